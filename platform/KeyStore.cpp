@@ -1,0 +1,78 @@
+#include "platform/KeyStore.h"
+
+#include "platform/ShellFolders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+namespace satrove {
+namespace {
+
+std::string gKeyFileOverride;
+
+std::string Trim(std::string s) {
+    auto notBlank = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notBlank));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notBlank).base(), s.end());
+    return s;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string NormalisePath(std::string keyPath) {
+    std::replace(keyPath.begin(), keyPath.end(), '\\', '/');
+    std::string out;
+    for (char c : keyPath)
+        if (!(c == '/' && (out.empty() || out.back() == '/')))
+            out += c;
+    while (!out.empty() && out.back() == '/')
+        out.pop_back();
+    return Lower(out);
+}
+
+} // namespace
+
+std::string UserKeyFilePath() {
+    if (!gKeyFileOverride.empty())
+        return gKeyFileOverride;
+    const std::string config = GetShellFolder(CSIDL_APPDATA);
+    return config.empty() ? std::string() : config + "/Terravik/keys.ini";
+}
+
+void SetUserKeyFileForTesting(const std::string& path) { gKeyFileOverride = path; }
+
+std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name) {
+    const std::string file = UserKeyFilePath();
+    if (file.empty())
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string wantedSection = NormalisePath(keyPath);
+    const std::string wantedName = Lower(name);
+    bool inSection = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            inSection = NormalisePath(line.substr(1, line.size() - 2)) == wantedSection;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        if (Lower(Trim(line.substr(0, eq))) == wantedName)
+            return Trim(line.substr(eq + 1));
+    }
+    return std::nullopt;
+}
+
+} // namespace satrove

@@ -1,0 +1,23 @@
+#pragma once
+// A small read-only store of per-user values, standing in for the current
+// user's registry keys. On Linux it is the text file
+//   $XDG_CONFIG_HOME/Terravik/keys.ini   (else $HOME/.config/Terravik/keys.ini)
+// in INI layout: a section per key path with "/" between the parts, compared
+// without regard to case, and "name=value" lines, for example
+//   [Software/Terravik/Punktor]
+//   path=/opt/punktor
+// Reading never creates anything.
+
+#include <optional>
+#include <string>
+
+namespace satrove {
+
+// The value `name` under `keyPath` ("Software/Terravik/Punktor"), or nothing.
+std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name);
+
+// Path of the key file (tests point it elsewhere with SetUserKeyFileForTesting).
+std::string UserKeyFilePath();
+void SetUserKeyFileForTesting(const std::string& path);
+
+} // namespace satrove

@@ -1,0 +1,34 @@
+#pragma once
+// A dynamically loaded library, open for the object's lifetime.
+
+#include <string>
+
+namespace satrove {
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    explicit SharedLibrary(const std::string& path) { Open(path); }
+    ~SharedLibrary() { Close(); }
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Loads the library; false with Error() set when it cannot be loaded.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return FHandle != nullptr; }
+
+    // Address of an exported symbol, or nullptr with Error() set.
+    void* Symbol(const char* name);
+
+    template <typename F> F Function(const char* name) { return reinterpret_cast<F>(Symbol(name)); }
+
+    // The system's reason for the last failure.
+    const std::string& Error() const { return FError; }
+
+private:
+    void* FHandle = nullptr;
+    std::string FError;
+};
+
+} // namespace satrove

@@ -1,0 +1,41 @@
+#pragma once
+// Special folders of the user and the system, by their Windows shell folder
+// numbers (CSIDL), mapped to the platform's own conventions. On Linux:
+//
+//   12 documents             $XDG_DOCUMENTS_DIR, else $HOME/Documents
+//   26 application data      $XDG_CONFIG_HOME, else $HOME/.config
+//   28 local app data        $XDG_DATA_HOME, else $HOME/.local/share
+//   35 common app data       <prefix>/share, where the program lives in <prefix>/bin
+//   36 windows folder        "/"  (no equivalent; the root keeps callers sane)
+//   37 system folder         /usr/bin
+//   38 program files         $SATROVE_PROGRAMS_DIR, else <prefix>/lib/satrove/programs
+//   43 common files          <prefix>/share
+//
+// Any other number answers an empty text. A path never ends with "/".
+
+#include <string>
+
+namespace satrove {
+
+inline constexpr int CSIDL_PERSONAL = 12;
+inline constexpr int CSIDL_APPDATA = 26;
+inline constexpr int CSIDL_LOCAL_APPDATA = 28;
+inline constexpr int CSIDL_COMMON_APPDATA = 35;
+inline constexpr int CSIDL_WINDOWS = 36;
+inline constexpr int CSIDL_SYSTEM = 37;
+inline constexpr int CSIDL_PROGRAM_FILES = 38;
+inline constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
+
+std::string GetShellFolder(int csidl);
+
+// Full path of the running program's executable, and its folder (no trailing separator).
+std::string ExecutablePath();
+std::string ExecutableFolder();
+
+// The user's temporary folder, ending with the path separator.
+std::string TempFolder();
+
+// Overrides the folder used as <prefix> above (tests only); empty restores the default.
+void SetInstallPrefixForTesting(const std::string& prefix);
+
+} // namespace satrove

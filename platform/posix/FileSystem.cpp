@@ -1,0 +1,48 @@
+#include "platform/FileSystem.h"
+
+#include "platform/IoError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace satrove {
+
+bool IsHiddenEntry(const std::string& /*folder*/, const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+std::string CreateUniqueFile(const std::string& folder, const std::string& prefix) {
+    std::string pattern = folder;
+    if (!pattern.empty() && pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkstemp opens with O_CREAT | O_EXCL and mode 0600.
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0)
+        throw IoError(pattern, SystemErrorText(errno));
+    close(fd);
+    return std::string(buffer.data());
+}
+
+void ReplaceFileAtomically(const std::string& source, const std::string& target) {
+    if (std::rename(source.c_str(), target.c_str()) != 0)
+        throw IoError(target, SystemErrorText(errno));
+}
+
+void SyncFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throw IoError(path, SystemErrorText(errno));
+    const int rc = fsync(fd);
+    const int saved = errno;
+    close(fd);
+    if (rc != 0)
+        throw IoError(path, SystemErrorText(saved));
+}
+
+} // namespace satrove

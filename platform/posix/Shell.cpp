@@ -1,0 +1,42 @@
+#include "platform/Shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace satrove {
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> storage;
+    storage.reserve(arguments.size() + 1);
+    storage.push_back(program);
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // Started detached through a short-lived intermediate child, so no
+    // zombie is left behind while the window program runs on.
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        setsid();
+        pid_t grandchild = 0;
+        const int rc = posix_spawnp(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
+        _exit(rc == 0 ? 0 : 127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool OpenWithDefaultProgram(const std::string& fileOrAddress) {
+    return StartProgram("xdg-open", {fileOrAddress});
+}
+
+} // namespace satrove

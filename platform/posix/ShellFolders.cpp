@@ -1,0 +1,119 @@
+#include "platform/ShellFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace satrove {
+namespace {
+
+std::string gPrefixOverride;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string Home() {
+    std::string home = Env("HOME");
+    return home;
+}
+
+std::string StripTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// <prefix> of a program living in <prefix>/bin; a program elsewhere counts
+// its own folder as the prefix.
+std::string InstallPrefix() {
+    if (!gPrefixOverride.empty())
+        return gPrefixOverride;
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.filename() == "bin")
+        return folder.parent_path().string();
+    return folder.string();
+}
+
+std::string XdgOr(const char* variable, const char* homeRelative) {
+    std::string value = Env(variable);
+    if (!value.empty() && value.front() == '/')
+        return value;
+    const std::string home = Home();
+    if (home.empty())
+        return {};
+    return home + "/" + homeRelative;
+}
+
+} // namespace
+
+std::string ExecutablePath() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : path.string();
+}
+
+std::string ExecutableFolder() {
+    const std::string exe = ExecutablePath();
+    if (exe.empty())
+        return {};
+    return std::filesystem::path(exe).parent_path().string();
+}
+
+std::string TempFolder() {
+    std::string folder = Env("TMPDIR");
+    if (folder.empty() || folder.front() != '/')
+        folder = "/tmp";
+    folder = StripTrailingSlash(folder);
+    return folder == "/" ? folder : folder + "/";
+}
+
+void SetInstallPrefixForTesting(const std::string& prefix) { gPrefixOverride = prefix; }
+
+std::string GetShellFolder(int csidl) {
+    std::string result;
+    switch (csidl) {
+    case CSIDL_PERSONAL: {
+        result = Env("XDG_DOCUMENTS_DIR");
+        if (result.empty() || result.front() != '/')
+            result = Home().empty() ? std::string() : Home() + "/Documents";
+        break;
+    }
+    case CSIDL_APPDATA:
+        result = XdgOr("XDG_CONFIG_HOME", ".config");
+        break;
+    case CSIDL_LOCAL_APPDATA:
+        result = XdgOr("XDG_DATA_HOME", ".local/share");
+        break;
+    case CSIDL_COMMON_APPDATA:
+    case CSIDL_PROGRAM_FILES_COMMON: {
+        const std::string prefix = InstallPrefix();
+        result = prefix.empty() ? std::string() : StripTrailingSlash(prefix) + "/share";
+        break;
+    }
+    case CSIDL_WINDOWS:
+        result = "/";
+        break;
+    case CSIDL_SYSTEM:
+        result = "/usr/bin";
+        break;
+    case CSIDL_PROGRAM_FILES: {
+        result = Env("SATROVE_PROGRAMS_DIR");
+        if (result.empty() || result.front() != '/') {
+            const std::string prefix = InstallPrefix();
+            result = prefix.empty() ? std::string() : StripTrailingSlash(prefix) + "/lib/satrove/programs";
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+} // namespace satrove

@@ -1,0 +1,139 @@
+#include "points/Numbers.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+namespace satrove {
+namespace {
+
+// The double values of the decimal constants 1e0..1e20 and 1e-0..1e-20:
+// scaling multiplies by these exact doubles, never by a computed power.
+constexpr double kPow10[21] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                               1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+constexpr double kPow10Neg[21] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9, 1e-10,
+                                  1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20};
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == 'E' || c == 'e'; }
+
+// Fixed notation of `value` with `decimals` digits after the point, without
+// "-" before a zero.
+std::string WriteFixed(int decimals, double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+std::string TwoDigits(int n) {
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+} // namespace
+
+double StrToFloatAny(std::string_view input) {
+    std::string text;
+    text.reserve(input.size());
+    for (char c : input) {
+        if (c == '.')
+            c = ',';
+        if (IsNumberChar(c))
+            text += c;
+    }
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == 'E' || text[start] == 'e'))
+        ++start;
+    text.erase(0, start);
+    if (text.empty())
+        return 0.0;
+    bool seenSeparator = false;
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    for (char c : text) {
+        if (c == ',') {
+            if (seenSeparator)
+                continue;
+            seenSeparator = true;
+            c = '.';
+        }
+        cleaned += c;
+    }
+    // The longest well-formed leading part counts; from_chars stops there.
+    double value = 0.0;
+    const auto result = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
+    if (result.ec != std::errc())
+        return 0.0;
+    return value;
+}
+
+std::string FormatFixed(int decimals, double value) {
+    if (decimals > 20 || decimals < 0)
+        throw std::invalid_argument("Invalid argument");
+    double s = value * kPow10[decimals];
+    if (std::fabs(s) < 18446744073709551616.0) {
+        const int previous = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        s = std::nearbyint(s);
+        std::fesetround(previous);
+    }
+    const double r = s * kPow10Neg[decimals];
+    return WriteFixed(decimals, r);
+}
+
+std::string FormatDMS(double degrees) {
+    const double whole = std::trunc(degrees);
+    const bool negative = degrees < 0;
+    const double absolute = std::fabs(degrees);
+    const double m = (absolute - std::trunc(absolute)) * 60.0;
+    const double s = (m - std::trunc(m)) * 60.0;
+    const double f = s - std::trunc(s);
+
+    long long wholeDegrees = static_cast<long long>(std::fabs(whole));
+    int minutes = static_cast<int>(std::trunc(m));
+    int seconds = static_cast<int>(std::trunc(s));
+    std::string fraction = FormatFixed(9, f);
+    if (fraction.rfind("0.", 0) == 0) {
+        fraction.erase(0, 2);
+    } else {
+        // The fraction rounded up to a whole second: carry it, so the text
+        // keeps its shape and reads as the rounded angle.
+        fraction = "000000000";
+        ++seconds;
+    }
+    if (seconds >= 60) {
+        seconds -= 60;
+        ++minutes;
+    }
+    if (minutes >= 60) {
+        minutes -= 60;
+        ++wholeDegrees;
+    }
+    std::string text = negative ? "-" : "";
+    text += std::to_string(wholeDegrees);
+    text += '.';
+    text += TwoDigits(minutes);
+    text += TwoDigits(seconds);
+    text += fraction;
+    return text;
+}
+
+double Distance2D(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double dx2 = dx * dx;
+    const double dy2 = dy * dy;
+    return std::sqrt(dx2 + dy2);
+}
+
+std::pair<double, double> PolarOffset(double distance, double angle) {
+    return {distance * std::cos(angle), distance * std::sin(angle)};
+}
+
+double DaysToSeconds(double days) { return days * 86400.0; }
+
+} // namespace satrove

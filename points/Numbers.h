@@ -1,0 +1,36 @@
+#pragma once
+// Number parsing and formatting shared by the whole program. Numbers written
+// to files always use a point as decimal separator and no thousands
+// separators, whatever the user's locale.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace satrove {
+
+// Tolerant parse of hand-made text: a comma or a point is the decimal
+// separator (only the first counts), blanks and letters are dropped, an
+// empty text gives 0. A text still malformed after cleaning gives the value
+// of its longest well-formed leading part (0 when there is none).
+double StrToFloatAny(std::string_view text);
+
+// Fixed notation with exactly `decimals` digits (0..20), rounded half to
+// even at the scaled value; never "-0.000". Throws std::invalid_argument
+// ("Invalid argument") for decimals above 20 or below 0.
+std::string FormatFixed(int decimals, double value);
+
+// Degrees as D.MMSSfffffffff: whole degrees, a point, two digits of
+// minutes, two of seconds and nine of the seconds' fraction. A fraction
+// that rounds up to a whole second carries into seconds, minutes, degrees.
+std::string FormatDMS(double degrees);
+
+// Plane distance; each difference is rounded to double before squaring.
+double Distance2D(double x1, double y1, double x2, double y2);
+
+// (distance * cos angle, distance * sin angle), angle in radians.
+std::pair<double, double> PolarOffset(double distance, double angle);
+
+double DaysToSeconds(double days);
+
+} // namespace satrove

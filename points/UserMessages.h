@@ -1,0 +1,63 @@
+#pragma once
+// How the core tells the user something. The window program shows modal
+// message boxes; the command-line program prints to standard error; tests
+// record the messages. Until a sink is installed, messages go to stderr.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace satrove {
+
+enum class MessageKind { Error, Warning, Information };
+
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void Show(MessageKind kind, std::string_view text) = 0;
+    void Error(std::string_view text) { Show(MessageKind::Error, text); }
+    void Warning(std::string_view text) { Show(MessageKind::Warning, text); }
+    void Information(std::string_view text) { Show(MessageKind::Information, text); }
+};
+
+// The process-wide sink (never null).
+UserMessages& Messages();
+// Installs a sink (nullptr restores the standard-error sink); answers the previous one.
+UserMessages* SetMessages(UserMessages* sink);
+
+// Collects messages, for tests and batch callers.
+class RecordingMessages : public UserMessages {
+public:
+    struct Entry {
+        MessageKind kind;
+        std::string text;
+    };
+    void Show(MessageKind kind, std::string_view text) override { entries.push_back({kind, std::string(text)}); }
+    std::vector<Entry> entries;
+};
+
+// Installs a sink for the lifetime of the object.
+class ScopedMessages {
+public:
+    explicit ScopedMessages(UserMessages& sink) : FPrevious(SetMessages(&sink)) {}
+    ~ScopedMessages() { SetMessages(FPrevious); }
+    ScopedMessages(const ScopedMessages&) = delete;
+    ScopedMessages& operator=(const ScopedMessages&) = delete;
+
+private:
+    UserMessages* FPrevious;
+};
+
+// The text of a user message by key, with its built-in Polish default. With
+// no translator installed (how the program runs), the default; when that is
+// empty, the key itself less a leading "msg".
+std::string LocalizedMessage(std::string_view key, std::string_view polishDefault);
+
+// The translation component installs itself here. It answers the translated
+// text, or an empty text when it has none; LocalizedMessage then applies the
+// key rule above.
+using MessageTranslator = std::function<std::string(std::string_view key, std::string_view polishDefault)>;
+void SetMessageTranslator(MessageTranslator translator);
+
+} // namespace satrove

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    // Take the locale from the environment, as the programs do: the tests
+    // run under a Polish locale to prove files never follow it.
+    const char* wanted = std::getenv("LC_ALL");
+    if (std::setlocale(LC_ALL, "") == nullptr && wanted && *wanted) {
+        std::fprintf(stderr, "locale %s is not available (generate it with locale-gen)\n", wanted);
+        return 1;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
