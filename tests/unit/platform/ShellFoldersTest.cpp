@@ -1,0 +1,86 @@
+#include "platform/KeyStore.h"
+#include "platform/ShellFolders.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+using namespace satrove;
+
+namespace {
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : FName(name) {
+        if (const char* old = std::getenv(name))
+            FOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+} // namespace
+
+TEST(ShellFolders, UserFoldersFollowXdgThenHome) {
+    ScopedEnv home("HOME", "/home/geodeta");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv data("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(GetShellFolder(CSIDL_APPDATA), "/home/geodeta/.config");
+        EXPECT_EQ(GetShellFolder(CSIDL_LOCAL_APPDATA), "/home/geodeta/.local/share");
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/srv/cfg/");
+        ScopedEnv data("XDG_DATA_HOME", "relative/is/ignored");
+        EXPECT_EQ(GetShellFolder(CSIDL_APPDATA), "/srv/cfg");
+        EXPECT_EQ(GetShellFolder(CSIDL_LOCAL_APPDATA), "/home/geodeta/.local/share");
+    }
+}
+
+TEST(ShellFolders, CommonDataSitsBesideTheProgramFolder) {
+    // The tests run from build/bin, so common data is build/share.
+    const std::filesystem::path exe = ExecutableFolder();
+    ASSERT_EQ(exe.filename(), "bin");
+    EXPECT_EQ(GetShellFolder(CSIDL_COMMON_APPDATA), (exe.parent_path() / "share").string());
+    SetInstallPrefixForTesting("/opt/satrove");
+    EXPECT_EQ(GetShellFolder(CSIDL_COMMON_APPDATA), "/opt/satrove/share");
+    {
+        ScopedEnv programs("SATROVE_PROGRAMS_DIR", nullptr);
+        EXPECT_EQ(GetShellFolder(CSIDL_PROGRAM_FILES), "/opt/satrove/lib/satrove/programs");
+    }
+    SetInstallPrefixForTesting("");
+    EXPECT_EQ(GetShellFolder(9999), "");
+}
+
+TEST(ShellFolders, TempFolderEndsWithSeparator) {
+    ScopedEnv tmp("TMPDIR", "/var/tmp//");
+    EXPECT_EQ(TempFolder(), "/var/tmp/");
+}
+
+TEST(KeyStore, ReadsValuesIgnoringCaseAndMissingFile) {
+    test::TempDir dir;
+    SetUserKeyFileForTesting(dir.File("keys.ini"));
+    EXPECT_FALSE(ReadUserKey("Software/Terravik/Punktor", "path"));
+    test::WriteFile(dir.File("keys.ini"), "; comment\r\n[Other]\r\npath=/wrong\r\n"
+                                          "[SoftWare\\Terravik\\Punktor]\r\n  Path = /opt/punktor \r\n");
+    EXPECT_EQ(ReadUserKey("Software/Terravik/Punktor", "path").value_or(""), "/opt/punktor");
+    EXPECT_FALSE(ReadUserKey("Software/Terravik/Punktor", "missing"));
+    SetUserKeyFileForTesting("");
+}
