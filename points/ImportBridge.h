@@ -1,0 +1,49 @@
+#pragma once
+// The bridge to the point-exchange library: finds the library, asks it for
+// the file types it reads, and runs one import that calls back once per point.
+// The library is loaded for each call and unloaded afterwards.
+
+#include <string>
+
+namespace satrove {
+
+class TGeoTable;
+
+// The library's point callback: number and code as zero-terminated
+// Windows-1250 texts, X, Y and H (NoValue when the point has none).
+extern "C" {
+typedef void (*TPointCallback)(const char* nr, const char* code, double x, double y, double h);
+}
+
+// File name of the library on this platform.
+std::string ExchangeLibraryFileName();
+
+// Full path of the library: the folder named by the value "path" of the
+// user key "Software/Terravik/Punktor", else the program's folder; empty
+// when neither holds it.
+std::string LocateExchangeLibrary();
+
+// The file-dialog filter of the types the library reads, with its standard
+// descriptions translated; empty when the library is missing or unusable.
+std::string GetSupportedFormats();
+
+// False, after warning the user, when the library is missing or unusable.
+bool ExchangeLibraryAvailable();
+
+// Runs one import of `fileName` through the library. Nothing happens when the
+// file or the library is missing. False, after warning the user, when the
+// library cannot be loaded or lacks an entry point. Lines the library could
+// not read as points are reported to the user in one warning.
+bool ImportPoints(TPointCallback callback, const std::string& fileName);
+
+// Adds the point to ImportTarget(); the texts come in Windows-1250.
+extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h);
+
+// The table that the running import fills (one import at a time).
+TGeoTable* ImportTarget();
+void SetImportTarget(TGeoTable* table);
+
+// Replaces the program's folder in the library search (tests only); empty restores it.
+void SetProgramFolderForTesting(const std::string& folder);
+
+} // namespace satrove
