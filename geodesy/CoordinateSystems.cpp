@@ -1,0 +1,198 @@
+#include "geodesy/CoordinateSystems.h"
+
+#include "platform/AnsiText.h"
+#include "platform/ShellFolders.h"
+#include "points/Numbers.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace satrove {
+namespace {
+
+constexpr const char* kProjectionFile = "proj.txt";
+constexpr const char* kMakerTransfFolder = "/Terravik/Common/Transf";
+
+ProjectionParameters gProjection;
+std::string gProjectionFolder;
+
+struct Ellipsoid {
+    Extended RectifyingRadius;
+    std::array<Extended, 4> InverseCoefficients;
+    std::array<Extended, 4> LatitudeCoefficients;
+};
+
+// Krassowski 1940: a = 6378245 m, e = 0.0818133340169.
+constexpr Ellipsoid kKrassowski{
+    6367558.49687L,
+    {-0.0008376121004223L, -5.904168570212e-8L, -1.672768339465e-10L, -2.16649252299e-13L},
+    {0.003356069601754L, 6.569986331658e-6L, 1.763896519657e-8L, 5.39737981693e-11L}};
+
+// GRS 80: a = 6378137 m, e = 0.0818191910428.
+constexpr Ellipsoid kGrs80{
+    6367449.14577L,
+    {-0.0008377321681641L, -5.905869626083e-8L, -1.673488904988e-10L, -2.167737805597e-13L},
+    {0.003356551485597L, 6.571873148459e-6L, 1.764656426454e-8L, 5.40048218776e-11L}};
+
+constexpr Extended Dms(Extended degrees, Extended minutes, Extended seconds) {
+    return degrees + minutes / 60.0L + seconds / 3600.0L;
+}
+
+struct CatalogueRow {
+    std::string_view Name;
+    const Ellipsoid* Datum;
+    Extended CentralMeridian;
+    Extended ScaleFactor;
+    Extended FalseEasting;
+    Extended FalseNorthing;
+    Extended SphereRadius; // 0: plain Gauss-Krueger
+    Extended OriginNorthing;
+};
+
+// The order matters only for the UTM row, which is matched by containment
+// and is looked at in its place among the exact names.
+constexpr CatalogueRow kCatalogue[] = {
+    {"1992", &kGrs80, 19, 0.9993L, 500000, -5300000, 0, 0},
+    {"2000/5", &kGrs80, 15, 0.999923L, 5500000, 0, 0, 0},
+    {"2000/6", &kGrs80, 18, 0.999923L, 6500000, 0, 0, 0},
+    {"2000/7", &kGrs80, 21, 0.999923L, 7500000, 0, 0, 0},
+    {"2000/8", &kGrs80, 24, 0.999923L, 8500000, 0, 0, 0},
+    {"UTM", &kGrs80, 0, 0.9996L, 500000, 0, 0, 0},
+    // The 1965/5 zone is defined by its rounded decimal central meridian.
+    {"1965/5", &kKrassowski, 18.95833333L, 0.999983L, 237000, -4700000, 0, 0},
+    {"1965/1", &kKrassowski, Dms(21, 5, 0), 0.9998L, 4637000, 5467000, 6382390.1649837L, 5610467.5770417L},
+    {"1965/2", &kKrassowski, Dms(21, 30, 10), 0.9998L, 4603000, 5806000, 6384119.4273046L, 5874939.874115L},
+    {"1965/3", &kKrassowski, Dms(17, 0, 30), 0.9998L, 3501000, 5999000, 6384536.7935655L, 5939644.7701117L},
+    {"1965/4", &kKrassowski, Dms(16, 40, 20), 0.9998L, 3703000, 5627000, 6383155.1651299L, 5726819.6678288L},
+    {"GUGiK-80", &kKrassowski, Dms(19, 10, 0), 0.9997142857L, 500000, 500000, 6383515.6754446L, 5781989.9020447L},
+    {"1942/15", &kKrassowski, 15, 1, 5500000, 0, 0, 0},
+    {"1942/18", &kKrassowski, 18, 1, 6500000, 0, 0, 0},
+    {"1942/21", &kKrassowski, 21, 1, 7500000, 0, 0, 0},
+    {"1942/24", &kKrassowski, 24, 1, 8500000, 0, 0, 0},
+    {"1942/15(6)", &kKrassowski, 15, 1, 3500000, 0, 0, 0},
+    {"1942/21(6)", &kKrassowski, 21, 1, 4500000, 0, 0, 0},
+};
+
+bool IsUtmRow(const CatalogueRow& row) { return row.Name == "UTM"; }
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool IsComment(const std::vector<std::string>& fields) { return fields.empty() || fields[0].empty() || fields[0][0] == '#'; }
+
+double Bound(const std::vector<std::string>& fields, std::size_t index) {
+    return index < fields.size() ? StrToFloatAny(fields[index]) : 0.0;
+}
+
+// The UTM zone of a name such as "WGS 84 / UTM zone 34N": the central
+// meridian and whether the zone lies south of the equator. A zone number
+// outside 1..60 is no UTM zone.
+bool ParseUtmZone(const std::string& name, Extended& centralMeridian, bool& south) {
+    std::string rest = name;
+    ReplaceAllText(rest, "WGS 84 / UTM zone ", "");
+    const double zone = StrToFloatAny(rest);
+    if (!(zone >= 1 && zone <= 60) || zone != std::floor(zone))
+        return false;
+    centralMeridian = 6.0L * static_cast<Extended>(zone) - 183.0L;
+    south = rest.find('N') == std::string::npos;
+    return true;
+}
+
+} // namespace
+
+ProjectionParameters& CurrentProjection() { return gProjection; }
+
+std::string ProjectionFolder() { return gProjectionFolder; }
+
+void ResetProjectionFolderForTesting() { gProjectionFolder.clear(); }
+
+bool LocateProjectionFile() {
+    if (!gProjectionFolder.empty())
+        return true;
+    std::vector<std::string> candidates;
+    // A special folder that cannot be determined is passed over rather than
+    // read as the root of the file system.
+    for (int csidl : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA}) {
+        const std::string base = GetShellFolder(csidl);
+        if (!base.empty())
+            candidates.push_back(base + kMakerTransfFolder);
+    }
+    const std::string programFolder = ExecutableFolder();
+    if (!programFolder.empty()) {
+        candidates.push_back(programFolder + "/Transf");
+        candidates.push_back(programFolder);
+    }
+    for (const std::string& folder : candidates) {
+        if (FileExists(folder + "/" + kProjectionFile)) {
+            gProjectionFolder = folder;
+            return true;
+        }
+    }
+    Messages().Error(LocalizedMessage("ProjectionsMsg2", "Nie znaleziono definicji układów współrzędnych. "
+                                                         "Prawdopodobnie aplikacja nie została prawidłowo "
+                                                         "zainstalowana."));
+    return false;
+}
+
+std::string FindCoordinateSystem(double x, double y) {
+    if (!LocateProjectionFile())
+        return {};
+    const std::string content = ReadFileBytes(gProjectionFolder + "/" + kProjectionFile);
+    for (const std::string& line : SplitLines(content)) {
+        const std::vector<std::string> fields = SplitFields(line);
+        if (IsComment(fields))
+            continue;
+        const double xLower = Bound(fields, 1);
+        const double yLower = Bound(fields, 2);
+        const double xUpper = Bound(fields, 3);
+        const double yUpper = Bound(fields, 4);
+        if (xLower < x && x < xUpper && yLower < y && y < yUpper)
+            return AnsiToUtf8(fields[0]);
+    }
+    return {};
+}
+
+bool SelectCoordinateSystem(const std::string& requestedName) {
+    // A failed selection leaves no stale system behind: the record is back
+    // to its unselected state, false northing 0 included.
+    gProjection = ProjectionParameters{};
+    std::string name = requestedName;
+    if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
+        ReplaceAllText(name, " ETRF89", "");
+
+    for (const CatalogueRow& row : kCatalogue) {
+        ProjectionParameters p;
+        if (IsUtmRow(row)) {
+            if (name.find("UTM") == std::string::npos)
+                continue;
+            bool south = false;
+            if (!ParseUtmZone(name, p.CentralMeridian, south))
+                return false;
+            p.FalseNorthing = south ? 10000000.0L : 0.0L;
+        } else {
+            if (name != row.Name)
+                continue;
+            p.CentralMeridian = row.CentralMeridian;
+            p.FalseNorthing = row.FalseNorthing;
+        }
+        p.ScaleFactor = row.ScaleFactor;
+        p.FalseEasting = row.FalseEasting;
+        p.QuasiStereographic = row.SphereRadius != 0;
+        p.SphereRadius = row.SphereRadius;
+        p.OriginNorthing = row.OriginNorthing;
+        p.RectifyingRadius = row.Datum->RectifyingRadius;
+        p.InverseCoefficients = row.Datum->InverseCoefficients;
+        p.LatitudeCoefficients = row.Datum->LatitudeCoefficients;
+        gProjection = p;
+        return true;
+    }
+    return false;
+}
+
+} // namespace satrove

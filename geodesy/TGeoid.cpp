@@ -1,0 +1,272 @@
+#include "geodesy/TGeoid.h"
+
+#include "geodesy/Extended.h"
+#include "platform/IoError.h"
+#include "points/Numbers.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace satrove {
+namespace {
+
+constexpr std::int32_t kNoValue = std::numeric_limits<std::int32_t>::min();
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string LineText(std::size_t line) { return std::to_string(line); }
+
+// Line-by-line reading of the file's bytes (CR LF, LF or CR), keeping count.
+class LineReader {
+public:
+    explicit LineReader(std::string_view content) : FContent(content) {}
+
+    bool Next(std::string_view& line) {
+        if (FPos >= FContent.size())
+            return false;
+        const std::size_t end = FContent.find_first_of("\r\n", FPos);
+        if (end == std::string_view::npos) {
+            line = FContent.substr(FPos);
+            FPos = FContent.size();
+        } else {
+            line = FContent.substr(FPos, end - FPos);
+            FPos = end + 1;
+            if (FContent[end] == '\r' && FPos < FContent.size() && FContent[FPos] == '\n')
+                ++FPos;
+        }
+        ++FNumber;
+        return true;
+    }
+    std::size_t Number() const { return FNumber; }
+    std::size_t Remaining() const { return FContent.size() - FPos; }
+
+private:
+    std::string_view FContent;
+    std::size_t FPos = 0;
+    std::size_t FNumber = 0;
+};
+
+// A header number: optional leading blanks, the number, then nothing or a
+// blank before the ignored rest. A number glued to further text ("50,5",
+// "2.5" for a count) is rejected rather than read in part.
+template <typename T> bool ParseHeaderNumber(std::string_view line, T& value) {
+    while (!line.empty() && IsBlank(line.front()))
+        line.remove_prefix(1);
+    if (!line.empty() && line.front() == '+')
+        line.remove_prefix(1);
+    const char* first = line.data();
+    const char* last = line.data() + line.size();
+    std::from_chars_result result{};
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(first, last, value, std::chars_format::general);
+    else
+        result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || (result.ptr != last && !IsBlank(*result.ptr)))
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(value);
+    return true;
+}
+
+// A node value in metres as an integer number of 0.1 mm, truncated toward
+// zero after the fourth decimal. Worked on the decimal digits themselves,
+// because a binary product value * 10000 lands one unit low for many
+// four-decimal values.
+enum class NodeParse { Ok, Malformed, OutOfRange };
+
+NodeParse ParseNodeValue(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::string digits;
+    std::size_t integerDigits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        digits += text[i++];
+        ++integerDigits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            digits += text[i++];
+    }
+    if (digits.empty())
+        return NodeParse::Malformed;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i == start)
+            return NodeParse::Malformed;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != text.size())
+        return NodeParse::Malformed;
+
+    // The digits before this position are the whole units of 0.1 mm.
+    const long long unitDigits = static_cast<long long>(integerDigits) + exponent + 4;
+    long long result = 0;
+    for (long long k = 0; k < unitDigits; ++k) {
+        const int digit = k < static_cast<long long>(digits.size()) ? digits[static_cast<std::size_t>(k)] - '0' : 0;
+        result = result * 10 + digit;
+        if (result > std::numeric_limits<std::int32_t>::max())
+            return NodeParse::OutOfRange;
+    }
+    value = static_cast<std::int32_t>(negative ? -result : result);
+    return NodeParse::Ok;
+}
+
+std::string Degrees(double value) { return FormatFixed(6, value); }
+
+} // namespace
+
+TGeoid::TGeoid(const std::string& filePath) {
+    std::string extension;
+    const auto slash = filePath.find_last_of("/\\");
+    const auto dot = filePath.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        extension = filePath.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (extension == ".GSF")
+        Read(filePath);
+}
+
+void TGeoid::Read(const std::string& filePath) {
+    const std::string content = ReadFileBytes(filePath);
+    LineReader reader(content);
+    std::string_view line;
+
+    auto fail = [&](std::size_t lineNumber, std::string_view what) -> void {
+        throw IoError(filePath, LocalizedMessage("GeoidLineMsg", "Błąd w wierszu ") + LineText(lineNumber) + ": " +
+                                    std::string(what));
+    };
+    auto headerLine = [&](std::size_t number) -> std::string_view {
+        if (!reader.Next(line))
+            fail(number, LocalizedMessage("GeoidHeaderEndMsg", "plik kończy się przed końcem nagłówka siatki"));
+        return line;
+    };
+
+    double header[4] = {};
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!ParseHeaderNumber(headerLine(k + 1), header[k]))
+            fail(k + 1, LocalizedMessage("GeoidHeaderNumberMsg", "oczekiwano liczby (stopnie, kropka dziesiętna)"));
+    }
+    int counts[2] = {};
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!ParseHeaderNumber(headerLine(k + 5), counts[k]) || counts[k] <= 0)
+            fail(k + 5, LocalizedMessage("GeoidHeaderCountMsg", "oczekiwano dodatniej liczby całkowitej komórek"));
+    }
+    const double bmin = header[0], lmin = header[1], bmax = header[2], lmax = header[3];
+    if (!(bmax > bmin))
+        fail(3, LocalizedMessage("GeoidHeaderBMsg", "północna granica siatki nie leży na północ od południowej"));
+    if (!(lmax > lmin))
+        fail(4, LocalizedMessage("GeoidHeaderLMsg", "wschodnia granica siatki nie leży na wschód od zachodniej"));
+
+    // Every node takes a line of at least one character and a line end, so
+    // a header announcing more nodes than the file can hold is rejected
+    // before anything is allocated.
+    const long long nodeCount = (static_cast<long long>(counts[0]) + 1) * (static_cast<long long>(counts[1]) + 1);
+    if (nodeCount > static_cast<long long>(reader.Remaining() / 2 + 1))
+        fail(6, LocalizedMessage("GeoidNodeCountMsg", "nagłówek zapowiada więcej węzłów, niż plik zawiera"));
+
+    std::vector<std::int32_t> data(static_cast<std::size_t>(nodeCount));
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        if (!reader.Next(line))
+            fail(reader.Number() + 1, LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
+        const std::string_view text = Trim(line);
+        if (text == "N") {
+            data[k] = kNoValue;
+            continue;
+        }
+        switch (ParseNodeValue(text, data[k])) {
+        case NodeParse::Ok:
+            break;
+        case NodeParse::Malformed:
+            fail(reader.Number(), LocalizedMessage("GeoidNodeValueMsg", "oczekiwano wartości węzła w metrach albo N"));
+            break;
+        case NodeParse::OutOfRange:
+            fail(reader.Number(), LocalizedMessage("GeoidNodeRangeMsg", "wartość węzła poza zakresem"));
+            break;
+        }
+    }
+
+    Bmin = bmin;
+    Lmin = lmin;
+    Bmax = bmax;
+    Lmax = lmax;
+    Cols = counts[0];
+    Rows = counts[1];
+    dB = Bmax - Bmin;
+    dL = Lmax - Lmin;
+    sB = dB / Rows;
+    sL = dL / Cols;
+    FData = std::move(data);
+}
+
+bool TGeoid::Contains(double b, double l) const {
+    return !FData.empty() && b >= Bmin && b <= Bmax && l >= Lmin && l <= Lmax;
+}
+
+double TGeoid::GetUndulation(double b, double l) const {
+    auto outside = [&](std::string_view key, std::string_view polish) {
+        return GeoidRangeError(b, l,
+                               LocalizedMessage(key, polish) + " B " + Degrees(b) + ", L " + Degrees(l) + " (" +
+                                   LocalizedMessage("GeoidExtentMsg", "zasięg siatki") + ": B " + Degrees(Bmin) +
+                                   " .. " + Degrees(Bmax) + ", L " + Degrees(Lmin) + " .. " + Degrees(Lmax) + ")");
+    };
+    if (!Contains(b, l))
+        throw outside("GeoidOutsideMsg", "Punkt poza siatką geoidy:");
+
+    // On the northern and eastern edges the last cell is used.
+    const Extended colPosition = (static_cast<Extended>(Cols) * (static_cast<Extended>(l) - Lmin)) / dL;
+    const Extended rowPosition = (static_cast<Extended>(Rows) * (static_cast<Extended>(b) - Bmin)) / dB;
+    const int col = std::min(static_cast<int>(colPosition), Cols - 1);
+    const int row = std::min(static_cast<int>(rowPosition), Rows - 1);
+
+    const double t = static_cast<double>(((static_cast<Extended>(b) - Bmin) - row * static_cast<Extended>(sB)) / sB);
+    const double u = static_cast<double>(((static_cast<Extended>(l) - Lmin) - col * static_cast<Extended>(sL)) / sL);
+
+    const std::size_t stride = static_cast<std::size_t>(Cols) + 1;
+    const auto node = [&](int c, int r) { return FData[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * stride]; };
+    const std::int32_t corners[4] = {node(col, row), node(col + 1, row), node(col + 1, row + 1), node(col, row + 1)};
+    // A node without a value has no undulation to offer: the cell is not
+    // covered by the model.
+    for (std::int32_t value : corners) {
+        if (value == kNoValue)
+            throw outside("GeoidNoValueMsg", "Siatka geoidy nie ma wartości w pobliżu punktu");
+    }
+    const auto metres = [](std::int32_t value) { return static_cast<double>(static_cast<Extended>(value) / 10000); };
+    const Extended sw = metres(corners[0]);
+    const Extended se = metres(corners[1]);
+    const Extended ne = metres(corners[2]);
+    const Extended nw = metres(corners[3]);
+    const Extended tt = t;
+    const Extended uu = u;
+    const Extended n = (((1 - uu) * sw) * (1 - tt) + (se * uu) * (1 - tt)) + ((1 - uu) * nw) * tt + (ne * uu) * tt;
+    return static_cast<double>(n);
+}
+
+} // namespace satrove
