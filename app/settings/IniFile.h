@@ -1,0 +1,86 @@
+#pragma once
+// A settings file in the profile ("INI") format, read and written by the
+// program itself:
+//
+//   [Section]
+//   Key=Value
+//
+// Section and key names compare without regard to case (Polish letters
+// included). A value read back loses its leading and trailing blanks and one
+// pair of enclosing double or single quotation marks, and holds at most 2047
+// characters. A missing file, section or key gives the caller's default;
+// reading never creates anything.
+//
+// The file is Windows-1250 text with CR LF line ends (a file that is valid
+// UTF-8 is accepted as such on reading). Nothing is cached: every read reads
+// the file, and every write rewrites the whole file into a temporary file
+// beside it, flushes it to the disk and renames it over the old one, so a
+// crash or a full disk never leaves a half-written settings file. A write
+// that fails throws IoError naming the settings file.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace satrove {
+
+class TIniFile {
+public:
+    // Longest value a read through a key answers (longer values are cut).
+    static constexpr std::size_t MaxValueLength = 2047;
+
+    explicit TIniFile(std::string fileName);
+
+    // The path the object is bound to.
+    const std::string& FileName() const { return FFileName; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal; a value of more than two characters starting with "0x" is
+    // hexadecimal. Anything else that is not a 32-bit integer gives the default.
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // Read as an integer; any non-zero integer means yes.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    // The user's regional decimal separator (a point is accepted as well).
+    double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
+    // A date in the user's regional short date format, as a day number
+    // (days since 30 December 1899, no time of day).
+    double ReadDate(std::string_view section, std::string_view key, double defaultValue) const;
+
+    // Writes replace the key's value in place or add the key at the end of
+    // its section (the section at the end of the file). Section names, keys
+    // and values cannot hold line breaks, keys cannot hold "=" and section
+    // names cannot hold "]": such a write throws std::invalid_argument and
+    // leaves the file as it was.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value); // "1" / "0"
+    // Shortest form that reads back the same number, regional decimal separator.
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+    // The date part of a day number, regional short date format.
+    void WriteDate(std::string_view section, std::string_view key, double value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    // Keys of a section in file order.
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // Removes every section of that name with all its lines.
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // Removes every section of that name and appends it at the end of the
+    // file with exactly these lines, "key=value" each, in this order and
+    // without any quoting: one write. Used for sections that are read back
+    // line by line (grids).
+    void ReplaceSectionAtEnd(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+
+    // The file's lines (UTF-8, without line ends); empty when it is missing
+    // or unreadable.
+    std::vector<std::string> ReadLines() const;
+
+private:
+    std::string FFileName;
+    void WriteLines(const std::vector<std::string>& lines) const;
+};
+
+} // namespace satrove
