@@ -1,0 +1,181 @@
+#include "points/ImportBridge.h"
+
+#include "platform/AnsiText.h"
+#include "platform/KeyStore.h"
+#include "platform/SharedLibrary.h"
+#include "platform/ShellFolders.h"
+#include "points/TGeoTable.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace satrove {
+namespace {
+
+extern "C" {
+typedef void (*TGetFormats)(char* buffer, std::int32_t capacity);
+typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char* separator,
+                                const char* columns);
+typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char* fileName);
+typedef std::int32_t (*TGetRejectedLines)(std::int32_t* lineNumbers, std::int32_t capacity);
+}
+
+constexpr const char* kUserKey = "Software/Terravik/Punktor";
+// How many numbers of unreadable lines the warning lists.
+constexpr int kReportedLines = 10;
+
+TGeoTable* gImportTarget = nullptr;
+std::string gProgramFolderOverride;
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string JoinPath(std::string folder, const std::string& name) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder + "/" + name;
+}
+
+std::string UnavailableText(const std::string& reason) {
+    std::string text = LocalizedMessage("msgNoPunktor", "Nie znalazłem programu Punktor. Program ten jest wymagany "
+                                                        "do korzystania z baz współrzędnych punktów.");
+    if (!reason.empty())
+        text += "\n" + reason;
+    return text;
+}
+
+std::string LoadFailureText(const std::string& path, const std::string& reason) {
+    return LocalizedMessage("msgExchangeLibraryUnusable", "Nie można użyć biblioteki") + " " + path + ": " + reason;
+}
+
+// The library's filter text, or empty with `reason` telling why when the
+// library was found but could not be used.
+std::string ReadFormats(std::string& reason) {
+    reason.clear();
+    const std::string path = LocateExchangeLibrary();
+    if (path.empty())
+        return {};
+    SharedLibrary library;
+    if (!library.Open(path)) {
+        reason = LoadFailureText(path, library.Error());
+        return {};
+    }
+    const auto getFormats = library.Function<TGetFormats>("GetFormats");
+    if (!getFormats) {
+        reason = LoadFailureText(path, library.Error());
+        return {};
+    }
+    std::array<char, 1001> buffer{};
+    getFormats(buffer.data(), 1000);
+    buffer.back() = '\0';
+    std::string formats = AnsiToUtf8(buffer.data());
+    if (formats.empty())
+        reason = LoadFailureText(path, LocalizedMessage("msgNoFormats", "biblioteka nie podaje obsługiwanych typów plików"));
+    return formats;
+}
+
+std::string BadLinesText(const std::string& fileName, int count, const std::int32_t* lines, int listed) {
+    std::string numbers;
+    for (int i = 0; i < listed; ++i)
+        numbers += (i ? ", " : "") + std::to_string(lines[i]);
+    if (count > listed)
+        numbers += ", …";
+    std::string text = LocalizedMessage("msgBadPointLines", "Plik %1: pominięto wiersze, których nie można odczytać "
+                                                            "jako punktów (liczba wierszy: %2). Numery wierszy: %3.");
+    ReplaceAllText(text, "%1", fileName);
+    ReplaceAllText(text, "%2", std::to_string(count));
+    ReplaceAllText(text, "%3", numbers);
+    return text;
+}
+
+} // namespace
+
+std::string ExchangeLibraryFileName() { return "libzbiorio.so"; }
+
+void SetProgramFolderForTesting(const std::string& folder) { gProgramFolderOverride = folder; }
+
+std::string LocateExchangeLibrary() {
+    std::string candidate;
+    if (const auto folder = ReadUserKey(kUserKey, "path"); folder && !folder->empty())
+        candidate = JoinPath(*folder, ExchangeLibraryFileName());
+    if (!IsFile(candidate)) {
+        const std::string programFolder =
+            gProgramFolderOverride.empty() ? ExecutableFolder() : gProgramFolderOverride;
+        candidate = programFolder.empty() ? std::string() : JoinPath(programFolder, ExchangeLibraryFileName());
+    }
+    return IsFile(candidate) ? candidate : std::string();
+}
+
+std::string GetSupportedFormats() {
+    std::string reason;
+    std::string formats = ReadFormats(reason);
+    if (formats.rfind("Obs", 0) == 0) {
+        const auto bar = formats.find('|');
+        if (bar != std::string::npos)
+            formats = LocalizedMessage("msgSupportedFormats", "Obsługiwane typy") + "|" + formats.substr(bar + 1);
+    }
+    ReplaceAllText(formats, "pliki tekstowe", LocalizedMessage("msgTextFiles", "pliki tekstowe"));
+    ReplaceAllText(formats, "wszystkie pliki", LocalizedMessage("msgAllFiles", "wszystkie pliki"));
+    return formats;
+}
+
+bool ExchangeLibraryAvailable() {
+    std::string reason;
+    if (!ReadFormats(reason).empty())
+        return true;
+    Messages().Warning(UnavailableText(reason));
+    return false;
+}
+
+bool ImportPoints(TPointCallback callback, const std::string& fileName) {
+    std::error_code ec;
+    if (!std::filesystem::exists(fileName, ec))
+        return true;
+    const std::string path = LocateExchangeLibrary();
+    if (path.empty()) {
+        Messages().Warning(UnavailableText({}));
+        return false;
+    }
+    SharedLibrary library;
+    if (!library.Open(path)) {
+        Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
+        return false;
+    }
+    const auto load = library.Function<TLoadGeoPntBase>("LoadGeoPntBase");
+    const auto setup = load ? library.Function<TImportTxtSetup>("ImportTxtSetup") : nullptr;
+    if (!load || !setup) {
+        Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
+        return false;
+    }
+    // Optional: a library without it simply reports nothing.
+    const auto rejected = library.Function<TGetRejectedLines>("GetRejectedLines");
+
+    setup(1, 1, " ", "NXYHK");
+    // File names travel in the file system's own encoding, so any name opens.
+    load(callback, fileName.c_str());
+
+    if (rejected) {
+        std::array<std::int32_t, kReportedLines> lines{};
+        const int count = rejected(lines.data(), kReportedLines);
+        if (count > 0)
+            Messages().Warning(BadLinesText(fileName, count, lines.data(), std::min(count, kReportedLines)));
+    }
+    return true;
+}
+
+extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h) {
+    if (!gImportTarget)
+        return;
+    gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
+}
+
+TGeoTable* ImportTarget() { return gImportTarget; }
+void SetImportTarget(TGeoTable* table) { gImportTarget = table; }
+
+} // namespace satrove
