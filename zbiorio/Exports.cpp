@@ -1,0 +1,96 @@
+// The library's C entry points. Nothing thrown may leave them: a failure
+// ends the import and is seen as lines not read, or as no points.
+
+#include "zbiorio/PointTextReader.h"
+#include "zbiorio/zbiorio.h"
+#include "zbiorio_export.h"
+
+#include "platform/AnsiText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+namespace {
+
+zbiorio::ImportSettings gSettings;
+zbiorio::RejectedLines gRejected;
+
+const char* const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
+                             "pliki tekstowe (*.txt)|*.txt|"
+                             "pliki tekstowe z separatorem ; (*.csv)|*.csv|"
+                             "pliki współrzędnych (*.xyz;*.pkt)|*.xyz;*.pkt|"
+                             "wszystkie pliki (*.*)|*.*";
+
+bool ReadWholeFile(const char* fileName, std::string& bytes) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+extern "C" {
+
+ZBIORIO_EXPORT void GetFormats(char* buffer, int32_t capacity) {
+    if (!buffer || capacity <= 0)
+        return;
+    try {
+        const std::string text = satrove::Utf8ToAnsi(kFormats);
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    } catch (...) {
+        buffer[0] = '\0';
+    }
+}
+
+ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator,
+                                   const char* columns) {
+    try {
+        gSettings.skipHeader = skipHeader != 0;
+        gSettings.detectSeparators = detectSeparators != 0;
+        gSettings.separator = separator && *separator ? separator : " ";
+        gSettings.columns = columns && *columns ? columns : "NXYHK";
+    } catch (...) {
+        gSettings = zbiorio::ImportSettings();
+    }
+}
+
+ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName) {
+    gRejected = zbiorio::RejectedLines();
+    if (!callback || !fileName)
+        return;
+    std::string text;
+    try {
+        if (!ReadWholeFile(fileName, text))
+            return;
+        text = zbiorio::ToWindows1250(text);
+    } catch (...) {
+        return;
+    }
+    // The callback's own failures are the caller's to handle, so it is called outside any try.
+    std::vector<zbiorio::ReadPoint> points;
+    try {
+        zbiorio::ReadPointText(
+            text, gSettings, [&](const zbiorio::ReadPoint& p) { points.push_back(p); }, gRejected);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (const zbiorio::ReadPoint& p : points)
+        callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
+}
+
+ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity) {
+    if (lineNumbers && capacity > 0) {
+        const std::size_t n = std::min(gRejected.lines.size(), static_cast<std::size_t>(capacity));
+        std::copy_n(gRejected.lines.begin(), n, lineNumbers);
+    }
+    return gRejected.count;
+}
+
+} // extern "C"

@@ -1,0 +1,49 @@
+#pragma once
+/* The point-exchange library's C interface, for programs that load it at run
+ * time. Every text is a zero-terminated Windows-1250 text, except file names,
+ * which are passed in the file system's own encoding. Every entry point uses
+ * the C calling convention.
+ *
+ *   void GetFormats(char* buffer, int32_t capacity)
+ *       Writes the file-dialog filter of the file types the library reads
+ *       ("description|patterns|..."), at most capacity - 1 bytes and a zero.
+ *
+ *   void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
+ *                       const char* separator, const char* columns)
+ *       Configures the text import: `columns` names the columns in file
+ *       order (N number, X, Y, H height, K code, any other letter a column
+ *       to skip), `separator` the field separator (" " means runs of blanks
+ *       and tabs). With skipHeader not 0, a first line that holds no number
+ *       at all is a header and skipped. With detectSeparators not 0, a line
+ *       holding ";" is split at ";", and a line that does not read with
+ *       blanks and tabs is tried with ",".
+ *
+ *   void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName)
+ *       Reads the point file and calls back once per point, in file order,
+ *       before returning. A missing height is delivered as 1e20, a missing
+ *       code as an empty text.
+ *
+ *   int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity)
+ *       After LoadGeoPntBase: the number of lines that could not be read as
+ *       points (blank, comment and header lines excepted), with the first
+ *       of their 1-based line numbers, at most `capacity`, copied into
+ *       lineNumbers (which may be null when capacity is 0).
+ */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*ZbiorioPointCallback)(const char* nr, const char* code, double x, double y, double h);
+
+typedef void (*ZbiorioGetFormats)(char* buffer, int32_t capacity);
+typedef void (*ZbiorioImportTxtSetup)(int32_t skipHeader, int32_t detectSeparators, const char* separator,
+                                      const char* columns);
+typedef void (*ZbiorioLoadGeoPntBase)(ZbiorioPointCallback callback, const char* fileName);
+typedef int32_t (*ZbiorioGetRejectedLines)(int32_t* lineNumbers, int32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
