@@ -2,7 +2,6 @@
 
 #include "geodesy/Extended.h"
 #include "platform/IoError.h"
-#include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -138,7 +137,11 @@ NodeParse ParseNodeValue(std::string_view text, std::int32_t& value) {
     return NodeParse::Ok;
 }
 
-std::string Degrees(double value) { return FormatFixed(6, value); }
+std::string Degrees(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
 
 } // namespace
 
