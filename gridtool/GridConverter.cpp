@@ -1,0 +1,268 @@
+#include "gridtool/GridConverter.h"
+
+#include "platform/FileSystem.h"
+#include "platform/IoError.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace satrove {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Node values must fit the grid's 32-bit count of tenths of a millimetre.
+constexpr double kLargestValue = 214748.0;
+constexpr double kIndexTolerance = 1e-9;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& reason) {
+    throw GridConversionError(file + ": " + reason);
+}
+
+std::string LastGdalError() {
+    const char* text = CPLGetLastErrorMsg();
+    return text && *text ? std::string(text) : std::string("not a raster GDAL can read");
+}
+
+struct DatasetCloser {
+    void operator()(void* dataset) const { GDALClose(dataset); }
+};
+using Dataset = std::unique_ptr<void, DatasetCloser>;
+
+// Errors of GDAL are collected into its last-error text instead of being
+// printed, and restored on leaving.
+class QuietGdalErrors {
+public:
+    QuietGdalErrors() {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
+
+// The nodes of the source raster: node (i, j), j counted from the south,
+// lies at longitude Lon0 + i * DLon and latitude Lat0 + j * DLat.
+struct SourceGrid {
+    double Lon0 = 0;
+    double Lat0 = 0;
+    double DLon = 0;
+    double DLat = 0;
+    int Cols = 0; // nodes
+    int Rows = 0;
+    bool NorthUp = true;
+    bool Global = false; // the columns go all round the earth
+};
+
+std::string Degrees(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 9);
+    std::string text(buffer, result.ptr);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+std::string NodeText(double metres) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, metres, std::chars_format::fixed, 4);
+    std::string text(buffer, result.ptr);
+    return text == "-0.0000" ? "0.0000" : text;
+}
+
+bool IsMetres(const char* unit) {
+    const std::string u = unit ? unit : "";
+    return u.empty() || u == "m" || u == "metre" || u == "meter" || u == "metres" || u == "meters";
+}
+
+SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
+    double gt[6] = {};
+    if (GDALGetGeoTransform(dataset, gt) != CE_None)
+        Fail(file, "the grid has no georeferencing");
+    if (gt[2] != 0 || gt[4] != 0)
+        Fail(file, "rotated grids are not supported");
+    if (!(gt[1] > 0) || gt[5] == 0)
+        Fail(file, "the grid's cell size is not usable");
+
+    if (OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset)) {
+        if (!OSRIsGeographic(srs))
+            Fail(file, "the grid is not in latitude and longitude (a projected coordinate system)");
+        const double radiansPerUnit = OSRGetAngularUnits(srs, nullptr);
+        if (std::fabs(radiansPerUnit - M_PI / 180) > 1e-12)
+            Fail(file, "the grid's angles are not in degrees");
+    }
+
+    SourceGrid grid;
+    grid.Cols = GDALGetRasterXSize(dataset);
+    grid.Rows = GDALGetRasterYSize(dataset);
+    if (grid.Cols < 2 || grid.Rows < 2)
+        Fail(file, "the grid has fewer than two nodes in a direction");
+    // GDAL places the nodes of point-registered grids (GTX, GeoTIFF with
+    // AREA_OR_POINT=Point) at the pixel centres.
+    grid.DLon = gt[1];
+    grid.Lon0 = gt[0] + 0.5 * gt[1];
+    grid.NorthUp = gt[5] < 0;
+    grid.DLat = std::fabs(gt[5]);
+    const double firstRowLat = gt[3] + 0.5 * gt[5];
+    const double lastRowLat = gt[3] + (grid.Rows - 0.5) * gt[5];
+    grid.Lat0 = std::min(firstRowLat, lastRowLat);
+    if (grid.Lat0 < -90 - grid.DLat || grid.Lat0 + (grid.Rows - 1) * grid.DLat > 90 + grid.DLat)
+        Fail(file, "the grid's latitudes lie outside -90..90 degrees");
+    grid.Global = grid.Cols * grid.DLon >= 360 - kIndexTolerance;
+    return grid;
+}
+
+struct Window {
+    long long I0 = 0, I1 = 0; // first and last node column, in the source's frame (may wrap when global)
+    long long J0 = 0, J1 = 0; // first and last node row from the south
+    double LonShift = 0;      // added to the source's longitudes in the output
+};
+
+Window CutOut(const std::string& file, const SourceGrid& grid, const std::optional<GridArea>& area) {
+    Window w;
+    if (!area) {
+        w.I1 = grid.Cols - 1;
+        w.J1 = grid.Rows - 1;
+        return w;
+    }
+    const GridArea& a = *area;
+    if (!(a.Bmax > a.Bmin) || !(a.Lmax > a.Lmin))
+        Fail(file, "the area's northern and eastern limits must lie beyond its southern and western ones");
+    w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
+    w.J1 = static_cast<long long>(std::ceil((a.Bmax - grid.Lat0) / grid.DLat - kIndexTolerance));
+    if (w.J0 < 0 || w.J1 > grid.Rows - 1)
+        Fail(file, "the area reaches beyond the grid's latitudes " + Degrees(grid.Lat0) + " .. " +
+                       Degrees(grid.Lat0 + (grid.Rows - 1) * grid.DLat));
+    const double lastLon = grid.Lon0 + (grid.Cols - 1) * grid.DLon;
+    for (double shift : {0.0, -360.0, 360.0}) {
+        const long long i0 = static_cast<long long>(std::floor((a.Lmin + shift - grid.Lon0) / grid.DLon + kIndexTolerance));
+        const long long i1 = static_cast<long long>(std::ceil((a.Lmax + shift - grid.Lon0) / grid.DLon - kIndexTolerance));
+        const bool inside = i0 >= 0 && i1 <= grid.Cols - 1;
+        // A grid going all round the earth serves any longitude: its columns repeat.
+        if (inside || (grid.Global && shift == 0 && i1 - i0 < grid.Cols)) {
+            w.I0 = i0;
+            w.I1 = i1;
+            w.LonShift = -shift;
+            return w;
+        }
+    }
+    Fail(file, "the area reaches beyond the grid's longitudes " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
+}
+
+void WriteLine(std::ofstream& out, const std::string& text) { out << text << "\r\n"; }
+
+} // namespace
+
+GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
+    const std::string& file = options.Input;
+    GDALAllRegister();
+    QuietGdalErrors quiet;
+    Dataset dataset(GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!dataset)
+        Fail(file, LastGdalError());
+    if (options.Band < 1 || options.Band > GDALGetRasterCount(dataset.get()))
+        Fail(file, "the grid has no band " + std::to_string(options.Band));
+    GDALRasterBandH band = GDALGetRasterBand(dataset.get(), options.Band);
+    if (!IsMetres(GDALGetRasterUnitType(band)))
+        Fail(file, std::string("the grid's values are in \"") + GDALGetRasterUnitType(band) + "\", not metres");
+
+    const SourceGrid grid = Describe(file, dataset.get());
+    const Window w = CutOut(file, grid, options.Area);
+    const long long cols = w.I1 - w.I0; // cells
+    const long long rows = w.J1 - w.J0;
+    if (cols < 1 || rows < 1)
+        Fail(file, "the area holds no grid cell");
+    if ((cols + 1) * (rows + 1) > 100'000'000LL)
+        Fail(file, "the area holds more than 100 million nodes; cut out a smaller area");
+
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+    int hasScale = 0, hasOffset = 0;
+    double scale = GDALGetRasterScale(band, &hasScale);
+    double offset = GDALGetRasterOffset(band, &hasOffset);
+    if (!hasScale)
+        scale = 1;
+    if (!hasOffset)
+        offset = 0;
+
+    GridConversionSummary summary;
+    summary.Cols = static_cast<int>(cols);
+    summary.Rows = static_cast<int>(rows);
+    summary.Bmin = grid.Lat0 + w.J0 * grid.DLat;
+    summary.Bmax = grid.Lat0 + w.J1 * grid.DLat;
+    summary.Lmin = grid.Lon0 + w.I0 * grid.DLon + w.LonShift;
+    summary.Lmax = grid.Lon0 + w.I1 * grid.DLon + w.LonShift;
+
+    const fs::path target(options.Output);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary;
+    try {
+        temporary = CreateUniqueFile(folder.string(), ".satrove-grid-");
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        WriteLine(out, Degrees(summary.Bmin));
+        WriteLine(out, Degrees(summary.Lmin));
+        WriteLine(out, Degrees(summary.Bmax));
+        WriteLine(out, Degrees(summary.Lmax));
+        WriteLine(out, std::to_string(cols));
+        WriteLine(out, std::to_string(rows));
+
+        std::vector<double> row(static_cast<std::size_t>(grid.Cols));
+        for (long long j = w.J0; j <= w.J1; ++j) {
+            const int sourceRow = static_cast<int>(grid.NorthUp ? grid.Rows - 1 - j : j);
+            if (GDALRasterIO(band, GF_Read, 0, sourceRow, grid.Cols, 1, row.data(), grid.Cols, 1, GDT_Float64, 0, 0) !=
+                CE_None)
+                Fail(file, "cannot read row " + std::to_string(sourceRow) + ": " + LastGdalError());
+            for (long long i = w.I0; i <= w.I1; ++i) {
+                const long long column = ((i % grid.Cols) + grid.Cols) % grid.Cols;
+                const double raw = row[static_cast<std::size_t>(column)];
+                if (!std::isfinite(raw) || (hasNoData && (raw == noData || (std::isnan(noData) && std::isnan(raw))))) {
+                    WriteLine(out, "N");
+                    ++summary.NoValueNodes;
+                    continue;
+                }
+                const double metres = raw * scale + offset;
+                if (!(std::fabs(metres) < kLargestValue))
+                    Fail(file, "node value " + NodeText(metres) + " m at B " +
+                                   Degrees(grid.Lat0 + j * grid.DLat) + ", L " +
+                                   Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " is out of range");
+                WriteLine(out, NodeText(metres));
+            }
+        }
+        out.close();
+        if (!out)
+            throw IoError(temporary, "cannot write the grid");
+        std::error_code ec;
+        fs::permissions(temporary,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                        ec);
+        SyncFile(temporary);
+        ReplaceFileAtomically(temporary, options.Output);
+    } catch (const IoError& e) {
+        if (!temporary.empty()) {
+            std::error_code ec;
+            fs::remove(temporary, ec);
+        }
+        throw GridConversionError(e.what());
+    } catch (...) {
+        if (!temporary.empty()) {
+            std::error_code ec;
+            fs::remove(temporary, ec);
+        }
+        throw;
+    }
+    return summary;
+}
+
+} // namespace satrove

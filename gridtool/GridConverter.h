@@ -1,0 +1,47 @@
+#pragma once
+// Conversion of geoid grids in the formats users have (GeoTIFF and GTX
+// vertical grids, and whatever else GDAL reads as a north-up
+// latitude/longitude raster) into the ".gsf" text grid of the program.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace satrove {
+
+// A failed conversion; the text says which file and why.
+class GridConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decimal degrees; the cut-out is widened outward to whole grid cells.
+struct GridArea {
+    double Bmin = 0;
+    double Lmin = 0;
+    double Bmax = 0;
+    double Lmax = 0;
+};
+
+struct GridConversionOptions {
+    std::string Input;
+    std::string Output;
+    std::optional<GridArea> Area; // none: the whole grid
+    int Band = 1;
+};
+
+struct GridConversionSummary {
+    double Bmin = 0;
+    double Lmin = 0;
+    double Bmax = 0;
+    double Lmax = 0;
+    int Cols = 0; // cells, one less than the nodes of a row
+    int Rows = 0;
+    long long NoValueNodes = 0; // written as "N"
+};
+
+// Writes the ".gsf" file (replacing an existing one only once the new one
+// is complete); throws GridConversionError.
+GridConversionSummary ConvertGrid(const GridConversionOptions& options);
+
+} // namespace satrove
