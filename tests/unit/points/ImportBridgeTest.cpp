@@ -1,0 +1,222 @@
+// The import bridge with the real point-exchange library, found through the
+// user key store or beside the program, and with missing or broken libraries.
+
+#include "TestSupport.h"
+#include "platform/KeyStore.h"
+#include "platform/ShellFolders.h"
+#include "points/ImportBridge.h"
+#include "points/TGeoTable.h"
+#include "points/UserMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoPunktor = "Nie znalazłem programu Punktor.";
+
+std::string BuiltLibrary() { return ExecutableFolder() + "/" + ExchangeLibraryFileName(); }
+
+// A loaded system library that surely lacks the library's entry points.
+std::string SomeOtherSharedLibrary() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && line.find("/libm.so") != std::string::npos)
+            return line.substr(slash);
+    }
+    return {};
+}
+
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyFile = dir.File("keys.ini");
+        SetUserKeyFileForTesting(keyFile);
+        emptyFolder = dir.File("empty");
+        fs::create_directory(emptyFolder);
+        table.SetGeoTableType(TGeoTableType::gttMemory);
+        table.SetActive(true);
+    }
+    void TearDown() override {
+        SetUserKeyFileForTesting("");
+        SetProgramFolderForTesting("");
+    }
+    void PointKeyStoreTo(const std::string& folder) {
+        test::WriteFile(keyFile, "[Software/Terravik/Punktor]\r\npath=" + folder + "\r\n");
+    }
+    // A folder holding `source` under the library's name.
+    std::string FolderWithLibrary(const std::string& name, const std::string& source) {
+        const std::string folder = dir.File(name);
+        fs::create_directory(folder);
+        fs::copy_file(source, folder + "/" + ExchangeLibraryFileName());
+        return folder;
+    }
+
+    test::TempDir dir;
+    std::string keyFile;
+    std::string emptyFolder;
+    RecordingMessages messages;
+    ScopedMessages scoped{messages};
+    TGeoTable table;
+};
+
+TEST_F(Bridge, KeyStoreFolderComesFirst) {
+    const std::string folder = FolderWithLibrary("punktor", BuiltLibrary());
+    PointKeyStoreTo(folder);
+    SetProgramFolderForTesting(emptyFolder);
+    EXPECT_EQ(LocateExchangeLibrary(), folder + "/" + ExchangeLibraryFileName());
+    EXPECT_TRUE(ExchangeLibraryAvailable());
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(Bridge, LibraryBesideTheProgramWhenTheKeyStoreFolderLacksIt) {
+    PointKeyStoreTo(emptyFolder);
+    EXPECT_EQ(LocateExchangeLibrary(), BuiltLibrary());
+    test::WriteFile(keyFile, "");
+    EXPECT_EQ(LocateExchangeLibrary(), BuiltLibrary());
+}
+
+TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
+    PointKeyStoreTo(emptyFolder);
+    SetProgramFolderForTesting(emptyFolder);
+    EXPECT_EQ(LocateExchangeLibrary(), "");
+    EXPECT_EQ(GetSupportedFormats(), "");
+    table.AddPoint("stary", "", 1, 2, 3);
+    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt")));
+    EXPECT_EQ(table.Count(), 1);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.entries[0].text.rfind(kNoPunktor, 0), 0u);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string (*source)(const std::string& tempFile);
+    const char* reasonPart;
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BrokenLibrary : public Bridge, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenLibrary, IsReportedLikeAMissingOneWithTheReason) {
+    const std::string source = GetParam().source(dir.File("source.bin"));
+    if (source.empty())
+        GTEST_SKIP() << "no system library to stand in";
+    SetProgramFolderForTesting(FolderWithLibrary("broken", source));
+    PointKeyStoreTo(emptyFolder);
+    EXPECT_EQ(GetSupportedFormats(), "");
+    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt")));
+    EXPECT_EQ(table.Count(), 0);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    const std::string& text = messages.entries[0].text;
+    EXPECT_EQ(text.rfind(kNoPunktor, 0), 0u);
+    EXPECT_NE(text.find(ExchangeLibraryFileName()), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reasonPart), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BrokenLibrary,
+    ::testing::Values(BrokenCase{"not_a_library",
+                                 [](const std::string& file) {
+                                     test::WriteFile(file, "to nie jest biblioteka\n");
+                                     return file;
+                                 },
+                                 "Nie można użyć biblioteki"},
+                      BrokenCase{"no_entry_points", [](const std::string&) { return SomeOtherSharedLibrary(); },
+                                 "GetFormats"}));
+
+TEST_F(Bridge, FilterDescriptionsAreTranslated) {
+    const std::string plain = GetSupportedFormats();
+    EXPECT_EQ(plain.rfind("Obsługiwane typy|", 0), 0u) << plain;
+
+    SetMessageTranslator([](std::string_view key, std::string_view) -> std::string {
+        if (key == "msgSupportedFormats")
+            return "Supported types";
+        if (key == "msgTextFiles")
+            return "text files";
+        if (key == "msgAllFiles")
+            return "all files";
+        return {};
+    });
+    const std::string translated = GetSupportedFormats();
+    SetMessageTranslator(nullptr);
+    EXPECT_EQ(translated.rfind("Supported types|", 0), 0u) << translated;
+    EXPECT_NE(translated.find("text files (*.txt)"), std::string::npos);
+    EXPECT_NE(translated.find("all files (*.*)"), std::string::npos);
+    EXPECT_EQ(translated.find("pliki tekstowe"), std::string::npos);
+    // The patterns of the first pair stay as the library gave them.
+    EXPECT_EQ(translated.substr(translated.find('|'), 10), plain.substr(plain.find('|'), 10));
+}
+
+TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
+    table.AddPoint("stary", "", 1, 2, 3);
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/blanks.txt")));
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/utf8.txt")));
+    EXPECT_TRUE(messages.entries.empty());
+    ASSERT_EQ(table.Count(), 5);
+    const auto& list = table.PointList;
+    EXPECT_EQ(list[0].name, "stary");
+    EXPECT_EQ(list[1].name, "1");
+    EXPECT_EQ(list[1].code, "SLUP");
+    EXPECT_EQ(list[1].x, 5712345.12);
+    EXPECT_EQ(list[1].y, 6543210.5);
+    EXPECT_EQ(list[1].h, 101.25);
+    EXPECT_EQ(list[2].name, "2");
+    EXPECT_EQ(list[2].code, "");
+    EXPECT_EQ(list[2].h, NoValue);
+    EXPECT_EQ(list[3].name, "Ł1");
+    EXPECT_EQ(list[3].code, "ŻÓŁW");
+    EXPECT_EQ(list[4].name, "śćź2");
+    EXPECT_EQ(ImportTarget(), &table);
+}
+
+TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/garbage.txt")));
+    EXPECT_EQ(table.Count(), 2);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
+    const std::string& text = messages.entries[0].text;
+    EXPECT_NE(text.find("garbage.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("liczba wierszy: 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("3, 4, 5, 8."), std::string::npos) << text;
+}
+
+TEST_F(Bridge, LongListsOfBadLinesAreShortened) {
+    std::string text;
+    for (int i = 0; i < 25; ++i)
+        text += "zly\r\n";
+    test::WriteFile(dir.File("bad.txt"), "1 1 1\r\n" + text);
+    ASSERT_TRUE(table.ImportFile(dir.File("bad.txt")));
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_NE(messages.entries[0].text.find("liczba wierszy: 25"), std::string::npos);
+    EXPECT_NE(messages.entries[0].text.find("2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …"), std::string::npos)
+        << messages.entries[0].text;
+}
+
+TEST_F(Bridge, MissingPointFileAddsNothingWithoutAMessage) {
+    EXPECT_TRUE(table.ImportFile(dir.File("nie-ma.txt")));
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(Bridge, DestroyedTableIsNoLongerTheImportTarget) {
+    {
+        TGeoTable shortLived;
+        shortLived.SetGeoTableType(TGeoTableType::gttMemory);
+        shortLived.SetActive(true);
+        ASSERT_TRUE(shortLived.ImportFile(test::TestData("points/blanks.txt")));
+        EXPECT_EQ(ImportTarget(), &shortLived);
+    }
+    EXPECT_EQ(ImportTarget(), nullptr);
+    PointCallback("1", "", 1, 2, 3); // with no target the point goes nowhere, safely
+}
+
+} // namespace
+} // namespace satrove
