@@ -6,7 +6,7 @@ namespace satrove {
 
 TGeoTableGrid::~TGeoTableGrid() {
     // The tables forget the grid without touching the list being walked.
-    for (TGeoTable* table : FBoundTables)
+    for (TGeoTable *table : FBoundTables)
         table->FKvGrid = nullptr;
 }
 

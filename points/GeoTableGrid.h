@@ -15,8 +15,8 @@ class TGeoTable;
 class TGeoTableGrid {
 public:
     TGeoTableGrid() = default;
-    TGeoTableGrid(const TGeoTableGrid&) = delete;
-    TGeoTableGrid& operator=(const TGeoTableGrid&) = delete;
+    TGeoTableGrid(const TGeoTableGrid &) = delete;
+    TGeoTableGrid &operator=(const TGeoTableGrid &) = delete;
     // Unbinds every point table still bound to this grid, so none keeps a dangling reference.
     virtual ~TGeoTableGrid();
 
@@ -26,17 +26,17 @@ public:
     virtual void SetRowCount(int rows) = 0;
     // First column whose title (without its format characters) equals `title`
     // without regard to case; -1 when there is none.
-    virtual int ColIndexByTitle(const std::string& title) const = 0;
+    virtual int ColIndexByTitle(const std::string &title) const = 0;
     // Cell text (UTF-8) as stored, not as displayed.
     virtual std::string Cell(int col, int row) const = 0;
-    virtual void SetCell(int col, int row, const std::string& text) = 0;
+    virtual void SetCell(int col, int row, const std::string &text) = 0;
     // True when the data row holds no text in any of its data cells (a row
     // number shown in column 0 does not count).
     virtual bool RowIsEmpty(int row) const = 0;
 
 private:
     friend class TGeoTable;
-    std::vector<TGeoTable*> FBoundTables;
+    std::vector<TGeoTable *> FBoundTables;
 };
 
 } // namespace satrove

@@ -17,32 +17,32 @@ namespace satrove {
 namespace {
 
 extern "C" {
-typedef void (*TGetFormats)(char* buffer, std::int32_t capacity);
-typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char* separator,
-                                const char* columns);
-typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char* fileName);
-typedef std::int32_t (*TGetRejectedLines)(std::int32_t* lineNumbers, std::int32_t capacity);
+typedef void (*TGetFormats)(char *buffer, std::int32_t capacity);
+typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char *separator,
+                                const char *columns);
+typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char *fileName);
+typedef std::int32_t (*TGetRejectedLines)(std::int32_t *lineNumbers, std::int32_t capacity);
 }
 
-constexpr const char* kUserKey = "Software/Terravik/Punktor";
+constexpr const char *kUserKey = "Software/Terravik/Punktor";
 // How many numbers of unreadable lines the warning lists.
 constexpr int kReportedLines = 10;
 
-TGeoTable* gImportTarget = nullptr;
+TGeoTable *gImportTarget = nullptr;
 std::string gProgramFolderOverride;
 
-bool IsFile(const std::string& path) {
+bool IsFile(const std::string &path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-std::string JoinPath(std::string folder, const std::string& name) {
+std::string JoinPath(std::string folder, const std::string &name) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder + "/" + name;
 }
 
-std::string UnavailableText(const std::string& reason) {
+std::string UnavailableText(const std::string &reason) {
     std::string text = LocalizedMessage("msgNoPunktor", "Nie znalazłem programu Punktor. Program ten jest wymagany "
                                                         "do korzystania z baz współrzędnych punktów.");
     if (!reason.empty())
@@ -50,13 +50,16 @@ std::string UnavailableText(const std::string& reason) {
     return text;
 }
 
-std::string LoadFailureText(const std::string& path, const std::string& reason) {
+std::string LoadFailureText(const std::string &path, std::string reason) {
+    // The system's reason often names the file already.
+    if (reason.rfind(path + ": ", 0) == 0)
+        reason.erase(0, path.size() + 2);
     return LocalizedMessage("msgExchangeLibraryUnusable", "Nie można użyć biblioteki") + " " + path + ": " + reason;
 }
 
 // The library's filter text, or empty with `reason` telling why when the
 // library was found but could not be used.
-std::string ReadFormats(std::string& reason) {
+std::string ReadFormats(std::string &reason) {
     reason.clear();
     const std::string path = LocateExchangeLibrary();
     if (path.empty())
@@ -76,11 +79,12 @@ std::string ReadFormats(std::string& reason) {
     buffer.back() = '\0';
     std::string formats = AnsiToUtf8(buffer.data());
     if (formats.empty())
-        reason = LoadFailureText(path, LocalizedMessage("msgNoFormats", "biblioteka nie podaje obsługiwanych typów plików"));
+        reason =
+            LoadFailureText(path, LocalizedMessage("msgNoFormats", "biblioteka nie podaje obsługiwanych typów plików"));
     return formats;
 }
 
-std::string BadLinesText(const std::string& fileName, int count, const std::int32_t* lines, int listed) {
+std::string BadLinesText(const std::string &fileName, int count, const std::int32_t *lines, int listed) {
     std::string numbers;
     for (int i = 0; i < listed; ++i)
         numbers += (i ? ", " : "") + std::to_string(lines[i]);
@@ -98,15 +102,14 @@ std::string BadLinesText(const std::string& fileName, int count, const std::int3
 
 std::string ExchangeLibraryFileName() { return "libzbiorio.so"; }
 
-void SetProgramFolderForTesting(const std::string& folder) { gProgramFolderOverride = folder; }
+void SetProgramFolderForTesting(const std::string &folder) { gProgramFolderOverride = folder; }
 
 std::string LocateExchangeLibrary() {
     std::string candidate;
     if (const auto folder = ReadUserKey(kUserKey, "path"); folder && !folder->empty())
         candidate = JoinPath(*folder, ExchangeLibraryFileName());
     if (!IsFile(candidate)) {
-        const std::string programFolder =
-            gProgramFolderOverride.empty() ? ExecutableFolder() : gProgramFolderOverride;
+        const std::string programFolder = gProgramFolderOverride.empty() ? ExecutableFolder() : gProgramFolderOverride;
         candidate = programFolder.empty() ? std::string() : JoinPath(programFolder, ExchangeLibraryFileName());
     }
     return IsFile(candidate) ? candidate : std::string();
@@ -133,7 +136,7 @@ bool ExchangeLibraryAvailable() {
     return false;
 }
 
-bool ImportPoints(TPointCallback callback, const std::string& fileName) {
+bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec))
         return true;
@@ -169,13 +172,13 @@ bool ImportPoints(TPointCallback callback, const std::string& fileName) {
     return true;
 }
 
-extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h) {
+extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
     if (!gImportTarget)
         return;
     gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
 }
 
-TGeoTable* ImportTarget() { return gImportTarget; }
-void SetImportTarget(TGeoTable* table) { gImportTarget = table; }
+TGeoTable *ImportTarget() { return gImportTarget; }
+void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
 
 } // namespace satrove

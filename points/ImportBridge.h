@@ -12,7 +12,7 @@ class TGeoTable;
 // The library's point callback: number and code as zero-terminated
 // Windows-1250 texts, X, Y and H (NoValue when the point has none).
 extern "C" {
-typedef void (*TPointCallback)(const char* nr, const char* code, double x, double y, double h);
+typedef void (*TPointCallback)(const char *nr, const char *code, double x, double y, double h);
 }
 
 // File name of the library on this platform.
@@ -34,16 +34,16 @@ bool ExchangeLibraryAvailable();
 // file or the library is missing. False, after warning the user, when the
 // library cannot be loaded or lacks an entry point. Lines the library could
 // not read as points are reported to the user in one warning.
-bool ImportPoints(TPointCallback callback, const std::string& fileName);
+bool ImportPoints(TPointCallback callback, const std::string &fileName);
 
 // Adds the point to ImportTarget(); the texts come in Windows-1250.
-extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h);
+extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h);
 
 // The table that the running import fills (one import at a time).
-TGeoTable* ImportTarget();
-void SetImportTarget(TGeoTable* table);
+TGeoTable *ImportTarget();
+void SetImportTarget(TGeoTable *table);
 
 // Replaces the program's folder in the library search (tests only); empty restores it.
-void SetProgramFolderForTesting(const std::string& folder);
+void SetProgramFolderForTesting(const std::string &folder);
 
 } // namespace satrove

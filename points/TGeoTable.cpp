@@ -19,10 +19,10 @@ namespace {
 // An 8-bit text file written line by line; any failure is remembered.
 class AnsiLineWriter {
 public:
-    explicit AnsiLineWriter(const std::string& path)
+    explicit AnsiLineWriter(const std::string &path)
         : FOut(std::filesystem::path(path), std::ios::binary | std::ios::trunc) {}
     bool Ok() const { return FOut.good(); }
-    bool WriteLine(const std::string& utf8) {
+    bool WriteLine(const std::string &utf8) {
         const std::string bytes = Utf8ToAnsi(utf8) + "\r\n";
         FOut.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return FOut.good();
@@ -36,9 +36,10 @@ private:
     std::ofstream FOut;
 };
 
-bool HasCsvExtension(const std::string& path) {
+bool HasCsvExtension(const std::string &path) {
     std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return ext == ".CSV";
 }
 
@@ -67,7 +68,7 @@ TGeoTable::~TGeoTable() {
         SetImportTarget(nullptr);
 }
 
-void TGeoTable::SetKvGrid(TGeoTableGrid* grid) {
+void TGeoTable::SetKvGrid(TGeoTableGrid *grid) {
     if (grid == FKvGrid)
         return;
     if (FKvGrid)
@@ -109,8 +110,8 @@ void TGeoTable::SetIndex(int index) {
     FIndex = index;
 }
 
-int TGeoTable::GridColumn(std::initializer_list<const char*> titles) const {
-    for (const char* title : titles) {
+int TGeoTable::GridColumn(std::initializer_list<const char *> titles) const {
+    for (const char *title : titles) {
         const int col = FKvGrid->ColIndexByTitle(title);
         if (col >= 0)
             return col;
@@ -118,7 +119,7 @@ int TGeoTable::GridColumn(std::initializer_list<const char*> titles) const {
     return -1;
 }
 
-bool TGeoTable::NrExists(const std::string& nr) {
+bool TGeoTable::NrExists(const std::string &nr) {
     const int count = Count();
     if (IsMemory()) {
         for (int p = 1; p <= count; ++p)
@@ -140,7 +141,7 @@ bool TGeoTable::NrExists(const std::string& nr) {
     return false;
 }
 
-bool TGeoTable::GetCXYHbyNr(const std::string& nr, std::string& code, double& x, double& y, double& h) {
+bool TGeoTable::GetCXYHbyNr(const std::string &nr, std::string &code, double &x, double &y, double &h) {
     code.clear();
     x = y = h = NoValue;
     if (!NrExists(nr))
@@ -150,14 +151,14 @@ bool TGeoTable::GetCXYHbyNr(const std::string& nr, std::string& code, double& x,
     return true;
 }
 
-bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string& nr, std::string& code, double& x, double& y, double& h) {
+bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string &nr, std::string &code, double &x, double &y, double &h) {
     nr.clear();
     code.clear();
     x = y = h = NoValue;
     if (!InRange(idx))
         return false;
     if (IsMemory()) {
-        const TGeoPointGNSS& p = PointList[idx - 1];
+        const TGeoPointGNSS &p = PointList[idx - 1];
         nr = p.name;
         code = p.code;
         x = p.x;
@@ -166,13 +167,13 @@ bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string& nr, std::string& code, do
         return true;
     }
     if (IsGrid()) {
-        auto text = [&](std::initializer_list<const char*> titles, std::string& out) {
+        auto text = [&](std::initializer_list<const char *> titles, std::string &out) {
             const int col = GridColumn(titles);
             if (col >= 0)
                 out = FKvGrid->Cell(col, idx);
         };
         // An empty cell is a missing value, not a zero.
-        auto number = [&](std::initializer_list<const char*> titles, double& out) {
+        auto number = [&](std::initializer_list<const char *> titles, double &out) {
             const int col = GridColumn(titles);
             if (col < 0)
                 return;
@@ -190,7 +191,7 @@ bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string& nr, std::string& code, do
     return false;
 }
 
-bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS& pnt) {
+bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS &pnt) {
     if (!InRange(idx))
         return false;
     if (IsMemory()) {
@@ -200,7 +201,7 @@ bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS& pnt) {
     return false;
 }
 
-double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sourceType, TGeoPointGNSS& pnt) {
+double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sourceType, TGeoPointGNSS &pnt) {
     double best = NoValue;
     const int count = Count();
     int bestPosition = 0;
@@ -223,8 +224,8 @@ double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sou
     return best;
 }
 
-double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string& nr, std::string& code, double& x,
-                                       double& y, double& h) {
+double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string &nr, std::string &code, double &x, double &y,
+                                       double &h) {
     nr.clear();
     code.clear();
     x = y = h = NoValue;
@@ -249,7 +250,7 @@ double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string& nr, st
     return best;
 }
 
-bool TGeoTable::AddPoint(const std::string& nr, const std::string& code, double x, double y, double h) {
+bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double x, double y, double h) {
     if (!FActive || nr.empty())
         return false;
     if (IsGrid())
@@ -269,14 +270,14 @@ bool TGeoTable::AddPoint(const std::string& nr, const std::string& code, double 
 
 // A new point goes into the row after the last row holding anything, so
 // gaps left by the user are kept and no filled row is overwritten.
-bool TGeoTable::AddGridPoint(const std::string& nr, const std::string& code, double x, double y, double h) {
+bool TGeoTable::AddGridPoint(const std::string &nr, const std::string &code, double x, double y, double h) {
     int last = FKvGrid->RowCount() - 1;
     while (last >= 1 && FKvGrid->RowIsEmpty(last))
         --last;
     const int row = std::max(last, 0) + 1;
     if (row >= FKvGrid->RowCount())
         FKvGrid->SetRowCount(row + 1);
-    auto put = [&](std::initializer_list<const char*> titles, const std::string& text) {
+    auto put = [&](std::initializer_list<const char *> titles, const std::string &text) {
         const int col = GridColumn(titles);
         if (col >= 0)
             FKvGrid->SetCell(col, row, text);
@@ -290,14 +291,14 @@ bool TGeoTable::AddGridPoint(const std::string& nr, const std::string& code, dou
     return true;
 }
 
-bool TGeoTable::AddPointGNSS(const TGeoPointGNSS& pnt) {
+bool TGeoTable::AddPointGNSS(const TGeoPointGNSS &pnt) {
     if (!FActive || pnt.name.empty() || !IsMemory())
         return false;
     PointList.push_back(pnt);
     return true;
 }
 
-bool TGeoTable::ImportFile(const std::string& filePath) {
+bool TGeoTable::ImportFile(const std::string &filePath) {
     if (!ExchangeLibraryAvailable())
         return false;
     SetImportTarget(this);
@@ -312,7 +313,7 @@ bool TGeoTable::ReportProgress(int position) {
     return goOn;
 }
 
-bool TGeoTable::ExportFile(const std::string& filePath) {
+bool TGeoTable::ExportFile(const std::string &filePath) {
     if (Count() <= 0)
         return false;
     const bool csv = HasCsvExtension(filePath);
@@ -340,17 +341,17 @@ bool TGeoTable::ExportFile(const std::string& filePath) {
     return out.Close();
 }
 
-bool TGeoTable::ExportFile2(const std::string& filePath, bool onlySelected) {
+bool TGeoTable::ExportFile2(const std::string &filePath, bool onlySelected) {
     return ExportFile3("N;X;Y;H;CODE;LAT;LON;EH;TYPE;DATA;XDATA", "\t", true, filePath, onlySelected);
 }
 
-bool TGeoTable::ExportFile3(const std::string& txtOutFrmt, const std::string& txtOutSep, bool addHeader,
-                            const std::string& outfp, bool onlySelected) {
+bool TGeoTable::ExportFile3(const std::string &txtOutFrmt, const std::string &txtOutSep, bool addHeader,
+                            const std::string &outfp, bool onlySelected) {
     return ExportFile4(txtOutFrmt, txtOutSep, addHeader, outfp, onlySelected, 1, 1, false);
 }
 
-bool TGeoTable::ExportFile4(const std::string& txtOutFrmt, const std::string& txtOutSep, bool addHeader,
-                            const std::string& outfp, bool onlySelected, double xMultiplier, double yMultiplier,
+bool TGeoTable::ExportFile4(const std::string &txtOutFrmt, const std::string &txtOutSep, bool addHeader,
+                            const std::string &outfp, bool onlySelected, double xMultiplier, double yMultiplier,
                             bool reverseXY) {
     if (Count() <= 0)
         return false;
@@ -375,7 +376,7 @@ bool TGeoTable::ExportFile4(const std::string& txtOutFrmt, const std::string& tx
         const std::string xText = ColumnNumber(p.x, xMultiplier, 3);
         const std::string yText = ColumnNumber(p.y, yMultiplier, 3);
         std::string line;
-        for (const std::string& column : columns) {
+        for (const std::string &column : columns) {
             std::string value;
             if (column == "N")
                 value = p.name;
@@ -459,7 +460,7 @@ void TGeoTable::Clear() {
         PointList.clear();
 }
 
-void TGeoTable::UpdatePointGNSS(const TGeoPointGNSS& updpt) {
+void TGeoTable::UpdatePointGNSS(const TGeoPointGNSS &updpt) {
     if (IsMemory() && InRange(FIndex))
         PointList[FIndex - 1] = updpt;
 }

@@ -18,13 +18,13 @@ namespace {
 zbiorio::ImportSettings gSettings;
 zbiorio::RejectedLines gRejected;
 
-const char* const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
+const char *const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
                              "pliki tekstowe (*.txt)|*.txt|"
                              "pliki tekstowe z separatorem ; (*.csv)|*.csv|"
                              "pliki współrzędnych (*.xyz;*.pkt)|*.xyz;*.pkt|"
                              "wszystkie pliki (*.*)|*.*";
 
-bool ReadWholeFile(const char* fileName, std::string& bytes) {
+bool ReadWholeFile(const char *fileName, std::string &bytes) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
@@ -36,7 +36,7 @@ bool ReadWholeFile(const char* fileName, std::string& bytes) {
 
 extern "C" {
 
-ZBIORIO_EXPORT void GetFormats(char* buffer, int32_t capacity) {
+ZBIORIO_EXPORT void GetFormats(char *buffer, int32_t capacity) {
     if (!buffer || capacity <= 0)
         return;
     try {
@@ -49,8 +49,8 @@ ZBIORIO_EXPORT void GetFormats(char* buffer, int32_t capacity) {
     }
 }
 
-ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator,
-                                   const char* columns) {
+ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char *separator,
+                                   const char *columns) {
     try {
         gSettings.skipHeader = skipHeader != 0;
         gSettings.detectSeparators = detectSeparators != 0;
@@ -61,7 +61,7 @@ ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
     }
 }
 
-ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName) {
+ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fileName) {
     gRejected = zbiorio::RejectedLines();
     if (!callback || !fileName)
         return;
@@ -77,15 +77,15 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fi
     std::vector<zbiorio::ReadPoint> points;
     try {
         zbiorio::ReadPointText(
-            text, gSettings, [&](const zbiorio::ReadPoint& p) { points.push_back(p); }, gRejected);
-    } catch (const std::bad_alloc&) {
+            text, gSettings, [&](const zbiorio::ReadPoint &p) { points.push_back(p); }, gRejected);
+    } catch (const std::bad_alloc &) {
         return;
     }
-    for (const zbiorio::ReadPoint& p : points)
+    for (const zbiorio::ReadPoint &p : points)
         callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
 }
 
-ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity) {
+ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity) {
     if (lineNumbers && capacity > 0) {
         const std::size_t n = std::min(gRejected.lines.size(), static_cast<std::size_t>(capacity));
         std::copy_n(gRejected.lines.begin(), n, lineNumbers);

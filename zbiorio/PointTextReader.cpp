@@ -70,8 +70,8 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
 }
 
 // The point of one line split into fields, or nothing when it is not one.
-std::optional<ReadPoint> PointFromFields(const std::vector<std::string>& fields, const std::string& columns,
-                                         const std::string& joiner) {
+std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields, const std::string &columns,
+                                         const std::string &joiner) {
     ReadPoint p;
     bool haveNr = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -123,7 +123,7 @@ std::optional<ReadPoint> PointFromFields(const std::vector<std::string>& fields,
     return p;
 }
 
-std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& settings) {
+std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &settings) {
     if (settings.detectSeparators) {
         if (line.find(';') != std::string_view::npos)
             return PointFromFields(SplitAt(line, ';'), settings.columns, ";");
@@ -135,18 +135,19 @@ std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& s
     }
     if (settings.separator.empty() || settings.separator == " ")
         return PointFromFields(SplitAtBlanks(line), settings.columns, " ");
-    return PointFromFields(SplitAt(line, settings.separator.front()), settings.columns, settings.separator.substr(0, 1));
+    return PointFromFields(SplitAt(line, settings.separator.front()), settings.columns,
+                           settings.separator.substr(0, 1));
 }
 
 bool HoldsNoNumber(std::string_view line) {
     for (const char sep : {';', ','})
         if (line.find(sep) != std::string_view::npos)
-            for (const std::string& f : SplitAt(line, sep)) {
+            for (const std::string &f : SplitAt(line, sep)) {
                 double v = 0;
                 if (ParseNumber(f, v))
                     return false;
             }
-    for (const std::string& f : SplitAtBlanks(line)) {
+    for (const std::string &f : SplitAtBlanks(line)) {
         double v = 0;
         if (ParseNumber(f, v))
             return false;
@@ -162,7 +163,7 @@ std::string NormaliseColumns(std::string columns) {
 
 } // namespace
 
-bool ParseNumber(std::string_view field, double& value) {
+bool ParseNumber(std::string_view field, double &value) {
     std::string text = Unquote(field);
     if (!text.empty() && text.front() == '+')
         text.erase(0, 1);
@@ -183,14 +184,15 @@ std::string ToWindows1250(std::string_view bytes) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     if (bytes.substr(0, bom.size()) == bom)
         return satrove::Utf8ToAnsi(bytes.substr(bom.size()));
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && satrove::IsValidUtf8(bytes))
         return satrove::Utf8ToAnsi(bytes);
     return std::string(bytes);
 }
 
-void ReadPointText(std::string_view text, const ImportSettings& given,
-                   const std::function<void(const ReadPoint&)>& onPoint, RejectedLines& rejected) {
+void ReadPointText(std::string_view text, const ImportSettings &given,
+                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected) {
     ImportSettings settings = given;
     settings.columns = NormaliseColumns(settings.columns);
     bool seenContent = false;

@@ -39,11 +39,11 @@ std::string ToWindows1250(std::string_view bytes);
 
 // Reads every line of the Windows-1250 text, calling `onPoint` per point in
 // order and collecting the lines that are not points.
-void ReadPointText(std::string_view text, const ImportSettings& settings,
-                   const std::function<void(const ReadPoint&)>& onPoint, RejectedLines& rejected);
+void ReadPointText(std::string_view text, const ImportSettings &settings,
+                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected);
 
 // A whole field as a number: optional sign, digits with one "." or ","
 // as decimal separator, optional exponent. False for anything else.
-bool ParseNumber(std::string_view field, double& value);
+bool ParseNumber(std::string_view field, double &value);
 
 } // namespace zbiorio

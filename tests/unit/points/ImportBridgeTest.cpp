@@ -1,10 +1,10 @@
 // The import bridge with the real point-exchange library, found through the
 // user key store or beside the program, and with missing or broken libraries.
 
+#include "points/ImportBridge.h"
 #include "TestSupport.h"
 #include "platform/KeyStore.h"
 #include "platform/ShellFolders.h"
-#include "points/ImportBridge.h"
 #include "points/TGeoTable.h"
 #include "points/UserMessages.h"
 
@@ -48,11 +48,11 @@ protected:
         SetUserKeyFileForTesting("");
         SetProgramFolderForTesting("");
     }
-    void PointKeyStoreTo(const std::string& folder) {
+    void PointKeyStoreTo(const std::string &folder) {
         test::WriteFile(keyFile, "[Software/Terravik/Punktor]\r\npath=" + folder + "\r\n");
     }
     // A folder holding `source` under the library's name.
-    std::string FolderWithLibrary(const std::string& name, const std::string& source) {
+    std::string FolderWithLibrary(const std::string &name, const std::string &source) {
         const std::string folder = dir.File(name);
         fs::create_directory(folder);
         fs::copy_file(source, folder + "/" + ExchangeLibraryFileName());
@@ -97,10 +97,10 @@ TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
 }
 
 struct BrokenCase {
-    const char* name;
-    std::string (*source)(const std::string& tempFile);
-    const char* reasonPart;
-    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+    const char *name;
+    std::string (*source)(const std::string &tempFile);
+    const char *reasonPart;
+    friend void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class BrokenLibrary : public Bridge, public ::testing::WithParamInterface<BrokenCase> {};
@@ -115,22 +115,22 @@ TEST_P(BrokenLibrary, IsReportedLikeAMissingOneWithTheReason) {
     EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt")));
     EXPECT_EQ(table.Count(), 0);
     ASSERT_EQ(messages.entries.size(), 1u);
-    const std::string& text = messages.entries[0].text;
+    const std::string &text = messages.entries[0].text;
     EXPECT_EQ(text.rfind(kNoPunktor, 0), 0u);
     EXPECT_NE(text.find(ExchangeLibraryFileName()), std::string::npos) << text;
     EXPECT_NE(text.find(GetParam().reasonPart), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, BrokenLibrary,
-    ::testing::Values(BrokenCase{"not_a_library",
-                                 [](const std::string& file) {
-                                     test::WriteFile(file, "to nie jest biblioteka\n");
-                                     return file;
-                                 },
-                                 "Nie można użyć biblioteki"},
-                      BrokenCase{"no_entry_points", [](const std::string&) { return SomeOtherSharedLibrary(); },
-                                 "GetFormats"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, BrokenLibrary,
+                         ::testing::Values(BrokenCase{"not_a_library",
+                                                      [](const std::string &file) {
+                                                          test::WriteFile(file, "to nie jest biblioteka\n");
+                                                          return file;
+                                                      },
+                                                      "Nie można użyć biblioteki"},
+                                           BrokenCase{"no_entry_points",
+                                                      [](const std::string &) { return SomeOtherSharedLibrary(); },
+                                                      "GetFormats"}));
 
 TEST_F(Bridge, FilterDescriptionsAreTranslated) {
     const std::string plain = GetSupportedFormats();
@@ -161,7 +161,7 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
     ASSERT_TRUE(table.ImportFile(test::TestData("points/utf8.txt")));
     EXPECT_TRUE(messages.entries.empty());
     ASSERT_EQ(table.Count(), 5);
-    const auto& list = table.PointList;
+    const auto &list = table.PointList;
     EXPECT_EQ(list[0].name, "stary");
     EXPECT_EQ(list[1].name, "1");
     EXPECT_EQ(list[1].code, "SLUP");
@@ -182,7 +182,7 @@ TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
     EXPECT_EQ(table.Count(), 2);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
-    const std::string& text = messages.entries[0].text;
+    const std::string &text = messages.entries[0].text;
     EXPECT_NE(text.find("garbage.txt"), std::string::npos) << text;
     EXPECT_NE(text.find("liczba wierszy: 4"), std::string::npos) << text;
     EXPECT_NE(text.find("3, 4, 5, 8."), std::string::npos) << text;

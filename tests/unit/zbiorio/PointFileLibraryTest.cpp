@@ -27,7 +27,7 @@ struct Delivered {
 
 std::vector<Delivered> gDelivered;
 
-extern "C" void Collect(const char* nr, const char* code, double x, double y, double h) {
+extern "C" void Collect(const char *nr, const char *code, double x, double y, double h) {
     gDelivered.push_back({nr, code, x, y, h});
 }
 
@@ -43,7 +43,7 @@ protected:
         gDelivered.clear();
     }
 
-    std::vector<Delivered> Load(const std::string& path, const char* separator = " ", const char* columns = "NXYHK",
+    std::vector<Delivered> Load(const std::string &path, const char *separator = " ", const char *columns = "NXYHK",
                                 int skipHeader = 1, int detectSeparators = 1) {
         gDelivered.clear();
         ImportTxtSetup(skipHeader, detectSeparators, separator, columns);
@@ -72,16 +72,16 @@ struct Expected {
 };
 
 struct FileCase {
-    const char* file;
+    const char *file;
     std::vector<Expected> points;
     std::vector<int32_t> rejected;
-    friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
+    friend void PrintTo(const FileCase &c, std::ostream *os) { *os << c.file; }
 };
 
 class PointFiles : public PointFileLibrary, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(PointFiles, DeliverEveryPointInFileOrderAndReportTheRest) {
-    const FileCase& c = GetParam();
+    const FileCase &c = GetParam();
     const auto got = Load(test::TestData(std::string("points/") + c.file));
     ASSERT_EQ(got.size(), c.points.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
