@@ -15,6 +15,7 @@ namespace satrove {
 namespace {
 
 constexpr std::int32_t kNoValue = std::numeric_limits<std::int32_t>::min();
+constexpr Extended kNegligibleWeight = 1e-9L;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -255,19 +256,24 @@ double TGeoid::GetUndulation(double b, double l) const {
     const std::size_t stride = static_cast<std::size_t>(Cols) + 1;
     const auto node = [&](int c, int r) { return FData[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * stride]; };
     const std::int32_t corners[4] = {node(col, row), node(col + 1, row), node(col + 1, row + 1), node(col, row + 1)};
-    // A node without a value has no undulation to offer: the cell is not
-    // covered by the model.
-    for (std::int32_t value : corners) {
-        if (value == kNoValue)
+    const Extended tt = t;
+    const Extended uu = u;
+    // A node without a value has no undulation to offer: a position whose
+    // interpolation would weigh it is not covered by the model. A weight
+    // below a billionth of the cell is rounding noise of a position on the
+    // cell's edge.
+    const Extended weights[4] = {(1 - uu) * (1 - tt), uu * (1 - tt), uu * tt, (1 - uu) * tt};
+    for (int k = 0; k < 4; ++k) {
+        if (corners[k] == kNoValue && weights[k] > kNegligibleWeight)
             throw outside("GeoidNoValueMsg", "Siatka geoidy nie ma wartości w pobliżu punktu");
     }
-    const auto metres = [](std::int32_t value) { return static_cast<double>(static_cast<Extended>(value) / 10000); };
+    const auto metres = [](std::int32_t value) {
+        return value == kNoValue ? 0.0 : static_cast<double>(static_cast<Extended>(value) / 10000);
+    };
     const Extended sw = metres(corners[0]);
     const Extended se = metres(corners[1]);
     const Extended ne = metres(corners[2]);
     const Extended nw = metres(corners[3]);
-    const Extended tt = t;
-    const Extended uu = u;
     const Extended n = (((1 - uu) * sw) * (1 - tt) + (se * uu) * (1 - tt)) + ((1 - uu) * nw) * tt + (ne * uu) * tt;
     return static_cast<double>(n);
 }

@@ -213,4 +213,8 @@ TEST(TGeoid, NodeWithoutValueLeavesItsCellsUncovered) {
         EXPECT_NE(std::string(e.what()).find("nie ma wartości"), std::string::npos) << e.what();
     }
     EXPECT_DOUBLE_EQ(grid.GetUndulation(50.5, 20.5), (31 + 32 + 35 + 36) / 4.0);
+    // Positions that give the node no weight are still answered.
+    EXPECT_DOUBLE_EQ(grid.GetUndulation(50, 19.5), 30.5);
+    EXPECT_DOUBLE_EQ(grid.GetUndulation(50.5, 20), (31 + 35) / 2.0);
+    EXPECT_THROW(grid.GetUndulation(51, 19.5), GeoidRangeError);
 }
