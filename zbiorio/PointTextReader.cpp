@@ -129,9 +129,15 @@ std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &s
             return PointFromFields(SplitAt(line, ';'), settings.columns, ";");
         if (auto p = PointFromFields(SplitAtBlanks(line), settings.columns, " "))
             return p;
-        if (line.find(',') != std::string_view::npos)
-            return PointFromFields(SplitAt(line, ','), settings.columns, ",");
-        return std::nullopt;
+        if (line.find(',') == std::string_view::npos)
+            return std::nullopt;
+        // Commas separate only when they alone can: a line of blank-separated
+        // fields with a stray comma is not read as one odd number.
+        const std::vector<std::string> fields = SplitAt(line, ',');
+        const std::size_t nrColumn = settings.columns.find('N');
+        if (nrColumn < fields.size() && fields[nrColumn].find_first_of(" \t") != std::string::npos)
+            return std::nullopt;
+        return PointFromFields(fields, settings.columns, ",");
     }
     if (settings.separator.empty() || settings.separator == " ")
         return PointFromFields(SplitAtBlanks(line), settings.columns, " ");

@@ -153,6 +153,16 @@ TEST_F(PointFileLibrary, ColumnOrderAndSeparatorFollowTheSetup) {
     EXPECT_EQ(got[0].h, kMissing);
 }
 
+TEST_F(PointFileLibrary, StrayCommaInABlankSeparatedLineIsNoSeparator) {
+    test::TempDir dir;
+    test::WriteFile(dir.File("s.txt"), "1 a,2,3\r\n2 10,5 20,25\r\n");
+    const auto got = Load(dir.File("s.txt"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].nr, "2");
+    EXPECT_EQ(got[0].x, 10.5);
+    EXPECT_EQ(Rejected(), (std::vector<int32_t>{1}));
+}
+
 TEST_F(PointFileLibrary, CodeAtTheEndKeepsItsBlanks) {
     test::TempDir dir;
     test::WriteFile(dir.File("c.txt"), "1 10 20 30 slup el\r\n");
