@@ -1,0 +1,138 @@
+#include "app/grid/CsvTable.h"
+
+#include "platform/AnsiText.h"
+#include "platform/FileSystem.h"
+#include "platform/IoError.h"
+#include "points/TextFiles.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace satrove {
+
+namespace {
+
+constexpr std::size_t FormatCharacters = 5;
+
+std::string BarsForSemicolons(std::string text) {
+    for (char& c : text)
+        if (c == ';')
+            c = '|';
+    return text;
+}
+
+} // namespace
+
+char CsvTable::DetectSeparator(std::string_view firstLine) {
+    return firstLine.find('\t') != std::string_view::npos ? '\t' : ';';
+}
+
+CsvTable::Row CsvTable::SplitLine(std::string_view line, char separator) {
+    std::string text(line);
+    if (text.find('"') != std::string::npos) {
+        std::string unquoted;
+        unquoted.reserve(text.size());
+        bool inside = false;
+        for (const char c : text) {
+            if (c == '"')
+                inside = !inside;
+            else if (c == ',' && !inside)
+                unquoted += separator;
+            else
+                unquoted += c;
+        }
+        text = std::move(unquoted);
+    }
+    Row cells;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        std::string cell = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // "_" is how an empty field travels; "|" is how ";" travels inside a cell.
+        if (cell == "_")
+            cell.clear();
+        for (char& c : cell)
+            if (c == '|')
+                c = ';';
+        cells.push_back(std::move(cell));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return cells;
+}
+
+std::string CsvTable::JoinRow(const Row& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            line += ';';
+        line += BarsForSemicolons(cells[i]);
+    }
+    if (!line.empty() && line.back() == ';')
+        line.pop_back();
+    return line;
+}
+
+std::string CsvTable::JoinTitles(const Row& titles, bool keepFormat) {
+    std::string line;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (i > 0)
+            line += ';';
+        const std::string& title = titles[i];
+        if (keepFormat || Utf8Length(title) < FormatCharacters)
+            line += BarsForSemicolons(title);
+        else
+            line += BarsForSemicolons(title.substr(Utf8Left(title, FormatCharacters).size()));
+    }
+    return line;
+}
+
+CsvTable CsvTable::Read(const std::string& path) {
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
+    CsvTable table;
+    bool first = true;
+    for (const std::string& ansi : lines) {
+        if (ansi.empty())
+            continue;
+        const std::string line = AnsiToUtf8(ansi);
+        if (first) {
+            table.Separator = DetectSeparator(line);
+            first = false;
+        }
+        table.Rows.push_back(SplitLine(line, table.Separator));
+    }
+    if (!table.Rows.empty())
+        table.ColumnCount = static_cast<int>(table.Rows.front().size());
+    return table;
+}
+
+void CsvTable::WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = (parent.empty() ? std::filesystem::path(".") : parent).string();
+    std::string temporary;
+    try {
+        temporary = CreateUniqueFile(folder, ".csv-");
+    } catch (const IoError& e) {
+        throw IoError(path, e.Reason());
+    }
+    try {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw IoError(path, SystemErrorText(errno));
+        for (const std::string& line : lines) {
+            out << Utf8ToAnsi(line) << "\r\n";
+        }
+        out.close();
+        if (!out)
+            throw IoError(path, SystemErrorText(errno));
+        ReplaceFileAtomically(temporary, path);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+}
+
+} // namespace satrove
