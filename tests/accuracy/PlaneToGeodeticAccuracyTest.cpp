@@ -6,6 +6,7 @@
 
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/PlaneToGeodetic.h"
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 
 #include "TestSupport.h"
@@ -102,7 +103,7 @@ std::vector<Box> BoxesOf(const std::string& name) {
         const auto fields = SplitFields(line);
         if (fields.size() < 5 || fields[0] != name)
             continue;
-        boxes.push_back({std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]), std::stod(fields[4])});
+        boxes.push_back({StrToFloatAny(fields[1]), StrToFloatAny(fields[2]), StrToFloatAny(fields[3]), StrToFloatAny(fields[4])});
     }
     return boxes;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -23,12 +24,18 @@ struct ReferencePoint {
 
 class ReferencePoints : public ::testing::TestWithParam<ReferencePoint> {};
 
+double Number(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 // Degrees of a D.MMSSfffffffff text.
 double FromDms(const std::string& text) {
     const auto point = text.find('.');
-    const double degrees = std::stod(text.substr(0, point));
-    const double minutes = std::stod(text.substr(point + 1, 2));
-    const double seconds = std::stod(text.substr(point + 3, 2) + "." + text.substr(point + 5));
+    const double degrees = Number(text.substr(0, point));
+    const double minutes = Number(text.substr(point + 1, 2));
+    const double seconds = Number(text.substr(point + 3, 2) + "." + text.substr(point + 5));
     return degrees + minutes / 60 + seconds / 3600;
 }
 
