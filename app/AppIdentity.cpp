@@ -12,6 +12,7 @@ const TAppIdentity& AppIdentity() {
     return identity;
 }
 
-std::string MakerWebAddress() { return "www.halvane.pl"; }
+// Written with its scheme so that the desktop recognises it as a web address.
+std::string MakerWebAddress() { return "https://www.halvane.pl"; }
 
 } // namespace satrove

@@ -1,0 +1,22 @@
+#pragma once
+// The program's look: a calm sapphire style sheet held in the program's own
+// resources, applied to the whole application at start-up.
+
+#include <QString>
+
+class QApplication;
+
+namespace satrove {
+
+// The style sheet from the resources; empty when it is missing.
+QString AppStyleSheet();
+
+// Applies the look. When it cannot be applied (missing or unreadable style
+// sheet), says so in an error box and leaves the default look; answers
+// whether the look was applied.
+bool ApplyAppStyle(QApplication& application);
+
+// Applies `styleSheet` the same way (tests give broken sheets).
+bool ApplyStyleSheet(QApplication& application, const QString& styleSheet);
+
+} // namespace satrove

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's default action on a file or address, and the direct start of
+// a program with its arguments.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace satrove {
+
+// How the started program's window should appear (kept for the callers'
+// sake; the desktop decides on Linux).
+enum class ShowCommand { Show, ShowNormal };
+
+// What is to be done: with no arguments, `file` (a document or an address) is
+// opened with the program the desktop associates with it; with arguments,
+// `file` is a program started directly, each argument passed whole, so a
+// path with blanks stays one argument and nothing is interpreted by a shell.
+struct ExecuteRequest {
+    std::string file;
+    std::vector<std::string> arguments;
+    std::string folder;
+    ShowCommand show = ShowCommand::Show;
+};
+
+// Performs the request. The outcome is deliberately not reported to the
+// user: the desktop tells the user itself when it has no program for a file.
+// Answers whether the action could be started, for callers that care.
+bool ExecuteFile(const std::string& file, const std::vector<std::string>& arguments = {},
+                 const std::string& folder = {}, ShowCommand show = ShowCommand::Show);
+
+// Replaces what ExecuteFile does (tests record the requests instead of
+// starting programs); an empty action restores the desktop. Answers the
+// previous action.
+using ShellAction = std::function<bool(const ExecuteRequest&)>;
+ShellAction SetShellActionForTesting(ShellAction action);
+
+} // namespace satrove

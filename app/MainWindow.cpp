@@ -1,0 +1,561 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutBox.h"
+#include "app/AppIdentity.h"
+#include "app/ExecuteFile.h"
+#include "app/GeneralErrorHandler.h"
+#include "app/TFilenameEdit.h"
+#include "app/TUpdatesChecker.h"
+#include "app/TValEdit.h"
+#include "app/settings/AppIni.h"
+#include "app/settings/ControlStateStore.h"
+#include "generator/GenerateRawFile.h"
+#include "platform/ShellFolders.h"
+#include "points/ImportBridge.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+namespace satrove {
+
+namespace {
+
+const char* const kSetup = "setup";
+// The maker's RAW viewer, looked for among the maker's programs.
+const char* const kViewerProgram = "Epokar";
+const char* const kHelpDocument = "Satrove_instrukcja.pdf";
+const char* const kPointListTitle = "Przeglądaj...";
+const char* const kPointListFilter = "TXT|*.txt|All files (*.*)|*.*";
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+bool FileExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+const QDate kDayZero(1899, 12, 30);
+
+QLabel* MakeLabel(const QString& text, QWidget* buddy, const char* name = nullptr) {
+    auto* label = new QLabel(text);
+    if (name)
+        label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int value) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    spin->setAlignment(Qt::AlignRight);
+    spin->setFixedWidth(56);
+    return spin;
+}
+
+QCheckBox* MakeCheck(const char* name, const QString& caption, bool checked) {
+    auto* check = new QCheckBox(caption);
+    check->setObjectName(name);
+    check->setChecked(checked);
+    return check;
+}
+
+TValEdit* MakeValEdit(const char* name, double value) {
+    auto* edit = new TValEdit;
+    edit->setObjectName(name);
+    edit->SetPrecision(3);
+    edit->SetValue(value);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(72);
+    return edit;
+}
+
+TFilenameEdit* MakeFilenameEdit(const char* name) {
+    auto* edit = new TFilenameEdit;
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLineEdit* MakeTextEdit(const char* name, const QString& text) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    edit->setFixedWidth(56);
+    return edit;
+}
+
+void SetPointListDialog(TFilenameEdit* edit) {
+    edit->SetDialogTitle(kPointListTitle);
+    edit->SetFilter(kPointListFilter);
+    edit->SetDialogKind(TFilenameEdit::dkOpen);
+    edit->SetAddQuotes(false);
+}
+
+QGroupBox* MakeGroup(const QString& title, QLayout* layout) {
+    auto* group = new QGroupBox(title);
+    group->setLayout(layout);
+    return group;
+}
+
+QGridLayout* MakeGrid() {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(5);
+    return grid;
+}
+
+} // namespace
+
+TPomirakmainFrm::TPomirakmainFrm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("PomirakmainFrm");
+    setWindowTitle("Pikometr");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Tahoma where it exists; otherwise the closest sans-serif at hand.
+    QFont windowFont;
+    windowFont.setFamilies({"Tahoma", "Liberation Sans", "Arimo", "DejaVu Sans"});
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+
+    CreateControls();
+    CreateMenu();
+    ConnectHandlers();
+
+    centralWidget()->setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+void TPomirakmainFrm::CreateControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    setCentralWidget(central);
+
+    // Detail points.
+    FilenameEditPik = MakeFilenameEdit("FilenameEditPik");
+    SetPointListDialog(FilenameEditPik);
+    EditEpochCount = MakeSpin("EditEpochCount", 1, 100, 5);
+    CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Podwójny pomiar", false);
+    CheckBoxDoubleMeasurmentPairs = MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", true);
+    CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "Automatyczna kolejność pikiet", true);
+
+    auto* detailGrid = MakeGrid();
+    detailGrid->addWidget(MakeLabel("Pikiety:", FilenameEditPik), 0, 0);
+    detailGrid->addWidget(FilenameEditPik, 0, 1, 1, 6);
+    detailGrid->addWidget(MakeLabel("Liczba epok:", EditEpochCount), 1, 0);
+    detailGrid->addWidget(EditEpochCount, 1, 1);
+    detailGrid->addWidget(CheckBoxDoubleMeasurment, 1, 2);
+    detailGrid->addWidget(CheckBoxDoubleMeasurmentPairs, 1, 3);
+    detailGrid->addWidget(CheckBoxAutoOrder, 1, 4);
+    detailGrid->setColumnStretch(5, 1);
+
+    // Control points and benchmarks.
+    FilenameEditOsn = MakeFilenameEdit("FilenameEditOsn");
+    SetPointListDialog(FilenameEditOsn);
+    FilenameEditRep = MakeFilenameEdit("FilenameEditRep");
+    SetPointListDialog(FilenameEditRep);
+    EditEpochCountOsn = MakeSpin("EditEpochCountOsn", 1, 100, 30);
+    LabelEpochCountOsn = MakeLabel("Liczba epok:", EditEpochCountOsn, "LabelEpochCountOsn");
+    CheckBoxDoubleMeasurmentOsn = MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", false);
+    EditOsnSuffix = MakeTextEdit("EditOsnSuffix", "k");
+    LabelOsnSuffix = MakeLabel("Przyrostek:", EditOsnSuffix, "LabelOsnSuffix");
+    EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", "p2");
+    LabelDoubleMeasurmentSuffix = MakeLabel("Przyrostek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix,
+                                            "LabelDoubleMeasurmentSuffix");
+    EditEpochCountOsn->setEnabled(false);
+    CheckBoxDoubleMeasurmentOsn->setEnabled(false);
+    EditOsnSuffix->setEnabled(false);
+    EditdoubleMeasurmentSuffix->setEnabled(false);
+
+    auto* controlGrid = MakeGrid();
+    controlGrid->addWidget(MakeLabel("Osnowa:", FilenameEditOsn), 0, 0);
+    controlGrid->addWidget(FilenameEditOsn, 0, 1, 1, 8);
+    controlGrid->addWidget(MakeLabel("Repery:", FilenameEditRep), 1, 0);
+    controlGrid->addWidget(FilenameEditRep, 1, 1, 1, 8);
+    controlGrid->addWidget(LabelEpochCountOsn, 2, 0);
+    controlGrid->addWidget(EditEpochCountOsn, 2, 1);
+    controlGrid->addWidget(CheckBoxDoubleMeasurmentOsn, 2, 2);
+    controlGrid->addWidget(LabelOsnSuffix, 2, 3);
+    controlGrid->addWidget(EditOsnSuffix, 2, 4);
+    controlGrid->setColumnStretch(5, 1);
+    controlGrid->addWidget(LabelDoubleMeasurmentSuffix, 2, 6);
+    controlGrid->addWidget(EditdoubleMeasurmentSuffix, 2, 7);
+
+    // The simulated working days.
+    StartDatePicker = new QDateEdit;
+    StartDatePicker->setObjectName("StartDatePicker");
+    StartDatePicker->setCalendarPopup(true);
+    StartDatePicker->setDisplayFormat("dd.MM.yyyy");
+    // The field book's calendar starts on 1 March 1900.
+    StartDatePicker->setDateRange(QDate(1900, 3, 1), QDate(9999, 12, 31));
+    StartDatePicker->setDate(QDate::currentDate());
+    StartDatePicker->setFixedWidth(100);
+    CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", false);
+    CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", false);
+    CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa śniadaniowa?", true);
+    EditStartHour = MakeSpin("EditStartHour", 4, 18, 8);
+    EditEndHour = MakeSpin("EditEndHour", 14, 22, 16);
+
+    auto* dayGrid = MakeGrid();
+    dayGrid->addWidget(MakeLabel("Data rozpoczęcia pomiaru:", StartDatePicker), 0, 0);
+    dayGrid->addWidget(StartDatePicker, 0, 1, Qt::AlignLeft);
+    dayGrid->addWidget(MakeLabel("Minimalna godzina rozpoczęcia pomiaru:", EditStartHour), 1, 0);
+    dayGrid->addWidget(EditStartHour, 1, 1, Qt::AlignLeft);
+    dayGrid->addWidget(MakeLabel("Maksymalna godzina zakończenia pomiaru:", EditEndHour), 2, 0);
+    dayGrid->addWidget(EditEndHour, 2, 1, Qt::AlignLeft);
+    auto* weekendRow = new QHBoxLayout;
+    weekendRow->setSpacing(14);
+    weekendRow->addWidget(CheckBoxSobota);
+    weekendRow->addWidget(CheckBoxNiedziela);
+    weekendRow->addStretch(1);
+    dayGrid->addLayout(weekendRow, 3, 0, 1, 2);
+    dayGrid->addWidget(CheckBoxBreakfast, 4, 0, 1, 2);
+    dayGrid->setColumnStretch(1, 1);
+
+    // Antenna and geoid.
+    ValEditHAnt = MakeValEdit("ValEditHAnt", 1.8);
+    CheckBoxHAnt2 = MakeCheck("CheckBoxHAnt2", "Dodatkowa wysokość anteny:", false);
+    ValEditHAnt2 = MakeValEdit("ValEditHAnt2", 2.2);
+    ValEditHAnt2->setEnabled(false);
+    ValEditOAnt = MakeValEdit("ValEditOAnt", 0.0);
+    ComboBoxGrid = new QComboBox;
+    ComboBoxGrid->setObjectName("ComboBoxGrid");
+    ComboBoxGrid->setEditable(false);
+    ComboBoxGrid->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxGrid->setMinimumContentsLength(14);
+
+    auto* antennaGrid = MakeGrid();
+    antennaGrid->addWidget(MakeLabel("Wysokość anteny: ", ValEditHAnt), 0, 0);
+    antennaGrid->addWidget(ValEditHAnt, 0, 1, Qt::AlignLeft);
+    antennaGrid->addWidget(CheckBoxHAnt2, 1, 0);
+    antennaGrid->addWidget(ValEditHAnt2, 1, 1, Qt::AlignLeft);
+    antennaGrid->addWidget(MakeLabel("Ofset anteny:", ValEditOAnt), 2, 0);
+    antennaGrid->addWidget(ValEditOAnt, 2, 1, Qt::AlignLeft);
+    antennaGrid->addWidget(MakeLabel("Geoida: ", ComboBoxGrid), 3, 0);
+    antennaGrid->addWidget(ComboBoxGrid, 3, 1);
+    antennaGrid->setColumnStretch(1, 1);
+    antennaGrid->setRowStretch(4, 1);
+
+    // The output.
+    FilenameEditRaw = MakeFilenameEdit("FilenameEditRaw");
+    FilenameEditRaw->SetFilter("RAW|*.raw");
+    FilenameEditRaw->SetDialogKind(TFilenameEdit::dkSave);
+    FilenameEditRaw->SetAddQuotes(false);
+    CheckBoxOpenRawAfterGenerate = MakeCheck("CheckBoxOpenRawAfterGenerate",
+                                             "Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
+    EditRawSoftwarePath = MakeFilenameEdit("EditRawSoftwarePath");
+
+    auto* outputGrid = MakeGrid();
+    outputGrid->addWidget(MakeLabel("Wynikowy plik RAW:", FilenameEditRaw), 0, 0);
+    outputGrid->addWidget(FilenameEditRaw, 0, 1);
+    outputGrid->addWidget(CheckBoxOpenRawAfterGenerate, 1, 0);
+    outputGrid->addWidget(EditRawSoftwarePath, 1, 1);
+    outputGrid->setColumnStretch(1, 1);
+
+    BitBtn1 = new QPushButton("Generuj plik RAW");
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    BitBtn1->setDefault(true);
+    BitBtn1->setMinimumHeight(44);
+    BitBtn1->setMinimumWidth(150);
+
+    auto* middleRow = new QHBoxLayout;
+    middleRow->setSpacing(8);
+    middleRow->addWidget(MakeGroup("Dni pomiarowe", dayGrid), 1);
+    middleRow->addWidget(MakeGroup("Antena i geoida", antennaGrid), 1);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->setSpacing(8);
+    bottomRow->addWidget(MakeGroup("Plik wynikowy", outputGrid), 1);
+    bottomRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
+
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(6);
+    column->addWidget(MakeGroup("Pikiety", detailGrid));
+    column->addWidget(MakeGroup("Osnowa i repery", controlGrid));
+    column->addLayout(middleRow);
+    column->addStretch(1);
+    column->addLayout(bottomRow);
+}
+
+void TPomirakmainFrm::CreateMenu() {
+    QMenu* fileMenu = menuBar()->addMenu("Plik");
+    fileMenu->setObjectName("Plik1");
+    Zakocz1 = fileMenu->addAction("Zamknij");
+    Zakocz1->setObjectName("Zakocz1");
+
+    QMenu* helpMenu = menuBar()->addMenu("Pomoc");
+    helpMenu->setObjectName("Pomoc1");
+    Pomoc2 = helpMenu->addAction("Pomoc");
+    Pomoc2->setObjectName("Pomoc2");
+    helpMenu->addSeparator();
+    Sprawdaktualizacje1 = helpMenu->addAction("Sprawdź aktualizacje...");
+    Sprawdaktualizacje1->setObjectName("Sprawdaktualizacje1");
+    Oprogramie1 = helpMenu->addAction("O programie...");
+    Oprogramie1->setObjectName("Oprogramie1");
+}
+
+void TPomirakmainFrm::ConnectHandlers() {
+    // Every handler the window system calls runs through the general error
+    // handler: an error is shown and the window stays usable.
+    auto guard = [this](void (TPomirakmainFrm::*handler)()) {
+        return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(FilenameEditPik, &TFilenameEdit::Change, this, guard(&TPomirakmainFrm::FilenameEditPikChange));
+    connect(FilenameEditOsn, &TFilenameEdit::Change, this, guard(&TPomirakmainFrm::FilenameEditOsnChange));
+    connect(FilenameEditRep, &TFilenameEdit::Change, this, guard(&TPomirakmainFrm::FilenameEditRepChange));
+    connect(CheckBoxDoubleMeasurment, &QCheckBox::toggled, this,
+            guard(&TPomirakmainFrm::CheckBoxDoubleMeasurmentClick));
+    connect(CheckBoxDoubleMeasurmentOsn, &QCheckBox::toggled, this,
+            guard(&TPomirakmainFrm::CheckBoxDoubleMeasurmentOsnClick));
+    connect(CheckBoxHAnt2, &QCheckBox::toggled, this, guard(&TPomirakmainFrm::CheckBoxHAnt2Click));
+    connect(ComboBoxGrid, &QComboBox::activated, this, guard(&TPomirakmainFrm::ComboBoxGridChange));
+    connect(BitBtn1, &QPushButton::clicked, this, guard(&TPomirakmainFrm::BitBtn1Click));
+    connect(Zakocz1, &QAction::triggered, this, guard(&TPomirakmainFrm::Zakocz1Click));
+    connect(Pomoc2, &QAction::triggered, this, guard(&TPomirakmainFrm::Pomoc2Click));
+    connect(Sprawdaktualizacje1, &QAction::triggered, this, guard(&TPomirakmainFrm::Sprawdaktualizacje1Click));
+    connect(Oprogramie1, &QAction::triggered, this, guard(&TPomirakmainFrm::Oprogramie1Click));
+}
+
+std::vector<QObject*> TPomirakmainFrm::PersistedControls() const {
+    return {CheckBoxOpenRawAfterGenerate,
+            EditdoubleMeasurmentSuffix,
+            ValEditHAnt,
+            ValEditOAnt,
+            CheckBoxHAnt2,
+            ValEditHAnt2,
+            EditEpochCount,
+            CheckBoxAutoOrder,
+            CheckBoxSobota,
+            CheckBoxNiedziela,
+            CheckBoxBreakfast,
+            EditStartHour,
+            EditEndHour,
+            CheckBoxDoubleMeasurmentPairs,
+            EditEpochCountOsn,
+            CheckBoxDoubleMeasurmentOsn,
+            EditOsnSuffix};
+}
+
+double TPomirakmainFrm::StartDate() const {
+    return static_cast<double>(kDayZero.daysTo(StartDatePicker->date()));
+}
+
+void TPomirakmainFrm::SetStartDate(double dayNumber) {
+    StartDatePicker->setDate(kDayZero.addDays(static_cast<qint64>(dayNumber)));
+}
+
+GenerationOptions TPomirakmainFrm::CollectOptions() const {
+    GenerationOptions options;
+    options.DetailPointsFile = S(FilenameEditPik->FileName());
+    options.ControlPointsFile = S(FilenameEditOsn->FileName());
+    options.BenchmarksFile = S(FilenameEditRep->FileName());
+    options.RawFile = S(FilenameEditRaw->FileName());
+    options.StartDate = StartDate();
+    options.StartHour = EditStartHour->value();
+    options.EndHour = EditEndHour->value();
+    options.EpochCount = EditEpochCount->value();
+    options.ControlEpochCount = EditEpochCountOsn->value();
+    options.WorkSaturdays = CheckBoxSobota->isChecked();
+    options.WorkSundays = CheckBoxNiedziela->isChecked();
+    options.BreakfastBreak = CheckBoxBreakfast->isChecked();
+    options.AntennaHeight = ValEditHAnt->Value();
+    options.AntennaOffset = ValEditOAnt->Value();
+    options.SecondAntennaHeight = CheckBoxHAnt2->isChecked() ? ValEditHAnt2->Value() : 0.0;
+    options.AutoOrder = CheckBoxAutoOrder->isChecked();
+    options.DoubleMeasurement = CheckBoxDoubleMeasurment->isChecked();
+    options.DoubleMeasurementPairs = CheckBoxDoubleMeasurmentPairs->isChecked();
+    options.DoubleMeasurementControl = CheckBoxDoubleMeasurmentOsn->isChecked();
+    options.SecondMeasurementSuffix = S(EditdoubleMeasurmentSuffix->text());
+    options.ControlSuffix = S(EditOsnSuffix->text());
+    options.GridFolder = FGridFolder;
+    options.GridName = FGridName;
+    return options;
+}
+
+void TPomirakmainFrm::FormShow() {
+    const QString title = Q(AppIdentity().ProductLine());
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+
+    {
+        ScopedAppIni ini;
+        const double today = static_cast<double>(kDayZero.daysTo(QDate::currentDate()));
+        SetStartDate(ini->ReadDate(kSetup, "StartDate", today));
+        LoadControls(*ini, PersistedControls());
+        FindViewer();
+        FillGridList();
+    }
+    UpdateControlStates();
+
+    FilenameEditPik->SetFilter(Q(GetSupportedFormats()));
+    FilenameEditOsn->SetFilter(FilenameEditPik->Filter());
+    FilenameEditRep->SetFilter(FilenameEditPik->Filter());
+}
+
+void TPomirakmainFrm::FindViewer() {
+    std::string viewer = AppIni()->ReadString(kSetup, "RawSoftwarePath", "");
+    if (!FileExists(viewer)) {
+        CheckBoxOpenRawAfterGenerate->setChecked(false);
+        viewer = FindMakerProgram(kViewerProgram);
+        if (!viewer.empty())
+            CheckBoxOpenRawAfterGenerate->setChecked(true);
+    }
+    EditRawSoftwarePath->SetFileName(Q(viewer));
+}
+
+void TPomirakmainFrm::FillGridList() {
+    FGridFolder = GetShellFolder(CSIDL_COMMON_APPDATA) + "/Halvane/Grids/";
+    std::vector<std::string> grids;
+    ListFiles(FGridFolder + "*.gsf", grids, 0);
+    ComboBoxGrid->clear();
+    for (const auto& grid : grids)
+        ComboBoxGrid->addItem(Q(grid));
+    if (grids.empty()) {
+        FGridFolder.clear();
+        return;
+    }
+    const QString stored = Q(AppIni()->ReadString(kSetup, "GeoidFileName", ""));
+    int selected = 0;
+    for (int i = 0; i < ComboBoxGrid->count(); ++i) {
+        if (ComboBoxGrid->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) {
+            selected = i;
+            break;
+        }
+    }
+    ComboBoxGrid->setCurrentIndex(selected);
+    // The grid file's own spelling: file names differ by case on Linux.
+    FGridName = S(ComboBoxGrid->itemText(selected));
+}
+
+void TPomirakmainFrm::FormClose() {
+    ScopedAppIni ini;
+    ini->WriteDate(kSetup, "StartDate", StartDate());
+    SaveControls(*ini, PersistedControls());
+    ini->WriteString(kSetup, "RawSoftwarePath", S(EditRawSoftwarePath->FileName()));
+    ini->WriteString(kSetup, "GeoidFileName", FGridName);
+}
+
+void TPomirakmainFrm::UpdateControlStates() {
+    // A checked box counts even while it is disabled.
+    const bool secondMeasurement = CheckBoxDoubleMeasurment->isChecked() || CheckBoxDoubleMeasurmentOsn->isChecked();
+    LabelDoubleMeasurmentSuffix->setEnabled(secondMeasurement);
+    EditdoubleMeasurmentSuffix->setEnabled(secondMeasurement);
+
+    CheckBoxDoubleMeasurmentPairs->setEnabled(CheckBoxDoubleMeasurment->isChecked());
+
+    const bool controlLists = !FilenameEditOsn->FileName().isEmpty() || !FilenameEditRep->FileName().isEmpty();
+    CheckBoxDoubleMeasurmentOsn->setEnabled(controlLists);
+    EditEpochCountOsn->setEnabled(controlLists);
+    LabelEpochCountOsn->setEnabled(controlLists);
+    LabelOsnSuffix->setEnabled(controlLists);
+    EditOsnSuffix->setEnabled(controlLists);
+
+    ValEditHAnt2->setEnabled(CheckBoxHAnt2->isChecked());
+}
+
+void TPomirakmainFrm::FilenameEditPikChange() {
+    const std::string detail = S(FilenameEditPik->FileName());
+    if (!FileExists(detail))
+        return;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(detail), error).parent_path();
+    if (error)
+        folder = std::filesystem::path(detail).parent_path();
+    const std::filesystem::path output = folder / ("pomiar_" + FileNameWithoutExt(detail) + ".raw");
+    FilenameEditRaw->SetFileName(Q(output.string()));
+}
+
+void TPomirakmainFrm::FilenameEditOsnChange() { UpdateControlStates(); }
+void TPomirakmainFrm::FilenameEditRepChange() { UpdateControlStates(); }
+void TPomirakmainFrm::CheckBoxDoubleMeasurmentClick() { UpdateControlStates(); }
+void TPomirakmainFrm::CheckBoxDoubleMeasurmentOsnClick() { UpdateControlStates(); }
+void TPomirakmainFrm::CheckBoxHAnt2Click() { UpdateControlStates(); }
+
+void TPomirakmainFrm::ComboBoxGridChange() { FGridName = S(ComboBoxGrid->currentText()); }
+
+void TPomirakmainFrm::BitBtn1Click() {
+    if (!FileExists(S(FilenameEditPik->FileName())))
+        return;
+    if (!GenerateRawFile(CollectOptions()))
+        return;
+    if (!CheckBoxOpenRawAfterGenerate->isChecked()) {
+        Messages().Information("Plik RAW wygenerowany.");
+        return;
+    }
+    // The viewer is started directly with the output path as one argument,
+    // so blanks in the path never split it.
+    const std::string output = S(FilenameEditRaw->FileName());
+    const std::string viewer = S(EditRawSoftwarePath->FileName());
+    if (FileExists(viewer))
+        ExecuteFile(viewer, {output}, {}, ShowCommand::Show);
+    else
+        ExecuteFile(output, {}, {}, ShowCommand::Show);
+}
+
+void TPomirakmainFrm::Zakocz1Click() { close(); }
+
+std::string TPomirakmainFrm::HelpDocumentPath() {
+    return (std::filesystem::path(ProgramPath()).parent_path() / kHelpDocument).string();
+}
+
+void TPomirakmainFrm::Pomoc2Click() {
+    const std::string help = HelpDocumentPath();
+    if (FileExists(help))
+        ExecuteFile(help, {}, {}, ShowCommand::Show);
+}
+
+void TPomirakmainFrm::Sprawdaktualizacje1Click() { RunUpdateCheck(this); }
+
+void TPomirakmainFrm::Oprogramie1Click() { ShowAboutBox(this); }
+
+void TPomirakmainFrm::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+    QMainWindow::showEvent(event);
+}
+
+void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
+    // A settings file that cannot be written is reported, but never keeps
+    // the user from closing the program.
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TPomirakmainFrm::keyPressEvent(QKeyEvent* event) {
+    // Enter anywhere in the window presses the generate button, as the
+    // default button of the window.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BitBtn1->isEnabled()) {
+        BitBtn1->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace satrove

@@ -1,0 +1,128 @@
+#pragma once
+// The program's working window: every setting of a generation run, the
+// generate button, and the menus for closing, help, the update check and
+// the about window. Its fields keep their values from one start to the next
+// in the settings file.
+
+#include "generator/GenerationOptions.h"
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace satrove {
+
+class TFilenameEdit;
+class TValEdit;
+
+class TPomirakmainFrm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Size of the working area below the menu.
+    static constexpr int ClientWidth = 719;
+    static constexpr int ClientHeight = 468;
+
+    explicit TPomirakmainFrm(QWidget* parent = nullptr);
+
+    // The controls, named as in the settings file.
+    TFilenameEdit* FilenameEditPik;
+    QSpinBox* EditEpochCount;
+    QCheckBox* CheckBoxDoubleMeasurment;
+    QCheckBox* CheckBoxDoubleMeasurmentPairs;
+    QCheckBox* CheckBoxAutoOrder;
+    TFilenameEdit* FilenameEditOsn;
+    TFilenameEdit* FilenameEditRep;
+    QLabel* LabelEpochCountOsn;
+    QSpinBox* EditEpochCountOsn;
+    QCheckBox* CheckBoxDoubleMeasurmentOsn;
+    QLabel* LabelOsnSuffix;
+    QLineEdit* EditOsnSuffix;
+    QLabel* LabelDoubleMeasurmentSuffix;
+    QLineEdit* EditdoubleMeasurmentSuffix;
+    QDateEdit* StartDatePicker;
+    QCheckBox* CheckBoxSobota;
+    QCheckBox* CheckBoxNiedziela;
+    QCheckBox* CheckBoxBreakfast;
+    QSpinBox* EditStartHour;
+    QSpinBox* EditEndHour;
+    TValEdit* ValEditHAnt;
+    QCheckBox* CheckBoxHAnt2;
+    TValEdit* ValEditHAnt2;
+    TValEdit* ValEditOAnt;
+    QComboBox* ComboBoxGrid;
+    TFilenameEdit* FilenameEditRaw;
+    QCheckBox* CheckBoxOpenRawAfterGenerate;
+    TFilenameEdit* EditRawSoftwarePath;
+    QPushButton* BitBtn1;
+
+    QAction* Zakocz1;
+    QAction* Pomoc2;
+    QAction* Sprawdaktualizacje1;
+    QAction* Oprogramie1;
+
+    // Folder of the geoid grids, ending with the path separator; empty when
+    // it holds no grid.
+    const std::string& GridFolder() const { return FGridFolder; }
+    // The selected grid's file name without extension.
+    const std::string& GridName() const { return FGridName; }
+
+    // The controls whose state is kept in the settings file, in the order
+    // they are saved and restored.
+    std::vector<QObject*> PersistedControls() const;
+
+    // The settings of a run, as the controls show them now.
+    GenerationOptions CollectOptions() const;
+
+    // The start date shown, as a day number (days since 30 December 1899).
+    double StartDate() const;
+    void SetStartDate(double dayNumber);
+
+    // Handlers. Each one runs through the general error handler when the
+    // window system calls it.
+    void FormShow();
+    void FormClose();
+    void UpdateControlStates();
+    void FilenameEditPikChange();
+    void FilenameEditOsnChange();
+    void FilenameEditRepChange();
+    void CheckBoxDoubleMeasurmentClick();
+    void CheckBoxDoubleMeasurmentOsnClick();
+    void CheckBoxHAnt2Click();
+    void ComboBoxGridChange();
+    void BitBtn1Click();
+    void Zakocz1Click();
+    void Pomoc2Click();
+    void Sprawdaktualizacje1Click();
+    void Oprogramie1Click();
+
+    // The help document beside the program.
+    static std::string HelpDocumentPath();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenu();
+    void ConnectHandlers();
+    void FillGridList();
+    void FindViewer();
+
+    std::string FGridFolder;
+    std::string FGridName;
+};
+
+} // namespace satrove

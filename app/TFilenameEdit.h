@@ -1,0 +1,71 @@
+#pragma once
+// A file-name edit: a line edit with a browse button that opens a file
+// dialog. The widget's object name is the control's name; its text is the
+// file name.
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+
+namespace satrove {
+
+class TFilenameEdit : public QWidget {
+    Q_OBJECT
+    // The file name, under the name every text control uses.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY Change USER true)
+
+public:
+    // Open: choose an existing file. Save: choose a file to write, with a
+    // question before an existing file is overwritten.
+    enum TDialogKind { dkOpen, dkSave };
+
+    explicit TFilenameEdit(QWidget* parent = nullptr);
+
+    // The file name: the text, less one pair of enclosing double quotes.
+    QString FileName() const;
+    void SetFileName(const QString& fileName) { FEdit->setText(fileName); }
+    // The text as it stands.
+    QString text() const { return FEdit->text(); }
+    void setText(const QString& text) { FEdit->setText(text); }
+
+    // The filter in either form, "Text|*.txt|All files (*.*)|*.*" or the
+    // dialog's own "Text (*.txt);;All files (*.*)". An empty filter offers
+    // every file.
+    const QString& Filter() const { return FFilter; }
+    void SetFilter(const QString& filter) { FFilter = filter; }
+
+    const QString& DialogTitle() const { return FDialogTitle; }
+    void SetDialogTitle(const QString& title) { FDialogTitle = title; }
+
+    TDialogKind DialogKind() const { return FDialogKind; }
+    void SetDialogKind(TDialogKind kind) { FDialogKind = kind; }
+
+    // Whether a chosen name is put between double quotes (off: the name is
+    // used as chosen, blanks and all).
+    bool AddQuotes() const { return FAddQuotes; }
+    void SetAddQuotes(bool add) { FAddQuotes = add; }
+
+    QLineEdit* Edit() const { return FEdit; }
+    QToolButton* BrowseButton() const { return FButton; }
+
+    // The dialog filter of `filter` in the dialog's own form.
+    static QString DialogFilter(const QString& filter);
+
+    // Opens the file dialog, starting at the current name; a chosen name
+    // replaces the text.
+    void Browse();
+
+signals:
+    // The file name changed, by typing, by the dialog or by the program.
+    void Change(const QString& fileName);
+
+private:
+    QLineEdit* FEdit;
+    QToolButton* FButton;
+    QString FFilter;
+    QString FDialogTitle;
+    TDialogKind FDialogKind = dkOpen;
+    bool FAddQuotes = false;
+};
+
+} // namespace satrove

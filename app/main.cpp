@@ -1,0 +1,46 @@
+// The window program: a simulator of GNSS RTK field books for land surveyors.
+
+#include "app/AppStyle.h"
+#include "app/DiagnosticLog.h"
+#include "app/GeneralErrorHandler.h"
+#include "app/MainWindow.h"
+#include "app/MessageBoxSink.h"
+#include "app/Translation.h"
+#include "app/settings/AppIni.h"
+#include "platform/Random.h"
+#include "platform/ShellFolders.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    using namespace satrove;
+
+    // The application object comes first so that a failure during start-up
+    // can already be shown in a message box.
+    QApplication application(argc, argv);
+    ScopedMessageBoxes messageBoxes;
+
+    // Process-wide start-up work: the program path (the settings file is
+    // named after it), the translation component, the diagnostic log and
+    // the random generator.
+    SetProgramPath(ExecutablePath());
+    CreateLanguage();
+    // The log is diagnostic only: when it cannot be started, the user is
+    // told and the program runs on without it.
+    Guarded([] { StartLog(); });
+    Randomize();
+
+    ApplyAppStyle(application);
+
+    int result = 0;
+    {
+        TPomirakmainFrm mainWindow;
+        mainWindow.show();
+        result = QApplication::exec();
+    }
+
+    StopLog();
+    DestroyLanguage();
+    SetProgramPath({});
+    return result;
+}
