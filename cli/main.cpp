@@ -1,11 +1,14 @@
-#include <cstring>
+// satrove-cli: the headless generator for batch work and scripting.
+
+#include "cli/CliRun.h"
+
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "satrove-cli 2021.0\n";
-        return 0;
-    }
-    std::cerr << "satrove-cli: the generation run is not available yet\n";
-    return 2;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return satrove::RunCli(args, std::cout, std::cerr);
 }

@@ -1,0 +1,196 @@
+#include "cli/CliRun.h"
+
+#include "cli/CliOptions.h"
+#include "generator/DateTime.h"
+#include "generator/GenerateRawFile.h"
+#include "generator/RawRecords.h"
+#include "platform/IoError.h"
+#include "platform/Random.h"
+#include "platform/ShellFolders.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#ifndef SATROVE_VERSION
+#define SATROVE_VERSION "unknown"
+#endif
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "satrove-cli";
+
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(PathOf(path), ec);
+}
+
+class StreamMessages : public UserMessages {
+public:
+    explicit StreamMessages(std::ostream& err) : FErr(err) {}
+    void Show(MessageKind kind, std::string_view text) override {
+        const char* label = kind == MessageKind::Error ? "błąd: " : kind == MessageKind::Warning ? "ostrzeżenie: " : "";
+        FErr << kProgram << ": " << label << text << '\n';
+    }
+
+private:
+    std::ostream& FErr;
+};
+
+double Today() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return local ? EncodeDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday) : 0.0;
+}
+
+// The window's proposal: pomiar_<name>.raw beside the detail-point list.
+std::string DefaultRawFile(const std::string& detail) {
+    const fs::path folder = PathOf(detail).parent_path();
+    return Utf8Of(folder / PathOf("pomiar_" + FileNameWithoutExt(Utf8Of(PathOf(detail).filename())) + ".raw"));
+}
+
+std::string GridsFolder() {
+    return Utf8Of(PathOf(GetShellFolder(CSIDL_COMMON_APPDATA)) / "Halvane" / "Grids") + "/";
+}
+
+bool LooksLikePath(const std::string& grid) {
+    std::string lower = grid;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return grid.find('/') != std::string::npos || grid.find('\\') != std::string::npos ||
+           (lower.size() > 4 && lower.ends_with(".gsf"));
+}
+
+// Sorted, so that the default does not depend on the order the file system
+// lists the folder in.
+std::vector<std::string> InstalledGrids(const std::string& folder) {
+    std::vector<std::string> names;
+    ListFiles(folder + "*.gsf", names, 0);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Fills GridFolder and GridName; false with a message in `error`.
+bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::string& error) {
+    if (!grid.empty() && LooksLikePath(grid)) {
+        const fs::path path = PathOf(grid);
+        if (Utf8Of(path.extension()) != ".gsf") {
+            error = "the geoid grid file must end in \".gsf\": " + grid;
+            return false;
+        }
+        if (!IsFile(grid)) {
+            error = "no geoid grid file " + grid;
+            return false;
+        }
+        const std::string folder = Utf8Of(path.parent_path());
+        options.GridFolder = folder.empty() ? std::string() : folder + "/";
+        options.GridName = Utf8Of(path.stem());
+        return true;
+    }
+    const std::string folder = GridsFolder();
+    const std::vector<std::string> names = InstalledGrids(folder);
+    if (names.empty()) {
+        error = "no geoid grid installed in " + folder + "; give one with --grid FILE.gsf";
+        return false;
+    }
+    if (grid.empty()) {
+        options.GridFolder = folder;
+        options.GridName = names.front();
+        return true;
+    }
+    if (std::find(names.begin(), names.end(), grid) == names.end()) {
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "" : ", ") + name;
+        error = "no geoid grid \"" + grid + "\" in " + folder + " (installed: " + list + ")";
+        return false;
+    }
+    options.GridFolder = folder;
+    options.GridName = grid;
+    return true;
+}
+
+std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // On the heap: GCC 12 mistakes the inlined clean-up of a stack request
+    // for a free of a non-heap object.
+    const auto owned = std::make_unique<CliRequest>();
+    CliRequest& request = *owned;
+    std::string error;
+    if (!ParseCliArguments(args, request, error)) {
+        err << kProgram << ": " << error << "\nTry '" << kProgram << " --help'.\n";
+        return CliExitBadInput;
+    }
+    if (request.Help) {
+        out << CliUsage();
+        return CliExitSuccess;
+    }
+    if (request.Version) {
+        out << kProgram << " " << SATROVE_VERSION << '\n';
+        return CliExitSuccess;
+    }
+
+    GenerationOptions& options = request.Options;
+    for (const auto& [option, file] : {std::pair<const char*, const std::string*>{"--detail", &options.DetailPointsFile},
+                                       {"--control", &options.ControlPointsFile},
+                                       {"--benchmarks", &options.BenchmarksFile}}) {
+        if (!file->empty() && !IsFile(*file)) {
+            err << kProgram << ": " << option << ": no such file: " << *file << '\n';
+            return CliExitBadInput;
+        }
+    }
+    if (options.RawFile.empty())
+        options.RawFile = DefaultRawFile(options.DetailPointsFile);
+    if (!request.StartDateGiven)
+        options.StartDate = Today();
+    if (!ResolveGrid(request.Grid, options, error)) {
+        err << kProgram << ": " << error << '\n';
+        return CliExitBadInput;
+    }
+
+    std::uint32_t seed = 0;
+    if (request.Seed) {
+        seed = *request.Seed;
+        SetRandSeed(seed);
+    } else {
+        seed = Randomize();
+    }
+
+    StreamMessages messages(err);
+    ScopedMessages scoped(messages);
+    try {
+        SurveyTally tally;
+        if (!GenerateRawFile(options, &tally))
+            return CliExitRefused;
+        out << options.RawFile << ": " << tally.OccupiedPoints << " points occupied, " << tally.WorkingDays
+            << " working days, " << tally.Bases << " bases, first " << Stamp(tally.FirstTime) << ", last "
+            << Stamp(tally.LastTime) << ", seed " << seed << '\n';
+        return CliExitSuccess;
+    } catch (const IoError& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        return CliExitBadInput;
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        return CliExitBadInput;
+    }
+}
+
+} // namespace satrove

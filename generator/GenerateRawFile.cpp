@@ -1,0 +1,355 @@
+#include "generator/GenerateRawFile.h"
+
+#include "generator/DateTime.h"
+#include "generator/MillimetreNoise.h"
+#include "generator/ObservationSimulator.h"
+#include "generator/RawRecords.h"
+#include "generator/SurveyDayLoop.h"
+#include "generator/SurveyRangeError.h"
+#include "geodesy/CoordinateSystems.h"
+#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/TGeoid.h"
+#include "platform/IoError.h"
+#include "platform/Random.h"
+#include "points/Numbers.h"
+#include "points/TGeoTable.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kControlRange = 0.1;
+constexpr double kBenchmarkRoughRange = 2.0;
+constexpr double kBenchmarkRange = 0.3;
+constexpr double kBenchmarkHeightRange = 0.08;
+constexpr double kCopyRange = 0.026;
+constexpr std::uint8_t kAnySource = 255;
+constexpr std::size_t kNamesListed = 5;
+
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(PathOf(path), ec);
+}
+
+// The same file, links and hard links resolved.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ec;
+    const bool same = fs::equivalent(PathOf(a), PathOf(b), ec);
+    return !ec && same;
+}
+
+std::string Quoted(const std::string& text) { return "„" + text + "”"; }
+
+std::unique_ptr<TGeoTable> NewMemoryTable() {
+    auto table = std::make_unique<TGeoTable>();
+    table->SetGeoTableType(TGeoTableType::gttMemory);
+    table->SetActive(true);
+    return table;
+}
+
+int CountOf(const TGeoTable& table) { return static_cast<int>(table.PointList.size()); }
+
+bool CheckOutputPath(const GenerationOptions& options, const std::string& gridPath) {
+    if (options.RawFile.empty()) {
+        Messages().Error("Nie podano nazwy pliku RAW.");
+        return false;
+    }
+    for (const std::string* input :
+         {&options.DetailPointsFile, &options.ControlPointsFile, &options.BenchmarksFile, &gridPath}) {
+        if (SameFile(options.RawFile, *input)) {
+            Messages().Error("Plik RAW " + Quoted(options.RawFile) + " jest tym samym plikiem co plik wejściowy " +
+                             Quoted(*input) + ". Wybierz inną nazwę pliku RAW, aby nie nadpisać danych.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A comma would split a field of its record and corrupt the file.
+bool CheckNoComma(const std::string& text, const std::string& what) {
+    if (text.find(',') == std::string::npos)
+        return true;
+    Messages().Error(what + " " + Quoted(text) +
+                     " zawiera przecinek, który rozdzieliłby pole rekordu pliku RAW. Plik RAW nie został utworzony.");
+    return false;
+}
+
+bool CheckNumbers(const TGeoTable* table, const std::string& file) {
+    if (!table)
+        return true;
+    std::vector<std::string> bad;
+    for (const TGeoPointGNSS& point : table->PointList)
+        if (point.name.find(',') != std::string::npos)
+            bad.push_back(point.name);
+    if (bad.empty())
+        return true;
+    std::string list;
+    for (std::size_t i = 0; i < bad.size() && i < kNamesListed; ++i)
+        list += (i ? " " : "") + Quoted(bad[i]);
+    if (bad.size() > kNamesListed)
+        list += " i " + std::to_string(bad.size() - kNamesListed) + " innych";
+    Messages().Error("Numery punktów w pliku " + Quoted(file) +
+                     " zawierają przecinek, który rozdzieliłby pole rekordu pliku RAW: " + list +
+                     ". Popraw numery punktów; plik RAW nie został utworzony.");
+    return false;
+}
+
+bool CheckInsideGrid(const TGeoTable* table, const std::string& file, const TGeoid& geoid,
+                     const std::string& gridName) {
+    if (!table)
+        return true;
+    for (const TGeoPointGNSS& point : table->PointList) {
+        Extended lat = 0, lon = 0;
+        PlaneToGeodetic(point.x, point.y, lat, lon);
+        const double b = static_cast<double>(lat);
+        const double l = static_cast<double>(lon);
+        if (geoid.Contains(b, l))
+            continue;
+        Messages().Error("Punkt " + Quoted(point.name) + " z pliku " + Quoted(file) +
+                         " leży poza zasięgiem siatki geoidy " + Quoted(gridName) + " (B " + FormatFixed(6, b) +
+                         "°, L " + FormatFixed(6, l) + "°; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
+                         FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
+                         FormatFixed(6, geoid.Lmax) + "°). Plik RAW nie został utworzony.");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) {
+    if (!FileExists(path))
+        return nullptr;
+    auto table = NewMemoryTable();
+    table->ImportFile(path);
+    return table;
+}
+
+// The second series: the detail points mirrored about their position, the
+// detail list moved by the same amount the other way.
+std::unique_ptr<TGeoTable> BuildCopyList(TGeoTable& detail, const std::string& suffix) {
+    auto copy = NewMemoryTable();
+    copy->PointList = detail.PointList;
+    for (std::size_t i = 0; i < detail.PointList.size(); ++i) {
+        TGeoPointGNSS& point = detail.PointList[i];
+        TGeoPointGNSS& second = copy->PointList[i];
+        const PlaneOffset d = RandomOffset(0, 0, 0, kCopyRange);
+        second.x = point.x - d.x;
+        second.y = point.y - d.y;
+        point.x = point.x + d.x;
+        point.y = point.y + d.y;
+        if (point.h != NoValue) {
+            second.h = point.h - d.h;
+            point.h = point.h + d.h;
+        }
+        second.name = FitPointText(second.name + suffix, PointNameCapacity);
+    }
+    return copy;
+}
+
+// The first n div 2 points go to the early list, the rest to the late list.
+void SplitEarlyLate(const TGeoTable& list, TGeoTable& early, TGeoTable& late, const std::string& controlSuffix) {
+    const int half = CountOf(list) / 2;
+    for (int i = 0; i < CountOf(list); ++i) {
+        const TGeoPointGNSS& point = list.PointList[static_cast<std::size_t>(i)];
+        TGeoTable& target = i <= half - 1 ? early : late;
+        target.AddPoint(point.name + controlSuffix, "", point.x, point.y, point.h);
+    }
+}
+
+void WriteControlPoints(TRawFile& file, TGeoTable& control, TGeoTable& early, TGeoTable& late,
+                        const std::string& controlSuffix) {
+    for (const TGeoPointGNSS& point : control.PointList)
+        file.WriteRecord(StoredControlPointRecord(point.name, point.x, point.y, point.h));
+    for (TGeoPointGNSS& point : control.PointList) {
+        const PlaneOffset moved = RandomOffset(point.x, point.y, point.h, kControlRange);
+        point.x = moved.x;
+        point.y = moved.y;
+        if (point.h != NoValue)
+            point.h = moved.h;
+    }
+    SplitEarlyLate(control, early, late, controlSuffix);
+}
+
+void WriteBenchmarks(TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TGeoTable& late,
+                     const std::string& controlSuffix) {
+    for (const TGeoPointGNSS& point : benchmarks.PointList)
+        file.WriteRecord(StoredBenchmarkRecord(point.name, point.h));
+    for (TGeoPointGNSS& point : benchmarks.PointList) {
+        // A position given in whole metres is known only roughly.
+        const bool rough = point.x == std::trunc(point.x) && point.y == std::trunc(point.y);
+        const PlaneOffset moved = RandomOffset(point.x, point.y, point.h, rough ? kBenchmarkRoughRange : kBenchmarkRange);
+        point.x = moved.x;
+        point.y = moved.y;
+        const PlaneOffset lifted = RandomOffset(point.x, point.y, point.h, kBenchmarkHeightRange);
+        if (point.h != NoValue)
+            point.h = lifted.h;
+    }
+    SplitEarlyLate(benchmarks, early, late, controlSuffix);
+}
+
+void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
+    const std::uint32_t r = Random(range);
+    state.Clock = state.Clock + (r + least) / SecondsPerDay;
+    state.NewBase = true;
+}
+
+} // namespace
+
+bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
+    const std::string gridPath = options.GridFolder + options.GridName + ".gsf";
+    if (!CheckOutputPath(options, gridPath))
+        return false;
+
+    auto detail = NewMemoryTable();
+    detail->ImportFile(options.DetailPointsFile);
+    if (CountOf(*detail) == 0) {
+        Messages().Error("Brak punktów w pliku z pikietami");
+        return false;
+    }
+    AddMillimetreNoiseToTable(*detail);
+
+    const TGeoPointGNSS& first = detail->PointList.front();
+    const std::string zone = FindCoordinateSystem(first.x, first.y);
+    if (zone.empty()) {
+        Messages().Error("Nie rozpoznano układu współrzędnych");
+        return false;
+    }
+    // A zone the catalogue does not know would convert every point into
+    // nonsense; refuse instead.
+    if (!SelectCoordinateSystem(zone)) {
+        Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone) +
+                         " z pliku proj.txt nie jest obsługiwany");
+        return false;
+    }
+
+    // The control points and benchmarks are read before the RAW file exists,
+    // so that every check below can refuse without leaving a file behind.
+    std::unique_ptr<TGeoTable> control = ReadOptionalList(options.ControlPointsFile);
+    std::unique_ptr<TGeoTable> benchmarks = ReadOptionalList(options.BenchmarksFile);
+    const std::string jobName = FileNameWithoutExt(options.RawFile);
+    if (!CheckNumbers(detail.get(), options.DetailPointsFile) ||
+        !CheckNumbers(control.get(), options.ControlPointsFile) ||
+        !CheckNumbers(benchmarks.get(), options.BenchmarksFile) ||
+        !CheckNoComma(options.SecondMeasurementSuffix, "Przyrostek drugiego pomiaru") ||
+        !CheckNoComma(options.ControlSuffix, "Przyrostek punktów osnowy") ||
+        !CheckNoComma(jobName, "Nazwa pliku RAW") || !CheckNoComma(options.GridName, "Nazwa siatki geoidy"))
+        return false;
+
+    std::unique_ptr<TGeoTable> copy;
+    if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
+        copy = BuildCopyList(*detail, options.SecondMeasurementSuffix);
+
+    const TGeoid geoid(gridPath);
+    const std::string gridFileName = options.GridName + ".gsf";
+    if (!CheckInsideGrid(detail.get(), options.DetailPointsFile, geoid, gridFileName) ||
+        !CheckInsideGrid(copy.get(), options.DetailPointsFile, geoid, gridFileName) ||
+        !CheckInsideGrid(control.get(), options.ControlPointsFile, geoid, gridFileName) ||
+        !CheckInsideGrid(benchmarks.get(), options.BenchmarksFile, geoid, gridFileName))
+        return false;
+
+    TRawFile file(options.RawFile);
+    SurveyState state;
+    state.CurrentAntennaHeight = options.AntennaHeight;
+    state.AntennaHeight = options.AntennaHeight;
+    state.WrittenAntennaHeight = 0.0;
+    state.Day = DateOf(options.StartDate) - 1;
+    state.RawFile = &file;
+
+    try {
+        file.WriteRecord(JobRecord(jobName, DateOf(options.StartDate)));
+        file.WriteRecord(CoordinateSystemRecord(zone));
+        if (options.AntennaOffset > 0)
+            file.WriteRecord(EquipmentRecord(options.AntennaOffset));
+        file.WriteRecord(GeoidRecord(gridFileName));
+
+        auto early = NewMemoryTable();
+        auto late = NewMemoryTable();
+        if (control) {
+            if (CountOf(*control) == 0)
+                Messages().Error("Brak punktów w pliku z osnową");
+            else
+                WriteControlPoints(file, *control, *early, *late, options.ControlSuffix);
+            control.reset();
+        }
+        if (benchmarks) {
+            if (CountOf(*benchmarks) > 0)
+                WriteBenchmarks(file, *benchmarks, *early, *late, options.ControlSuffix);
+            benchmarks.reset();
+        }
+
+        state.Day = DateOf(options.StartDate) - 1;
+        SurveySettings settings;
+        settings.AntennaOffset = options.AntennaOffset;
+        settings.WorkSaturdays = options.WorkSaturdays;
+        settings.WorkSundays = options.WorkSundays;
+        settings.StartHour = options.StartHour;
+        settings.EndHour = options.EndHour;
+        settings.SecondAntennaHeight = options.SecondAntennaHeight;
+        settings.AutoOrder = options.AutoOrder;
+        settings.BreakfastBreak = options.BreakfastBreak;
+
+        if (CountOf(*early) > 0) {
+            SurveyPointList(state, *early, 0, geoid, settings, options.ControlEpochCount,
+                            options.DoubleMeasurementControl, options.SecondMeasurementSuffix);
+            AddTravelTime(detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase,
+                          options.EpochCount);
+            SetUpPause(state, 180, 240);
+        }
+
+        SurveyPointList(state, *detail, 0, geoid, settings, options.EpochCount,
+                        options.DoubleMeasurement && options.DoubleMeasurementPairs,
+                        options.SecondMeasurementSuffix);
+
+        if (copy) {
+            int start = 0;
+            if (options.AutoOrder) {
+                TGeoPointGNSS nearest;
+                copy->GetPointGNSSnearestToXY(state.LastPoint.x, state.LastPoint.y, kAnySource, nearest);
+                start = copy->Index() - 1;
+            }
+            SetUpPause(state, 500, 1000);
+            SurveyPointList(state, *copy, start, geoid, settings, options.EpochCount, false, "");
+            copy.reset();
+        }
+
+        if (CountOf(*late) > 0) {
+            AddTravelTime(late->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
+            SetUpPause(state, 180, 240);
+            SurveyPointList(state, *late, 0, geoid, settings, options.ControlEpochCount,
+                            options.DoubleMeasurementControl, options.SecondMeasurementSuffix);
+        }
+        file.Close();
+    } catch (const SurveyRangeError& e) {
+        // An incomplete field book would pass for a whole one: remove it.
+        state.RawFile = nullptr;
+        const std::string path = file.Path();
+        try {
+            file.Close();
+        } catch (const IoError&) {
+        }
+        std::error_code ec;
+        fs::remove(PathOf(path), ec);
+        Messages().Error(std::string(e.what()) + " Generowanie przerwane; niekompletny plik RAW " + Quoted(path) +
+                         " został usunięty.");
+        return false;
+    }
+    if (tally)
+        *tally = state.Tally;
+    return true;
+}
+
+} // namespace satrove

@@ -1,0 +1,177 @@
+#include "generator/ObservationSimulator.h"
+
+#include "generator/RawRecords.h"
+#include "generator/SurveyRangeError.h"
+#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/TGeoid.h"
+#include "platform/Random.h"
+#include "points/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace satrove {
+namespace {
+
+constexpr double kBaseRadius = 40.0;
+constexpr double kDoubleMeasurementRadius = 0.026;
+constexpr double kHeightOfPointWithoutHeight = 100.0;
+constexpr double kAntennaHeightOfPointWithoutHeight = 99.0;
+
+// Random(n) as a signed value, so that "Random(n) - 1" can go below zero.
+int RandomInt(int n) { return static_cast<int>(Random(static_cast<std::uint32_t>(n))); }
+
+void ToGeodetic(double x, double y, double& lat, double& lon) {
+    Extended elat = 0, elon = 0;
+    PlaneToGeodetic(x, y, elat, elon);
+    lat = static_cast<double>(elat);
+    lon = static_cast<double>(elon);
+}
+
+double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
+    if (!geoid.Contains(lat, lon))
+        throw SurveyRangeError(
+            std::string(pointName),
+            std::string(what) + " „" + std::string(pointName) + "” leży poza zasięgiem siatki geoidy (B " +
+                FormatFixed(6, lat) + "°, L " + FormatFixed(6, lon) + "°; siatka obejmuje B " +
+                FormatFixed(6, geoid.Bmin) + "°–" + FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) +
+                "°–" + FormatFixed(6, geoid.Lmax) + "°).");
+    return geoid.GetUndulation(lat, lon);
+}
+
+double DrawPdop(int satellites) {
+    struct Row {
+        double p1, first, p2, second, base;
+        std::uint32_t steps;
+    };
+    static constexpr Row kRows[] = {
+        {0.7, 2.8, 0.8, 2.2, 2.1, 4}, // 8 satellites
+        {0.7, 2.4, 0.7, 2.1, 1.9, 4}, // 9
+        {0.7, 1.8, 0.8, 1.7, 1.8, 4}, // 10
+        {0.7, 1.7, 0.7, 1.6, 1.7, 3}, // 11
+        {0.9, 1.6, 0.8, 1.5, 1.6, 3}, // 12
+    };
+    const Row& row = kRows[std::clamp(satellites, 8, 12) - 8];
+    const double u1 = Random();
+    if (u1 < row.p1)
+        return row.first;
+    const double u2 = Random();
+    if (u2 < row.p2)
+        return row.second;
+    const double step = Random(row.steps);
+    return row.base + 0.1 * step;
+}
+
+} // namespace
+
+PlaneOffset RandomOffset(double x, double y, double h, double radius) {
+    const double r = radius * Random();
+    const double az = 2 * std::numbers::pi * Random();
+    PlaneOffset result;
+    result.x = x + r * std::cos(az);
+    result.y = y + r * std::sin(az);
+    const double u = Random();
+    result.h = h + (u - 0.5) * (r / 100 + 0.1);
+    return result;
+}
+
+void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point, const TGeoid& geoid) {
+    const PlaneOffset base = RandomOffset(point.x, point.y, point.h, kBaseRadius);
+    pass.BaseX = base.x;
+    pass.BaseY = base.y;
+    pass.BaseH = base.h;
+    ToGeodetic(base.x, base.y, pass.BaseLat, pass.BaseLon);
+    double height = kHeightOfPointWithoutHeight;
+    if (point.h != NoValue)
+        height = base.h - Undulation(geoid, pass.BaseLat, pass.BaseLon, "Baza ustawiona przy punkcie", point.name);
+    const int name = 900 + RandomInt(500);
+    state.RawFile->WriteRecord(BaseRecord(name, pass.BaseLat, pass.BaseLon, height));
+    ++state.Tally.Bases;
+}
+
+void ChooseAntennaHeight(SurveyState& state, const TGeoPointGNSS& point, double secondAntennaHeight) {
+    if (point.h == NoValue)
+        state.CurrentAntennaHeight = kAntennaHeightOfPointWithoutHeight;
+    else if (secondAntennaHeight > 0 && Random() < 0.02)
+        state.CurrentAntennaHeight = secondAntennaHeight;
+    else
+        state.CurrentAntennaHeight = state.AntennaHeight;
+    if (state.CurrentAntennaHeight != state.WrittenAntennaHeight)
+        state.RawFile->WriteRecord(AntennaRecord(state.CurrentAntennaHeight));
+    state.WrittenAntennaHeight = state.CurrentAntennaHeight;
+}
+
+void DrawSatellites(SurveyState& state, PassFigures& pass) {
+    // The tests stop at the first that fails, so the later draws are made
+    // only when the earlier tests held.
+    if (pass.Satellites != 0 && state.PointsSinceSatelliteChange != 0 && state.PointsSincePrecisionChange != 0 &&
+        RandomInt(4) + 1 >= state.PointsSinceSatelliteChange && Random() >= 0.2)
+        return;
+    if (pass.Satellites == 0) {
+        if (Random() < 0.8)
+            pass.Satellites = 12;
+        else
+            pass.Satellites = 8 + RandomInt(5);
+    } else {
+        pass.Satellites = std::clamp(pass.Satellites + RandomInt(5) - 2, 8, 12);
+    }
+    pass.Pdop = DrawPdop(pass.Satellites);
+    state.PointsSinceSatelliteChange = 0;
+}
+
+void DrawPrecision(SurveyState& state, PassFigures& pass) {
+    if (state.PointsSincePrecisionChange != 0 && RandomInt(6) + 1 >= state.PointsSincePrecisionChange &&
+        Random() >= 0.15 && pass.A != 0)
+        return;
+    const double u = Random();
+    if (pass.Satellites >= 11) {
+        if (u < 0.85) {
+            pass.A = 0.01;
+            pass.B = 0.01;
+            pass.V = 0.02;
+        } else {
+            pass.A = 0.01 + 0.01 * RandomInt(2);
+            pass.B = pass.A + 0.01 * (RandomInt(2) - 1);
+            pass.V = 0.03 + 0.01 * RandomInt(2);
+        }
+    } else if (pass.Satellites >= 9 && u < 0.85) {
+        pass.A = 0.02;
+        pass.B = pass.A + 0.01 * (RandomInt(3) - 1);
+        pass.V = 0.03;
+    } else {
+        pass.A = 0.02 + 0.01 * RandomInt(2);
+        pass.B = pass.A + 0.01 * (RandomInt(2) - 1);
+        pass.V = 0.04 + 0.01 * RandomInt(3);
+    }
+    state.PointsSincePrecisionChange = 0;
+}
+
+PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point) {
+    PlaneOffset d = RandomOffset(0, 0, 0, kDoubleMeasurementRadius);
+    if (point.h == NoValue) {
+        d.h = 0;
+        point.h = kHeightOfPointWithoutHeight;
+    }
+    return d;
+}
+
+void WriteOccupation(SurveyState& state, const PassFigures& pass, std::string_view name, std::string_view code,
+                     double time, double x, double y, double h, double antennaOffset, int epochCount,
+                     const TGeoid& geoid) {
+    double lat = 0, lon = 0;
+    ToGeodetic(x, y, lat, lon);
+    const double n = Undulation(geoid, lat, lon, "Punkt", name);
+    const double height = n + h + state.CurrentAntennaHeight + antennaOffset;
+    const double rh = std::sqrt(pass.A * pass.A + pass.B * pass.B);
+    TRawFile& file = *state.RawFile;
+    file.WriteRecord(EpochRecord(time, lat, lon, height, rh, pass.V));
+    file.WriteRecord(QualityRecord(pass.Satellites, pass.Pdop, epochCount));
+    file.WriteRecord(StoredGnssPointRecord(name, x, y, h, code));
+    if (state.Tally.Occupations == 0)
+        state.Tally.FirstTime = time;
+    state.Tally.LastTime = time;
+    ++state.Tally.Occupations;
+}
+
+} // namespace satrove

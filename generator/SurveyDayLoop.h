@@ -1,0 +1,43 @@
+#pragma once
+// The simulated field work over one list of points: working days, weekends,
+// the breakfast break, travel between points, interruptions and new bases.
+
+#include "generator/SurveyState.h"
+#include "points/GeoPointGNSS.h"
+
+#include <string>
+
+namespace satrove {
+
+class TGeoTable;
+class TGeoid;
+
+// The settings of the day loop that are the same for every pass of a run.
+struct SurveySettings {
+    double AntennaOffset = 0;
+    bool WorkSaturdays = false;
+    bool WorkSundays = false;
+    int StartHour = 8;
+    int EndHour = 16;
+    double SecondAntennaHeight = 0;
+    bool AutoOrder = true;
+    bool BreakfastBreak = true;
+};
+
+// Occupies every point of `list` (a memory table holding at least one point),
+// starting with the point at the 0-based `startIndex`, removing each point
+// once it is occupied. Writes the day, base, antenna and occupation records.
+// On return the list is empty, LastPoint and LastStoredTime describe the last
+// point occupied and Clock equals LastStoredTime.
+void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
+                     const SurveySettings& settings, int epochCount, bool doubleMeasurement,
+                     const std::string& suffix);
+
+// Advances `clock` by the time to get from `from` to `next` plus
+// `extraSeconds`, and raises `newBase` (never clears it) after a long move.
+// Draws: the new-base threshold Random(500), the short-move threshold
+// Random(500), then Random(10) or Random(30).
+void AddTravelTime(const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
+                   int extraSeconds);
+
+} // namespace satrove

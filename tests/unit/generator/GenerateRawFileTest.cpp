@@ -1,0 +1,553 @@
+// Whole generation runs over small fixtures with fixed seeds: the structure
+// of the file and the numbers that the draws do not decide.
+
+#include "generator/DateTime.h"
+#include "generator/GenerateRawFile.h"
+#include "generator/RawRecords.h"
+
+#include "SurveyEnvironment.h"
+#include "TestSupport.h"
+#include "platform/Random.h"
+#include "platform/IoError.h"
+#include "points/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+using test::Fields;
+using test::RawLines;
+using test::SurveyEnvironment;
+
+// "TM08:17:35" as seconds of the day.
+int SecondsOf(const std::string& field) {
+    const std::string t = field.substr(2);
+    return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6, 2));
+}
+
+// Locale-independent: the tests run under a decimal-comma locale.
+double Parse(const std::string& text) {
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+    return value;
+}
+
+// "LA52.1459999973370" as decimal degrees.
+double DegreesOf(const std::string& field) {
+    const std::string t = field.substr(2);
+    const auto dot = t.find('.');
+    const double degrees = Parse(t.substr(0, dot));
+    const double minutes = Parse(t.substr(dot + 1, 2));
+    const double seconds = Parse(t.substr(dot + 3, 2) + "." + t.substr(dot + 5));
+    return degrees + minutes / 60 + seconds / 3600;
+}
+
+double NumberOf(const std::string& field) { return Parse(field.substr(2)); }
+
+std::string Tag(const std::string& record) { return record.substr(0, 2); }
+
+std::vector<std::string> RecordsOf(const std::vector<std::string>& lines, const std::string& tag) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (Tag(line) == tag)
+            found.push_back(line);
+    return found;
+}
+
+// Names of the stored GNSS points, in file order.
+std::vector<std::string> OccupiedNames(const std::vector<std::string>& lines) {
+    std::vector<std::string> names;
+    for (const std::string& line : RecordsOf(lines, "GS"))
+        names.push_back(Fields(line)[1].substr(2));
+    return names;
+}
+
+// A straight line of points `step` metres apart northwards, heights 100.123.
+std::vector<std::string> PointLine(int count, double step, const std::string& prefix = "") {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(prefix + std::to_string(i + 1) + " " + FormatFixed(3, 5790000.123 + i * step) +
+                        " 7500000.456 100.123 pkt");
+    return lines;
+}
+
+GenerationOptions OptionsFor(const SurveyEnvironment& env, const std::string& detail) {
+    GenerationOptions o;
+    o.DetailPointsFile = detail;
+    o.RawFile = env.File("pomiar.raw");
+    o.StartDate = EncodeDate(2021, 7, 15);
+    o.GridFolder = env.GridsFolder();
+    o.GridName = "polska";
+    return o;
+}
+
+bool RunSeeded(const GenerationOptions& options, std::uint32_t seed) {
+    SetRandSeed(seed);
+    return GenerateRawFile(options);
+}
+
+TEST(GenerateRawFile, WorkedExampleStructureAndValues) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"101 5790715.062 7500000.004 112.353 sl",
+                                                                         "102 5790835.067 7500060.011 112.907 sl"}));
+    o.GridName = "kwazigeoida";
+    for (std::uint32_t seed : {1u, 20210715u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(RunSeeded(o, seed));
+        bool crlf = false;
+        const auto lines = RawLines(o.RawFile, &crlf);
+        EXPECT_TRUE(crlf);
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(lines[0], "JB,NMpomiar,DT07-15-21");
+        EXPECT_EQ(lines[1], "CS,CO3,ZGPolska,ZN2000/7,DNWGS84");
+        EXPECT_EQ(lines[2], "VA,PV2,N ,E ,LZ,SO,SA,GNkwazigeoida.gsf");
+        EXPECT_EQ(lines[3], "JB,DT07-15-21");
+
+        const auto base = Fields(lines[4]);
+        ASSERT_EQ(base.size(), 6u);
+        EXPECT_EQ(base[0], "BP");
+        const int baseName = std::stoi(base[1].substr(2));
+        EXPECT_GE(baseName, 900);
+        EXPECT_LE(baseName, 1399);
+        // Up to 40 m from point 101 and up to 0.25 m of height change.
+        EXPECT_NEAR(DegreesOf(base[2]), 52.25, 40.0 / 111000);
+        EXPECT_NEAR(DegreesOf(base[3]), 21.0, 40.0 / 68000);
+        EXPECT_NEAR(NumberOf(base[4]), 112.353 - 33.412, 0.26);
+        EXPECT_EQ(base[5], "SG0");
+
+        EXPECT_EQ(lines[5], "AH,DCROVER,MA1.8000");
+
+        const auto ep1 = Fields(lines[6]);
+        ASSERT_EQ(ep1.size(), 11u);
+        const int start = SecondsOf(ep1[1]);
+        EXPECT_GE(start, 8 * 3600);
+        EXPECT_LE(start, 8 * 3600 + 45 * 60);
+        EXPECT_NEAR(DegreesOf(ep1[2]), DegreesOf("LA52.1459999973370"), 1e-8);
+        EXPECT_EQ(ep1[3], "LN21.0000000210867");
+        EXPECT_EQ(ep1[4], "HT147.565");
+        EXPECT_EQ(std::vector<std::string>(ep1.begin() + 7, ep1.end()),
+                  (std::vector<std::string>{"DH", "DV", "GM4", "CL1"}));
+        EXPECT_EQ(lines[7].substr(0, 13), "GQ,DCROVER,SV");
+        EXPECT_TRUE(lines[7].ends_with(",NE5"));
+        EXPECT_EQ(lines[8], "GS,PN101,N 5790715.062,E 7500000.004,EL112.353,--sl");
+
+        const auto ep2 = Fields(lines[9]);
+        // Effort distance 135.28 m: 5 + 5 epochs + 0..9 + 202.92 s, the seconds cut.
+        const int travel = SecondsOf(ep2[1]) - start;
+        EXPECT_GE(travel, 212);
+        EXPECT_LE(travel, 222);
+        EXPECT_NEAR(DegreesOf(ep2[2]), DegreesOf("LA52.1503882796868"), 1e-8);
+        EXPECT_EQ(ep2[3], "LN21.0003163660116");
+        EXPECT_EQ(ep2[4], "HT148.122");
+        EXPECT_TRUE(lines[10].ends_with(",NE5"));
+        EXPECT_EQ(lines[11], "GS,PN102,N 5790835.067,E 7500060.011,EL112.907,--sl");
+    }
+}
+
+TEST(GenerateRawFile, SameSeedSameBytesOtherSeedOtherFile) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(40, 37.5)));
+    o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790100.00 7500100.00 101.00"});
+    o.DoubleMeasurement = true;
+    o.DoubleMeasurementPairs = false;
+    ASSERT_TRUE(RunSeeded(o, 77));
+    const std::string first = test::ReadFile(o.RawFile);
+    ASSERT_TRUE(RunSeeded(o, 77));
+    EXPECT_EQ(test::ReadFile(o.RawFile), first);
+    ASSERT_TRUE(RunSeeded(o, 78));
+    EXPECT_NE(test::ReadFile(o.RawFile), first);
+}
+
+struct CalendarCase {
+    int year, month, day;
+    bool saturdays, sundays;
+    const char* firstDay;
+    friend void PrintTo(const CalendarCase& c, std::ostream* os) {
+        *os << c.year << "-" << c.month << "-" << c.day << (c.saturdays ? " sat" : "") << (c.sundays ? " sun" : "");
+    }
+};
+
+class Calendar : public ::testing::TestWithParam<CalendarCase> {};
+
+TEST_P(Calendar, FirstWorkingDay) {
+    const CalendarCase& c = GetParam();
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 50)));
+    o.StartDate = EncodeDate(c.year, c.month, c.day) + 0.75; // a time of day is ignored
+    o.WorkSaturdays = c.saturdays;
+    o.WorkSundays = c.sundays;
+    ASSERT_TRUE(RunSeeded(o, 5));
+    const auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(lines[0], "JB,NMpomiar,DT" + RawDate(EncodeDate(c.year, c.month, c.day)));
+    EXPECT_EQ(lines[3], std::string("JB,DT") + c.firstDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(GenerateRawFile, Calendar,
+                         ::testing::Values(CalendarCase{2021, 7, 15, false, false, "07-15-21"},
+                                           CalendarCase{2021, 7, 17, false, false, "07-19-21"},
+                                           CalendarCase{2021, 7, 18, true, false, "07-19-21"},
+                                           CalendarCase{2021, 7, 17, false, true, "07-18-21"},
+                                           CalendarCase{2021, 7, 17, true, false, "07-17-21"}));
+
+TEST(GenerateRawFile, StartHourAfterEndHourGivesOnePointPerDay) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(4, 30)));
+    o.StartHour = 18;
+    o.EndHour = 14;
+    o.DoubleMeasurement = true; // pairs: two occupations per day
+    ASSERT_TRUE(RunSeeded(o, 11));
+    const auto lines = RawLines(o.RawFile);
+    std::vector<std::string> days;
+    std::vector<int> occupationsPerDay;
+    for (const std::string& line : lines) {
+        if (line.starts_with("JB,DT")) {
+            days.push_back(line.substr(5));
+            occupationsPerDay.push_back(0);
+        } else if (Tag(line) == "EP") {
+            ASSERT_FALSE(occupationsPerDay.empty());
+            ++occupationsPerDay.back();
+            EXPECT_GE(SecondsOf(Fields(line)[1]), 18 * 3600);
+        }
+    }
+    // Thursday, Friday, then Monday and Tuesday: weekends are not worked.
+    EXPECT_EQ(days, (std::vector<std::string>{"07-15-21", "07-16-21", "07-19-21", "07-20-21"}));
+    EXPECT_EQ(occupationsPerDay, (std::vector<int>{2, 2, 2, 2}));
+}
+
+TEST(GenerateRawFile, BreakfastBreakPlacementAndNewBase) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
+    o.AutoOrder = false;
+    for (std::uint32_t seed : {3u, 333u, 33333u}) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(RunSeeded(o, seed));
+        const auto lines = RawLines(o.RawFile);
+        int previous = -1;
+        int breaks = 0;
+        bool baseSincePrevious = false;
+        for (const std::string& line : lines) {
+            if (Tag(line) == "BP")
+                baseSincePrevious = true;
+            if (Tag(line) != "EP")
+                continue;
+            const int now = SecondsOf(Fields(line)[1]);
+            if (previous >= 0 && now - previous > 1000) {
+                ++breaks;
+                // Due between 11:30 and 12:05, over 1500 to 1999 s later.
+                EXPECT_GE(now, 11 * 3600 + 30 * 60 + 1500);
+                EXPECT_LE(now, 12 * 3600 + 5 * 60 + 1999);
+                EXPECT_TRUE(baseSincePrevious);
+            }
+            previous = now;
+            baseSincePrevious = false;
+        }
+        EXPECT_EQ(breaks, 1);
+    }
+}
+
+TEST(GenerateRawFile, WithoutBreakfastNoLongPause) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
+    o.AutoOrder = false;
+    o.BreakfastBreak = false;
+    ASSERT_TRUE(RunSeeded(o, 3));
+    int previous = -1;
+    for (const std::string& line : RecordsOf(RawLines(o.RawFile), "EP")) {
+        const int now = SecondsOf(Fields(line)[1]);
+        if (previous >= 0) {
+            // 100 m at equal heights: 155 + 5 epochs + 0..9 s, or an interruption of 190..299 s more.
+            const int gap = now - previous;
+            EXPECT_TRUE((gap >= 159 && gap <= 170) || (gap >= 349 && gap <= 470)) << gap;
+        }
+        previous = now;
+    }
+}
+
+TEST(GenerateRawFile, DoubleMeasurementInPairs) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"101 5790000.001 7500000.001 200.001 a",
+                                                                         "102 5790050.001 7500000.001 b"}));
+    o.DoubleMeasurement = true;
+    o.SecondMeasurementSuffix = "p2";
+    ASSERT_TRUE(RunSeeded(o, 21));
+    const auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(OccupiedNames(lines), (std::vector<std::string>{"101", "101p2", "102", "102p2"}));
+    const auto gs = RecordsOf(lines, "GS");
+    const auto ep = RecordsOf(lines, "EP");
+    for (int pair = 0; pair < 2; ++pair) {
+        const auto a = Fields(gs[2 * pair]);
+        const auto b = Fields(gs[2 * pair + 1]);
+        const double x = pair == 0 ? 5790000.001 : 5790050.001;
+        const double h = pair == 0 ? 200.001 : 100.0; // no height: 100.000, no height change
+        EXPECT_NEAR((NumberOf(a[2]) + NumberOf(b[2])) / 2, x, 0.00051);
+        EXPECT_NEAR((NumberOf(a[3]) + NumberOf(b[3])) / 2, 7500000.001, 0.00051);
+        EXPECT_NEAR((NumberOf(a[4]) + NumberOf(b[4])) / 2, h, 0.00051);
+        EXPECT_LT(std::hypot(NumberOf(a[2]) - x, NumberOf(a[3]) - 7500000.001), 0.0265);
+        if (pair == 1) {
+            EXPECT_EQ(a[4], "EL100.000");
+        }
+        // Zero distance: 5 + 5 epochs + 0..9 s between the two.
+        const int gap = SecondsOf(Fields(ep[2 * pair + 1])[1]) - SecondsOf(Fields(ep[2 * pair])[1]);
+        EXPECT_GE(gap, 9);
+        EXPECT_LE(gap, 20);
+    }
+}
+
+TEST(GenerateRawFile, SecondSeriesStartsAfterAPauseWithTheNearestCopy) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(6, 80, "P")));
+    o.DoubleMeasurement = true;
+    o.DoubleMeasurementPairs = false;
+    for (bool autoOrder : {true, false}) {
+        SCOPED_TRACE(autoOrder);
+        o.AutoOrder = autoOrder;
+        ASSERT_TRUE(RunSeeded(o, 8));
+        const auto lines = RawLines(o.RawFile);
+        const auto names = OccupiedNames(lines);
+        ASSERT_EQ(names.size(), 12u);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(names[i].find("p2"), std::string::npos);
+            EXPECT_TRUE(names[6 + i].ends_with("p2"));
+        }
+        // With auto order the series starts with the copy of the point measured last.
+        EXPECT_EQ(names[6], autoOrder ? names[5] + "p2" : "P1p2");
+        const auto ep = RecordsOf(lines, "EP");
+        const int pause = SecondsOf(Fields(ep[6])[1]) - SecondsOf(Fields(ep[5])[1]);
+        EXPECT_GE(pause, 999);
+        EXPECT_LE(pause, 1500);
+        // The two measurements of a point mirror each other about it.
+        const auto gs = RecordsOf(lines, "GS");
+        for (int i = 0; i < 6; ++i) {
+            const auto first = Fields(gs[i]);
+            const auto it = std::find_if(gs.begin() + 6, gs.end(), [&](const std::string& r) {
+                return Fields(r)[1] == first[1] + "p2";
+            });
+            ASSERT_NE(it, gs.end());
+            const auto second = Fields(*it);
+            const int n = std::stoi(first[1].substr(3)) - 1;
+            EXPECT_NEAR((NumberOf(first[2]) + NumberOf(second[2])) / 2, 5790000.123 + n * 80, 0.0051);
+        }
+    }
+}
+
+TEST(GenerateRawFile, ControlPointsAndBenchmarksSplitEarlyAndLate) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(3, 60)));
+    o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333", "K2 5790600.1 7500600.2",
+                                                        "K3 5790700.000 7500700.000 103.000"});
+    o.BenchmarksFile = env.WritePoints("repery.txt", {"R1 5790300 7500300 99.123", "R2 5790400.4 7500400 98.765"});
+    o.ControlSuffix = "k";
+    o.ControlEpochCount = 30;
+    ASSERT_TRUE(RunSeeded(o, 99));
+    const auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(lines[3], "SP,PNK1,N 5790500.111,E 7500500.222,EL101.333,--");
+    EXPECT_EQ(lines[4], "SP,PNK2,N 5790600.100,E 7500600.200,EL,--");
+    EXPECT_EQ(lines[5], "SP,PNK3,N 5790700.000,E 7500700.000,EL103.000,--");
+    EXPECT_EQ(lines[6], "SP,PNR1,N ,E ,EL99.123,--");
+    EXPECT_EQ(lines[7], "SP,PNR2,N ,E ,EL98.765,--");
+    EXPECT_EQ(lines[8], "JB,DT07-15-21");
+    const auto names = OccupiedNames(lines);
+    ASSERT_EQ(names.size(), 8u);
+    EXPECT_EQ(names[0], "K1k");
+    EXPECT_EQ(names[1], "R1k");
+    EXPECT_EQ((std::vector<std::string>(names.begin() + 5, names.end())),
+              (std::vector<std::string>{"K2k", "K3k", "R2k"}));
+    const auto gq = RecordsOf(lines, "GQ");
+    for (int i : {0, 1, 5, 6, 7})
+        EXPECT_TRUE(gq[i].ends_with(",NE30")) << gq[i];
+    for (int i : {2, 3, 4})
+        EXPECT_TRUE(gq[i].ends_with(",NE5")) << gq[i];
+    // The control point without height keeps none: occupied at 100.000.
+    const auto gs = RecordsOf(lines, "GS");
+    EXPECT_EQ(Fields(gs[5])[4], "EL100.000");
+    // Displaced by less than 0.1 m; the rough benchmark by less than 2 m.
+    EXPECT_LT(std::hypot(NumberOf(Fields(gs[0])[2]) - 5790500.111, NumberOf(Fields(gs[0])[3]) - 7500500.222), 0.1);
+    EXPECT_LT(std::hypot(NumberOf(Fields(gs[1])[2]) - 5790300, NumberOf(Fields(gs[1])[3]) - 7500300), 2.0);
+    EXPECT_LT(std::hypot(NumberOf(Fields(gs[7])[2]) - 5790400.4, NumberOf(Fields(gs[7])[3]) - 7500400), 0.3);
+    EXPECT_NEAR(NumberOf(Fields(gs[1])[4]), 99.123, 0.051);
+}
+
+TEST(GenerateRawFile, SingleControlPointIsOccupiedAfterTheDetails) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
+    ASSERT_TRUE(RunSeeded(o, 4));
+    const auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(OccupiedNames(lines), (std::vector<std::string>{"1", "2", "K1k"}));
+    // A new base precedes the late list, after travel and a set-up pause.
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return Tag(l) == "EP"; });
+    ASSERT_NE(last, lines.rend());
+    EXPECT_EQ(Tag(*(last + 1)), "BP");
+}
+
+TEST(GenerateRawFile, AntennaRecordsAndOffset) {
+    SurveyEnvironment env;
+    GenerationOptions o =
+        OptionsFor(env, env.WritePoints("punkty.txt", {"1 5790000.123 7500000.456 100.123 a", "2 5790050.123 7500000.456",
+                                                       "3 5790100.123 7500000.456 100.5"}));
+    o.AutoOrder = false;
+    o.AntennaOffset = 0.001;
+    ASSERT_TRUE(RunSeeded(o, 6));
+    auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(lines[2], "EQ,DCROVER,RX,RS0,VO0.0010");
+    const auto ah = RecordsOf(lines, "AH");
+    EXPECT_EQ(ah, (std::vector<std::string>{"AH,DCROVER,MA1.8000", "AH,DCROVER,MA99.0000", "AH,DCROVER,MA1.8000"}));
+    // Point 2 without height: EL 100.000 and HT = N + 100 + 99 + offset.
+    const auto ep = RecordsOf(lines, "EP");
+    const auto gs = RecordsOf(lines, "GS");
+    EXPECT_EQ(Fields(gs[1])[4], "EL100.000");
+    const double n1 = NumberOf(Fields(ep[0])[4]) - 100.123 - 1.8 - 0.001;
+    const double n2 = NumberOf(Fields(ep[1])[4]) - 100.0 - 99.0 - 0.001;
+    EXPECT_NEAR(n2, n1, 0.002); // 50 m apart on a smooth grid
+    EXPECT_GT(n1, 30.0);
+
+    o.AntennaOffset = 0;
+    o.AntennaHeight = 0;
+    o.DetailPointsFile = env.WritePoints("wysokie.txt", {"1 5790000.123 7500000.456 100.123"});
+    ASSERT_TRUE(RunSeeded(o, 6));
+    lines = RawLines(o.RawFile);
+    EXPECT_TRUE(RecordsOf(lines, "AH").empty());
+    EXPECT_TRUE(RecordsOf(lines, "EQ").empty());
+}
+
+TEST(GenerateRawFile, SecondAntennaHeightNowAndThen) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(400, 20)));
+    o.SecondAntennaHeight = 2.2;
+    ASSERT_TRUE(RunSeeded(o, 12));
+    const auto lines = RawLines(o.RawFile);
+    int second = 0;
+    std::string current;
+    for (const std::string& line : lines) {
+        if (Tag(line) == "AH") {
+            EXPECT_NE(line, current); // written only when the height changes
+            current = line;
+        } else if (Tag(line) == "EP" && current == "AH,DCROVER,MA2.2000") {
+            ++second;
+        }
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_LT(second, 30);
+}
+
+// The failure table: what refuses, with which message, and that nothing is written.
+TEST(GenerateRawFile, RefusalsLeaveNoFile) {
+    SurveyEnvironment env;
+    struct Case {
+        const char* name;
+        std::vector<std::string> points;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "Brak punktów w pliku z pikietami"},
+        {"outside every zone", {"1 100.000 200.000 1.0"}, "Nie rozpoznano układu współrzędnych"},
+        {"zone outside the catalogue", {"1 150000.000 150000.000 1.0"}, "Nie rozpoznano układu współrzędnych"},
+        {"comma in a number", {"1 5790000.123 7500000.456 100.0", "2,5 5790010.123 7500000.456 100.0"}, "„2,5”"},
+        {"outside the geoid grid", {"1 5790000.123 7500000.456 100.0", "9 5800000.123 7510000.456 100.0"}, "„9”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Messages.entries.clear();
+        GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", c.points));
+        o.GridName = "kwazigeoida"; // covers 52.0..52.5 N only
+        o.RawFile = env.File(std::string("wynik-") + std::to_string(&c - cases) + ".raw");
+        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+        ASSERT_FALSE(env.Messages.entries.empty());
+        EXPECT_EQ(env.Messages.entries.back().kind, MessageKind::Error);
+        EXPECT_NE(env.Messages.entries.back().text.find(c.message), std::string::npos) << env.Messages.entries.back().text;
+    }
+}
+
+TEST(GenerateRawFile, EmptyControlFileIsReportedAndTheRunGoesOn) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.ControlPointsFile = env.WritePoints("osnowa.txt", {});
+    o.BenchmarksFile = env.WritePoints("repery.txt", {});
+    EXPECT_TRUE(RunSeeded(o, 2));
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].text, "Brak punktów w pliku z osnową");
+    EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(GenerateRawFile, OutputNeverOverwritesAnInput) {
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("punkty.txt", PointLine(2, 60));
+    const std::string control = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
+    const std::string link = env.File("dowiazanie.raw");
+    std::filesystem::create_symlink(control, link);
+    const std::string detailBytes = test::ReadFile(detail);
+    const std::string controlBytes = test::ReadFile(control);
+    GenerationOptions o = OptionsFor(env, detail);
+    o.ControlPointsFile = control;
+    for (const std::string& out : {std::string(), detail, link, env.GridsFolder() + "polska.gsf"}) {
+        SCOPED_TRACE(out);
+        env.Messages.entries.clear();
+        o.RawFile = out;
+        EXPECT_FALSE(RunSeeded(o, 1));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+    }
+    EXPECT_EQ(test::ReadFile(detail), detailBytes);
+    EXPECT_EQ(test::ReadFile(control), controlBytes);
+}
+
+TEST(GenerateRawFile, CommaInASuffixOrJobNameIsRefused) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.ControlSuffix = "k,1";
+    EXPECT_FALSE(RunSeeded(o, 1));
+    o.ControlSuffix = "k";
+    o.RawFile = env.File("po,miar.raw");
+    EXPECT_FALSE(RunSeeded(o, 1));
+    EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+    EXPECT_EQ(env.Messages.entries.size(), 2u);
+}
+
+// A base set up 40 m around a point 0.5 m inside the grid's northern edge
+// steps outside about every other time: the run then ends with a message
+// naming the point and removes the incomplete file.
+TEST(GenerateRawFile, BaseOutsideTheGridEndsTheRun) {
+    SurveyEnvironment env;
+    // Latitude 52.5 (the grid's edge) lies at about X 5818520 on Y 7500000.
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"E1 5818519.400 7500000.000 100.000"}));
+    o.GridName = "kwazigeoida";
+    int refused = 0;
+    int written = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        env.Messages.entries.clear();
+        if (RunSeeded(o, seed)) {
+            ++written;
+            EXPECT_TRUE(std::filesystem::exists(o.RawFile));
+            continue;
+        }
+        ++refused;
+        EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_NE(env.Messages.entries[0].text.find("„E1”"), std::string::npos) << env.Messages.entries[0].text;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(written, 0);
+}
+
+TEST(GenerateRawFile, UnreadableGridRaisesTheIoErrorBeforeTheFileExists) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.GridName = "brak";
+    EXPECT_THROW(RunSeeded(o, 1), IoError);
+    EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+    o.GridName = "polska";
+    o.RawFile = env.File("brak-folderu/pomiar.raw");
+    EXPECT_THROW(RunSeeded(o, 1), IoError);
+}
+
+} // namespace
+} // namespace satrove

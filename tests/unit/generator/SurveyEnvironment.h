@@ -1,0 +1,106 @@
+#pragma once
+// A self-contained installation for generation runs: a user configuration
+// folder holding the test zone file, and an installation prefix whose grids
+// folder holds the test geoid grids. Point lists are written as Windows-1250
+// CR LF files, as the surveyors' tools write them.
+
+#include "TestSupport.h"
+#include "geodesy/CoordinateSystems.h"
+#include "platform/AnsiText.h"
+#include "platform/ShellFolders.h"
+#include "points/UserMessages.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace satrove::test {
+
+class SurveyEnvironment {
+public:
+    SurveyEnvironment() {
+        namespace fs = std::filesystem;
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+            FSavedConfig = value;
+        setenv("XDG_CONFIG_HOME", FTemp.File("config").c_str(), 1);
+        SetInstallPrefixForTesting(FTemp.File("prefix"));
+        ResetProjectionFolderForTesting();
+        const fs::path transf = FTemp.Path() / "config" / "Terravik" / "Common" / "Transf";
+        fs::create_directories(transf);
+        fs::copy_file(TestData("generator/proj.txt"), transf / "proj.txt");
+        fs::create_directories(GridsFolder());
+        for (const char* grid : {"kwazigeoida.gsf", "polska.gsf"})
+            fs::copy_file(TestData(std::string("generator/") + grid), GridsFolder() + grid);
+    }
+    ~SurveyEnvironment() {
+        if (FSavedConfig)
+            setenv("XDG_CONFIG_HOME", FSavedConfig->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SetInstallPrefixForTesting("");
+        ResetProjectionFolderForTesting();
+    }
+    SurveyEnvironment(const SurveyEnvironment&) = delete;
+    SurveyEnvironment& operator=(const SurveyEnvironment&) = delete;
+
+    std::string GridsFolder() const { return FTemp.File("prefix") + "/share/Halvane/Grids/"; }
+    std::string File(const std::string& name) const { return FTemp.File(name); }
+
+    // Writes a point list (UTF-8 lines given, Windows-1250 CR LF written).
+    std::string WritePoints(const std::string& name, const std::vector<std::string>& lines) const {
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += Utf8ToAnsi(line) + "\r\n";
+        const std::string path = File(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    RecordingMessages Messages;
+
+private:
+    TempDir FTemp;
+    std::optional<std::string> FSavedConfig;
+    ScopedMessages FScoped{Messages};
+};
+
+// The lines of a RAW file as UTF-8, checking that every line ends in CR LF.
+inline std::vector<std::string> RawLines(const std::string& path, bool* allCrLf = nullptr) {
+    const std::string bytes = ReadFile(path);
+    std::vector<std::string> lines;
+    bool crlf = true;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            crlf = false;
+            lines.push_back(AnsiToUtf8(bytes.substr(start)));
+            break;
+        }
+        if (end == start || bytes[end - 1] != '\r')
+            crlf = false;
+        const std::size_t length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
+        lines.push_back(AnsiToUtf8(bytes.substr(start, length)));
+        start = end + 1;
+    }
+    if (allCrLf)
+        *allCrLf = crlf;
+    return lines;
+}
+
+// The comma-separated fields of a record.
+inline std::vector<std::string> Fields(const std::string& record) {
+    std::vector<std::string> fields;
+    std::stringstream stream(record);
+    std::string field;
+    while (std::getline(stream, field, ','))
+        fields.push_back(field);
+    if (!record.empty() && record.back() == ',')
+        fields.emplace_back();
+    return fields;
+}
+
+} // namespace satrove::test
