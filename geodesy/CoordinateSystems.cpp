@@ -14,8 +14,8 @@
 namespace satrove {
 namespace {
 
-constexpr const char* kProjectionFile = "proj.txt";
-constexpr const char* kMakerTransfFolder = "/Terravik/Common/Transf";
+constexpr const char *kProjectionFile = "proj.txt";
+constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
 
 ProjectionParameters gProjection;
 std::string gProjectionFolder;
@@ -27,16 +27,14 @@ struct Ellipsoid {
 };
 
 // Krassowski 1940: a = 6378245 m, e = 0.0818133340169.
-constexpr Ellipsoid kKrassowski{
-    6367558.49687L,
-    {-0.0008376121004223L, -5.904168570212e-8L, -1.672768339465e-10L, -2.16649252299e-13L},
-    {0.003356069601754L, 6.569986331658e-6L, 1.763896519657e-8L, 5.39737981693e-11L}};
+constexpr Ellipsoid kKrassowski{6367558.49687L,
+                                {-0.0008376121004223L, -5.904168570212e-8L, -1.672768339465e-10L, -2.16649252299e-13L},
+                                {0.003356069601754L, 6.569986331658e-6L, 1.763896519657e-8L, 5.39737981693e-11L}};
 
 // GRS 80: a = 6378137 m, e = 0.0818191910428.
-constexpr Ellipsoid kGrs80{
-    6367449.14577L,
-    {-0.0008377321681641L, -5.905869626083e-8L, -1.673488904988e-10L, -2.167737805597e-13L},
-    {0.003356551485597L, 6.571873148459e-6L, 1.764656426454e-8L, 5.40048218776e-11L}};
+constexpr Ellipsoid kGrs80{6367449.14577L,
+                           {-0.0008377321681641L, -5.905869626083e-8L, -1.673488904988e-10L, -2.167737805597e-13L},
+                           {0.003356551485597L, 6.571873148459e-6L, 1.764656426454e-8L, 5.40048218776e-11L}};
 
 constexpr Extended Dms(Extended degrees, Extended minutes, Extended seconds) {
     return degrees + minutes / 60.0L + seconds / 3600.0L;
@@ -44,7 +42,7 @@ constexpr Extended Dms(Extended degrees, Extended minutes, Extended seconds) {
 
 struct CatalogueRow {
     std::string_view Name;
-    const Ellipsoid* Datum;
+    const Ellipsoid *Datum;
     Extended CentralMeridian;
     Extended ScaleFactor;
     Extended FalseEasting;
@@ -77,23 +75,25 @@ constexpr CatalogueRow kCatalogue[] = {
     {"1942/21(6)", &kKrassowski, 21, 1, 4500000, 0, 0, 0},
 };
 
-bool IsUtmRow(const CatalogueRow& row) { return row.Name == "UTM"; }
+bool IsUtmRow(const CatalogueRow &row) { return row.Name == "UTM"; }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string &path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
 
-bool IsComment(const std::vector<std::string>& fields) { return fields.empty() || fields[0].empty() || fields[0][0] == '#'; }
+bool IsComment(const std::vector<std::string> &fields) {
+    return fields.empty() || fields[0].empty() || fields[0][0] == '#';
+}
 
-double Bound(const std::vector<std::string>& fields, std::size_t index) {
+double Bound(const std::vector<std::string> &fields, std::size_t index) {
     return index < fields.size() ? StrToFloatAny(fields[index]) : 0.0;
 }
 
 // The UTM zone of a name such as "WGS 84 / UTM zone 34N": the central
 // meridian and whether the zone lies south of the equator. A zone number
 // outside 1..60 is no UTM zone.
-bool ParseUtmZone(const std::string& name, Extended& centralMeridian, bool& south) {
+bool ParseUtmZone(const std::string &name, Extended &centralMeridian, bool &south) {
     std::string rest = name;
     ReplaceAllText(rest, "WGS 84 / UTM zone ", "");
     const double zone = StrToFloatAny(rest);
@@ -106,7 +106,7 @@ bool ParseUtmZone(const std::string& name, Extended& centralMeridian, bool& sout
 
 } // namespace
 
-ProjectionParameters& CurrentProjection() { return gProjection; }
+ProjectionParameters &CurrentProjection() { return gProjection; }
 
 std::string ProjectionFolder() { return gProjectionFolder; }
 
@@ -128,7 +128,7 @@ bool LocateProjectionFile() {
         candidates.push_back(programFolder + "/Transf");
         candidates.push_back(programFolder);
     }
-    for (const std::string& folder : candidates) {
+    for (const std::string &folder : candidates) {
         if (FileExists(folder + "/" + kProjectionFile)) {
             gProjectionFolder = folder;
             return true;
@@ -144,7 +144,7 @@ std::string FindCoordinateSystem(double x, double y) {
     if (!LocateProjectionFile())
         return {};
     const std::string content = ReadFileBytes(gProjectionFolder + "/" + kProjectionFile);
-    for (const std::string& line : SplitLines(content)) {
+    for (const std::string &line : SplitLines(content)) {
         const std::vector<std::string> fields = SplitFields(line);
         if (IsComment(fields))
             continue;
@@ -158,7 +158,7 @@ std::string FindCoordinateSystem(double x, double y) {
     return {};
 }
 
-bool SelectCoordinateSystem(const std::string& requestedName) {
+bool SelectCoordinateSystem(const std::string &requestedName) {
     // A failed selection leaves no stale system behind: the record is back
     // to its unselected state, false northing 0 included.
     gProjection = ProjectionParameters{};
@@ -166,7 +166,7 @@ bool SelectCoordinateSystem(const std::string& requestedName) {
     if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
         ReplaceAllText(name, " ETRF89", "");
 
-    for (const CatalogueRow& row : kCatalogue) {
+    for (const CatalogueRow &row : kCatalogue) {
         ProjectionParameters p;
         if (IsUtmRow(row)) {
             if (name.find("UTM") == std::string::npos)

@@ -13,19 +13,19 @@ namespace satrove {
 // The current system of PlaneToGeodetic. Every value is 0 and the flag false
 // until the first successful SelectCoordinateSystem.
 struct ProjectionParameters {
-    Extended CentralMeridian = 0;   // degrees
-    Extended ScaleFactor = 0;       // on the central meridian (quasi-stereographic zones: the zone's scale)
-    Extended FalseEasting = 0;      // metres, subtracted from Y
-    Extended FalseNorthing = 0;     // metres, subtracted from X
+    Extended CentralMeridian = 0;    // degrees
+    Extended ScaleFactor = 0;        // on the central meridian (quasi-stereographic zones: the zone's scale)
+    Extended FalseEasting = 0;       // metres, subtracted from Y
+    Extended FalseNorthing = 0;      // metres, subtracted from X
     bool QuasiStereographic = false; // plane first mapped onto the Gauss-Krueger plane of a sphere
-    Extended SphereRadius = 0;      // metres (quasi-stereographic zones only)
-    Extended OriginNorthing = 0;    // Gauss-Krueger northing of the zone's origin (quasi-stereographic only)
-    Extended RectifyingRadius = 0;  // meridian arc length per radian
+    Extended SphereRadius = 0;       // metres (quasi-stereographic zones only)
+    Extended OriginNorthing = 0;     // Gauss-Krueger northing of the zone's origin (quasi-stereographic only)
+    Extended RectifyingRadius = 0;   // meridian arc length per radian
     std::array<Extended, 4> InverseCoefficients{};  // normalised plane to conformal sphere (negative)
     std::array<Extended, 4> LatitudeCoefficients{}; // conformal to geodetic latitude
 };
 
-ProjectionParameters& CurrentProjection();
+ProjectionParameters &CurrentProjection();
 
 // Finds the folder holding proj.txt (user data, common data, beside the
 // program under "Transf", beside the program) and keeps it for the rest of the
@@ -42,7 +42,7 @@ std::string FindCoordinateSystem(double x, double y);
 
 // Makes a catalogue system the current one; false for a name outside the
 // catalogue (the parameters are then not a usable system).
-bool SelectCoordinateSystem(const std::string& name);
+bool SelectCoordinateSystem(const std::string &name);
 
 // Forgets the located folder (tests only).
 void ResetProjectionFolderForTesting();

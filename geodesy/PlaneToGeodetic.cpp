@@ -20,7 +20,7 @@ Extended Power(Extended base, int exponent) {
 
 // The quasi-stereographic plane of a 1965 zone (or GUGiK-80) onto the
 // Gauss-Krueger plane of the zone's sphere, by the fixed power series.
-void QuasiStereographicToGaussKrueger(const ProjectionParameters& p, Extended& xs, Extended& ys) {
+void QuasiStereographicToGaussKrueger(const ProjectionParameters &p, Extended &xs, Extended &ys) {
     const Extended x = xs;
     const Extended y = ys;
     const Extended r = p.SphereRadius;
@@ -34,8 +34,8 @@ void QuasiStereographicToGaussKrueger(const ProjectionParameters& p, Extended& x
 
 } // namespace
 
-void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon) {
-    const ProjectionParameters& p = CurrentProjection();
+void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
+    const ProjectionParameters &p = CurrentProjection();
     Extended xs = (x - p.FalseNorthing) / p.ScaleFactor;
     Extended ys = (y - p.FalseEasting) / p.ScaleFactor;
     if (p.QuasiStereographic)
@@ -45,22 +45,24 @@ void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon) {
     const Extended eta = ys / p.RectifyingRadius;
 
     // Krueger's series from the normalised plane to the conformal sphere.
-    const auto& c = p.InverseCoefficients;
-    const Extended xi1 = (((c[0] * std::sin(2 * xi) * std::cosh(2 * eta) + c[1] * std::sin(4 * xi) * std::cosh(4 * eta)) +
-                           c[2] * std::sin(6 * xi) * std::cosh(6 * eta)) +
-                          c[3] * std::sin(8 * xi) * std::cosh(8 * eta)) +
-                         xi;
-    const Extended eta1 = (((c[0] * std::cos(2 * xi) * std::sinh(2 * eta) + c[1] * std::cos(4 * xi) * std::sinh(4 * eta)) +
-                            c[2] * std::cos(6 * xi) * std::sinh(6 * eta)) +
-                           c[3] * std::cos(8 * xi) * std::sinh(8 * eta)) +
-                          eta;
+    const auto &c = p.InverseCoefficients;
+    const Extended xi1 =
+        (((c[0] * std::sin(2 * xi) * std::cosh(2 * eta) + c[1] * std::sin(4 * xi) * std::cosh(4 * eta)) +
+          c[2] * std::sin(6 * xi) * std::cosh(6 * eta)) +
+         c[3] * std::sin(8 * xi) * std::cosh(8 * eta)) +
+        xi;
+    const Extended eta1 =
+        (((c[0] * std::cos(2 * xi) * std::sinh(2 * eta) + c[1] * std::cos(4 * xi) * std::sinh(4 * eta)) +
+          c[2] * std::cos(6 * xi) * std::sinh(6 * eta)) +
+         c[3] * std::cos(8 * xi) * std::sinh(8 * eta)) +
+        eta;
 
     const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
     const Extended chi = std::asin(std::cos(g) * std::sin(xi1));
 
-    const auto& q = p.LatitudeCoefficients;
-    const Extended phi =
-        (((chi + q[0] * std::sin(2 * chi)) + q[1] * std::sin(4 * chi)) + q[2] * std::sin(6 * chi)) + q[3] * std::sin(8 * chi);
+    const auto &q = p.LatitudeCoefficients;
+    const Extended phi = (((chi + q[0] * std::sin(2 * chi)) + q[1] * std::sin(4 * chi)) + q[2] * std::sin(6 * chi)) +
+                         q[3] * std::sin(8 * chi);
     const Extended lambda = std::atan(std::tan(g) / std::cos(xi1));
 
     lat = (phi * 180) / kPi;

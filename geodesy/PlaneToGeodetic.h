@@ -8,6 +8,6 @@ namespace satrove {
 
 // X northing and Y easting in metres; latitude and longitude in decimal
 // degrees. Only meaningful after a successful SelectCoordinateSystem.
-void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon);
+void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon);
 
 } // namespace satrove

@@ -34,7 +34,7 @@ class LineReader {
 public:
     explicit LineReader(std::string_view content) : FContent(content) {}
 
-    bool Next(std::string_view& line) {
+    bool Next(std::string_view &line) {
         if (FPos >= FContent.size())
             return false;
         const std::size_t end = FContent.find_first_of("\r\n", FPos);
@@ -62,13 +62,13 @@ private:
 // A header number: optional leading blanks, the number, then nothing or a
 // blank before the ignored rest. A number glued to further text ("50,5",
 // "2.5" for a count) is rejected rather than read in part.
-template <typename T> bool ParseHeaderNumber(std::string_view line, T& value) {
+template <typename T> bool ParseHeaderNumber(std::string_view line, T &value) {
     while (!line.empty() && IsBlank(line.front()))
         line.remove_prefix(1);
     if (!line.empty() && line.front() == '+')
         line.remove_prefix(1);
-    const char* first = line.data();
-    const char* last = line.data() + line.size();
+    const char *first = line.data();
+    const char *last = line.data() + line.size();
     std::from_chars_result result{};
     if constexpr (std::is_floating_point_v<T>)
         result = std::from_chars(first, last, value, std::chars_format::general);
@@ -87,7 +87,7 @@ template <typename T> bool ParseHeaderNumber(std::string_view line, T& value) {
 // four-decimal values.
 enum class NodeParse { Ok, Malformed, OutOfRange };
 
-NodeParse ParseNodeValue(std::string_view text, std::int32_t& value) {
+NodeParse ParseNodeValue(std::string_view text, std::int32_t &value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -146,7 +146,7 @@ std::string Degrees(double value) {
 
 } // namespace
 
-TGeoid::TGeoid(const std::string& filePath) {
+TGeoid::TGeoid(const std::string &filePath) {
     std::string extension;
     const auto slash = filePath.find_last_of("/\\");
     const auto dot = filePath.rfind('.');
@@ -158,7 +158,7 @@ TGeoid::TGeoid(const std::string& filePath) {
         Read(filePath);
 }
 
-void TGeoid::Read(const std::string& filePath) {
+void TGeoid::Read(const std::string &filePath) {
     const std::string content = ReadFileBytes(filePath);
     LineReader reader(content);
     std::string_view line;
@@ -199,7 +199,8 @@ void TGeoid::Read(const std::string& filePath) {
     std::vector<std::int32_t> data(static_cast<std::size_t>(nodeCount));
     for (std::size_t k = 0; k < data.size(); ++k) {
         if (!reader.Next(line))
-            fail(reader.Number() + 1, LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
+            fail(reader.Number() + 1,
+                 LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
         const std::string_view text = Trim(line);
         if (text == "N") {
             data[k] = kNoValue;
@@ -254,7 +255,9 @@ double TGeoid::GetUndulation(double b, double l) const {
     const double u = static_cast<double>(((static_cast<Extended>(l) - Lmin) - col * static_cast<Extended>(sL)) / sL);
 
     const std::size_t stride = static_cast<std::size_t>(Cols) + 1;
-    const auto node = [&](int c, int r) { return FData[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * stride]; };
+    const auto node = [&](int c, int r) {
+        return FData[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * stride];
+    };
     const std::int32_t corners[4] = {node(col, row), node(col + 1, row), node(col + 1, row + 1), node(col, row + 1)};
     const Extended tt = t;
     const Extended uu = u;

@@ -24,17 +24,17 @@ namespace {
 constexpr double kLargestValue = 214748.0;
 constexpr double kIndexTolerance = 1e-9;
 
-[[noreturn]] void Fail(const std::string& file, const std::string& reason) {
+[[noreturn]] void Fail(const std::string &file, const std::string &reason) {
     throw GridConversionError(file + ": " + reason);
 }
 
 std::string LastGdalError() {
-    const char* text = CPLGetLastErrorMsg();
+    const char *text = CPLGetLastErrorMsg();
     return text && *text ? std::string(text) : std::string("not a raster GDAL can read");
 }
 
 struct DatasetCloser {
-    void operator()(void* dataset) const { GDALClose(dataset); }
+    void operator()(void *dataset) const { GDALClose(dataset); }
 };
 using Dataset = std::unique_ptr<void, DatasetCloser>;
 
@@ -47,8 +47,8 @@ public:
         CPLErrorReset();
     }
     ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors&) = delete;
-    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+    QuietGdalErrors(const QuietGdalErrors &) = delete;
+    QuietGdalErrors &operator=(const QuietGdalErrors &) = delete;
 };
 
 // The nodes of the source raster: node (i, j), j counted from the south,
@@ -82,12 +82,12 @@ std::string NodeText(double metres) {
     return text == "-0.0000" ? "0.0000" : text;
 }
 
-bool IsMetres(const char* unit) {
+bool IsMetres(const char *unit) {
     const std::string u = unit ? unit : "";
     return u.empty() || u == "m" || u == "metre" || u == "meter" || u == "metres" || u == "meters";
 }
 
-SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
+SourceGrid Describe(const std::string &file, GDALDatasetH dataset) {
     double gt[6] = {};
     if (GDALGetGeoTransform(dataset, gt) != CE_None)
         Fail(file, "the grid has no georeferencing");
@@ -130,14 +130,14 @@ struct Window {
     double LonShift = 0;      // added to the source's longitudes in the output
 };
 
-Window CutOut(const std::string& file, const SourceGrid& grid, const std::optional<GridArea>& area) {
+Window CutOut(const std::string &file, const SourceGrid &grid, const std::optional<GridArea> &area) {
     Window w;
     if (!area) {
         w.I1 = grid.Cols - 1;
         w.J1 = grid.Rows - 1;
         return w;
     }
-    const GridArea& a = *area;
+    const GridArea &a = *area;
     if (!(a.Bmax > a.Bmin) || !(a.Lmax > a.Lmin))
         Fail(file, "the area's northern and eastern limits must lie beyond its southern and western ones");
     w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
@@ -147,8 +147,10 @@ Window CutOut(const std::string& file, const SourceGrid& grid, const std::option
                        Degrees(grid.Lat0 + (grid.Rows - 1) * grid.DLat));
     const double lastLon = grid.Lon0 + (grid.Cols - 1) * grid.DLon;
     for (double shift : {0.0, -360.0, 360.0}) {
-        const long long i0 = static_cast<long long>(std::floor((a.Lmin + shift - grid.Lon0) / grid.DLon + kIndexTolerance));
-        const long long i1 = static_cast<long long>(std::ceil((a.Lmax + shift - grid.Lon0) / grid.DLon - kIndexTolerance));
+        const long long i0 =
+            static_cast<long long>(std::floor((a.Lmin + shift - grid.Lon0) / grid.DLon + kIndexTolerance));
+        const long long i1 =
+            static_cast<long long>(std::ceil((a.Lmax + shift - grid.Lon0) / grid.DLon - kIndexTolerance));
         const bool inside = i0 >= 0 && i1 <= grid.Cols - 1;
         // A grid going all round the earth serves any longitude: its columns repeat.
         if (inside || (grid.Global && shift == 0 && i1 - i0 < grid.Cols)) {
@@ -161,12 +163,12 @@ Window CutOut(const std::string& file, const SourceGrid& grid, const std::option
     Fail(file, "the area reaches beyond the grid's longitudes " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
 }
 
-void WriteLine(std::ofstream& out, const std::string& text) { out << text << "\r\n"; }
+void WriteLine(std::ofstream &out, const std::string &text) { out << text << "\r\n"; }
 
 } // namespace
 
-GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
-    const std::string& file = options.Input;
+GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
+    const std::string &file = options.Input;
     GDALAllRegister();
     QuietGdalErrors quiet;
     Dataset dataset(GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
@@ -234,9 +236,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
                 }
                 const double metres = raw * scale + offset;
                 if (!(std::fabs(metres) < kLargestValue))
-                    Fail(file, "node value " + NodeText(metres) + " m at B " +
-                                   Degrees(grid.Lat0 + j * grid.DLat) + ", L " +
-                                   Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " is out of range");
+                    Fail(file, "node value " + NodeText(metres) + " m at B " + Degrees(grid.Lat0 + j * grid.DLat) +
+                                   ", L " + Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " is out of range");
                 WriteLine(out, NodeText(metres));
             }
         }
@@ -249,7 +250,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
                         ec);
         SyncFile(temporary);
         ReplaceFileAtomically(temporary, options.Output);
-    } catch (const IoError& e) {
+    } catch (const IoError &e) {
         if (!temporary.empty()) {
             std::error_code ec;
             fs::remove(temporary, ec);

@@ -42,6 +42,6 @@ struct GridConversionSummary {
 
 // Writes the ".gsf" file (replacing an existing one only once the new one
 // is complete); throws GridConversionError.
-GridConversionSummary ConvertGrid(const GridConversionOptions& options);
+GridConversionSummary ConvertGrid(const GridConversionOptions &options);
 
 } // namespace satrove

@@ -13,40 +13,39 @@ using namespace satrove;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] INPUT OUTPUT.gsf\n"
-    "\n"
-    "Converts a geoid grid in latitude and longitude (GeoTIFF, GTX, or another\n"
-    "raster GDAL reads) into a .gsf grid. Nodes are copied as they are; nodes\n"
-    "without a value are written as N.\n"
-    "\n"
-    "  --area BMIN LMIN BMAX LMAX  cut out this area (decimal degrees), widened\n"
-    "                              outward to whole grid cells; default: all\n"
-    "  --band N                    raster band holding the undulations (default 1)\n";
+constexpr const char *kUsage = "usage: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] INPUT OUTPUT.gsf\n"
+                               "\n"
+                               "Converts a geoid grid in latitude and longitude (GeoTIFF, GTX, or another\n"
+                               "raster GDAL reads) into a .gsf grid. Nodes are copied as they are; nodes\n"
+                               "without a value are written as N.\n"
+                               "\n"
+                               "  --area BMIN LMIN BMAX LMAX  cut out this area (decimal degrees), widened\n"
+                               "                              outward to whole grid cells; default: all\n"
+                               "  --band N                    raster band holding the undulations (default 1)\n";
 
 // A decimal number with a point or a comma, and nothing else.
-bool ParseNumber(std::string_view text, double& value) {
+bool ParseNumber(std::string_view text, double &value) {
     std::string copy(text);
-    for (char& c : copy) {
+    for (char &c : copy) {
         if (c == ',')
             c = '.';
     }
-    const char* first = copy.data();
-    const char* last = copy.data() + copy.size();
+    const char *first = copy.data();
+    const char *last = copy.data() + copy.size();
     if (first != last && *first == '+')
         ++first;
     const auto result = std::from_chars(first, last, value);
     return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
-int Usage(const std::string& problem) {
+int Usage(const std::string &problem) {
     std::cerr << "satrove-grid: " << problem << "\n\n" << kUsage;
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     GridConversionOptions options;
     std::string positional[2];
     int positionals = 0;
@@ -64,8 +63,8 @@ int main(int argc, char** argv) {
             if (k + 4 > argc - 1)
                 return Usage("--area needs four numbers: BMIN LMIN BMAX LMAX");
             GridArea area;
-            double* limits[] = {&area.Bmin, &area.Lmin, &area.Bmax, &area.Lmax};
-            for (double* limit : limits) {
+            double *limits[] = {&area.Bmin, &area.Lmin, &area.Bmax, &area.Lmax};
+            for (double *limit : limits) {
                 const std::string_view text = argv[++k];
                 if (!ParseNumber(text, *limit))
                     return Usage("--area: \"" + std::string(text) + "\" is not a number");
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
         const GridConversionSummary s = ConvertGrid(options);
         std::cout << options.Output << ": " << s.Cols << " x " << s.Rows << " cells, B " << s.Bmin << " .. " << s.Bmax
                   << ", L " << s.Lmin << " .. " << s.Lmax << ", " << s.NoValueNodes << " nodes without a value\n";
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "satrove-grid: " << e.what() << '\n';
         return 1;
     }

@@ -2,8 +2,8 @@
 // conversion and is read back with TGeoid; the EGM96 model cut out over
 // Poland is compared with PROJ's own interpolation of the same model.
 
-#include "geodesy/TGeoid.h"
 #include "gridtool/GridConverter.h"
+#include "geodesy/TGeoid.h"
 
 #include "TestSupport.h"
 
@@ -25,7 +25,7 @@ constexpr double kNoData = -32768;
 
 // A 5 x 4 node GeoTIFF over B 50..50.3, L 19..19.4 (0.1 degree), nodes at
 // the pixel centres, the north-eastern node without a value.
-std::string MakeGeoTiff(const test::TempDir& dir, const char* srsDefinition = "EPSG:4326") {
+std::string MakeGeoTiff(const test::TempDir &dir, const char *srsDefinition = "EPSG:4326") {
     GDALAllRegister();
     const std::string path = dir.File("model.tif");
     GDALDriverH driver = GDALGetDriverByName("GTiff");
@@ -107,7 +107,7 @@ TEST(GridConverter, RefusesWhatItCannotConvertAndKeepsTheOldFile) {
     EXPECT_EQ(test::ReadFile(gsf), "old");
     // Only the converted grid and the inputs remain: no temporary file is left behind.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.Path()))
         ++files;
     EXPECT_EQ(files, 3);
 
@@ -128,8 +128,8 @@ TEST(GridConverter, Egm96OverPolandAgreesWithProj) {
     ConvertGrid({source, gsf, GridArea{48.5, 13.5, 55.5, 24.5}, 1});
     const TGeoid grid(gsf);
 
-    PJ_CONTEXT* context = proj_context_create();
-    PJ* shift = proj_create(context, ("+proj=vgridshift +grids=" + source + " +multiplier=1").c_str());
+    PJ_CONTEXT *context = proj_context_create();
+    PJ *shift = proj_create(context, ("+proj=vgridshift +grids=" + source + " +multiplier=1").c_str());
     ASSERT_NE(shift, nullptr);
     double worst = 0;
     for (double b = 48.5; b <= 55.5; b += 0.0731) {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNotFound = "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
+constexpr const char *kNotFound = "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
                                   "została prawidłowo zainstalowana.";
 
 // Points the user folder and the common data folder into a temporary tree,
@@ -25,7 +25,7 @@ constexpr const char* kNotFound = "Nie znaleziono definicji układów współrz�
 class ProjectionFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+        if (const char *value = std::getenv("XDG_CONFIG_HOME"))
             FSavedConfig = value;
         setenv("XDG_CONFIG_HOME", FTemp.File("config").c_str(), 1);
         SetInstallPrefixForTesting(FTemp.File("prefix"));
@@ -43,13 +43,13 @@ protected:
     std::string UserFolder() const { return FTemp.File("config") + "/Terravik/Common/Transf"; }
     std::string CommonFolder() const { return FTemp.File("prefix") + "/share/Terravik/Common/Transf"; }
 
-    std::string WriteZones(const std::string& folder, const std::string& content) {
+    std::string WriteZones(const std::string &folder, const std::string &content) {
         fs::create_directories(folder);
         const std::string path = folder + "/proj.txt";
         test::WriteFile(path, content);
         return path;
     }
-    std::string WriteZones(const std::string& content) { return WriteZones(CommonFolder(), content); }
+    std::string WriteZones(const std::string &content) { return WriteZones(CommonFolder(), content); }
 
     test::TempDir FTemp;
     RecordingMessages FMessages;
@@ -111,18 +111,18 @@ TEST_F(ProjectionFolders, ZoneFileIsReadAnewOnEveryCall) {
 }
 
 struct ZoneCase {
-    const char* label;
+    const char *label;
     double x;
     double y;
-    const char* expected;
-    friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.label; }
+    const char *expected;
+    friend void PrintTo(const ZoneCase &c, std::ostream *os) { *os << c.label; }
 };
 
 class ZoneDetection : public ProjectionFolders, public ::testing::WithParamInterface<ZoneCase> {};
 
 // Comment lines (a "#" and an empty line), a box with decimal commas, two
 // overlapping boxes, quoted UTM names and a box with a missing upper bound.
-constexpr const char* kZones = "# name  X lower  Y lower  X upper  Y upper\r\n"
+constexpr const char *kZones = "# name  X lower  Y lower  X upper  Y upper\r\n"
                                "\r\n"
                                "2000/7 5.4e6 7.3e6 6.1e6 7.6e6\r\n"
                                "2000/6 5400000,5 6300000,5 6100000,5 6600000,5 further fields ignored\r\n"
@@ -151,9 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"quoted UTM north", 5100000, 400000, "WGS 84 / UTM zone 34N"},
                       ZoneCase{"quoted UTM south", 5350000, 400000, "WGS 84 / UTM zone 34S"},
                       ZoneCase{"missing upper bounds read as 0", -5, -5, "1942/15"},
-                      ZoneCase{"beyond a missing upper bound", 5, -5, ""},
-                      ZoneCase{"outside every box", 1e7, 1e7, ""}),
-    [](const ::testing::TestParamInfo<ZoneCase>& info) { return "Case" + std::to_string(info.index); });
+                      ZoneCase{"beyond a missing upper bound", 5, -5, ""}, ZoneCase{"outside every box", 1e7, 1e7, ""}),
+    [](const ::testing::TestParamInfo<ZoneCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST(SelectCoordinateSystem, UtmZonesNorthAndSouth) {
     ASSERT_TRUE(SelectCoordinateSystem("WGS 84 / UTM zone 34N"));
@@ -179,7 +178,7 @@ TEST(SelectCoordinateSystem, EtrfSuffixOfThe2000And1992Systems) {
     ASSERT_TRUE(SelectCoordinateSystem("2000/6"));
     const ProjectionParameters plain = CurrentProjection();
     ASSERT_TRUE(SelectCoordinateSystem("2000/6 ETRF89"));
-    const ProjectionParameters& etrf = CurrentProjection();
+    const ProjectionParameters &etrf = CurrentProjection();
     EXPECT_EQ(etrf.CentralMeridian, plain.CentralMeridian);
     EXPECT_EQ(etrf.ScaleFactor, plain.ScaleFactor);
     EXPECT_EQ(etrf.FalseEasting, plain.FalseEasting);
@@ -194,7 +193,8 @@ TEST(SelectCoordinateSystem, EtrfSuffixOfThe2000And1992Systems) {
 
 TEST(SelectCoordinateSystem, UnknownNamesLeaveNoUsableSystem) {
     ASSERT_TRUE(SelectCoordinateSystem("1992"));
-    for (const char* name : {"2000/9", "1965", "gugik-80", "", "UTM", "WGS 84 / UTM zone 61N", "ETRS89 / UTM zone 34N"}) {
+    for (const char *name :
+         {"2000/9", "1965", "gugik-80", "", "UTM", "WGS 84 / UTM zone 61N", "ETRS89 / UTM zone 34N"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(SelectCoordinateSystem(name));
         EXPECT_EQ(CurrentProjection().FalseNorthing, 0.0L);
@@ -203,19 +203,19 @@ TEST(SelectCoordinateSystem, UnknownNamesLeaveNoUsableSystem) {
 }
 
 struct CatalogueCase {
-    const char* name;
+    const char *name;
     bool krassowski;
     bool quasiStereographic;
     long double centralMeridian;
-    friend void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const CatalogueCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Catalogue : public ::testing::TestWithParam<CatalogueCase> {};
 
 TEST_P(Catalogue, EllipsoidSphereAndCentralMeridian) {
-    const CatalogueCase& c = GetParam();
+    const CatalogueCase &c = GetParam();
     ASSERT_TRUE(SelectCoordinateSystem(c.name));
-    const ProjectionParameters& p = CurrentProjection();
+    const ProjectionParameters &p = CurrentProjection();
     EXPECT_EQ(p.QuasiStereographic, c.quasiStereographic);
     EXPECT_EQ(p.SphereRadius != 0, c.quasiStereographic);
     EXPECT_EQ(p.CentralMeridian, c.centralMeridian);
@@ -236,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     AllSystems, Catalogue,
     ::testing::Values(CatalogueCase{"1992", false, false, 19}, CatalogueCase{"2000/5", false, false, 15},
                       CatalogueCase{"2000/6", false, false, 18}, CatalogueCase{"2000/7", false, false, 21},
-                      CatalogueCase{"2000/8", false, false, 24},
-                      CatalogueCase{"1965/5", true, false, 18.95833333L},
+                      CatalogueCase{"2000/8", false, false, 24}, CatalogueCase{"1965/5", true, false, 18.95833333L},
                       CatalogueCase{"1965/1", true, true, 21.0L + 5.0L / 60.0L},
                       CatalogueCase{"1965/2", true, true, 21.0L + 30.0L / 60.0L + 10.0L / 3600.0L},
                       CatalogueCase{"1965/3", true, true, 17.0L + 30.0L / 3600.0L},
@@ -246,4 +245,4 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{"1942/15", true, false, 15}, CatalogueCase{"1942/18", true, false, 18},
                       CatalogueCase{"1942/21", true, false, 21}, CatalogueCase{"1942/24", true, false, 24},
                       CatalogueCase{"1942/15(6)", true, false, 15}, CatalogueCase{"1942/21(6)", true, false, 21}),
-    [](const ::testing::TestParamInfo<CatalogueCase>& info) { return "System" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<CatalogueCase> &info) { return "System" + std::to_string(info.index); });
