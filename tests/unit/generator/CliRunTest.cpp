@@ -1,0 +1,191 @@
+// satrove-cli driven as a function: arguments, defaults, exit codes and the
+// summary line.
+
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+
+#include "SurveyEnvironment.h"
+#include "generator/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+using test::SurveyEnvironment;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result Cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> Points() {
+    return {"101 5790715.062 7500000.004 112.353 sl", "102 5790835.067 7500060.011 112.907 sl",
+            "103 5790901.50 7500302.25 113.2 płot"};
+}
+
+struct BadArgs {
+    std::vector<std::string> args;
+    const char* says;
+    friend void PrintTo(const BadArgs& c, std::ostream* os) {
+        for (const auto& a : c.args)
+            *os << a << ' ';
+    }
+};
+
+class CliBadArguments : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(CliBadArguments, RefusedWithExitCode2) {
+    std::vector<std::string> args = {"--detail", "x.txt"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Result r = Cli(args);
+    EXPECT_EQ(r.code, CliExitBadInput);
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliBadArguments,
+    ::testing::Values(BadArgs{{"--bogus"}, "unknown option --bogus"}, BadArgs{{"--start-hour", "3"}, "4..18"},
+                      BadArgs{{"--start-hour", "19"}, "4..18"}, BadArgs{{"--end-hour", "23"}, "14..22"},
+                      BadArgs{{"--end-hour=13"}, "14..22"}, BadArgs{{"--epochs", "0"}, "1..100"},
+                      BadArgs{{"--control-epochs", "101"}, "1..100"}, BadArgs{{"--epochs", "5x"}, "whole number"},
+                      BadArgs{{"--antenna-height", "abc"}, "number in metres"},
+                      BadArgs{{"--antenna-offset", "nan"}, "number in metres"},
+                      BadArgs{{"--start-date", "2021-02-29"}, "YYYY-MM-DD"},
+                      BadArgs{{"--start-date", "15.07.2021"}, "YYYY-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
+                      BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "needs a value"},
+                      BadArgs{{"--double=yes"}, "takes no value"}, BadArgs{{"stray"}, "unexpected argument"}));
+
+TEST(CliOptions, DefaultsAreTheWindowDefaults) {
+    CliRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseCliArguments({"--detail", "d.txt"}, request, error)) << error;
+    const GenerationOptions& o = request.Options;
+    EXPECT_EQ(o.StartHour, 8);
+    EXPECT_EQ(o.EndHour, 16);
+    EXPECT_EQ(o.EpochCount, 5);
+    EXPECT_EQ(o.ControlEpochCount, 30);
+    EXPECT_FALSE(o.WorkSaturdays || o.WorkSundays || o.DoubleMeasurement || o.DoubleMeasurementControl);
+    EXPECT_TRUE(o.BreakfastBreak && o.AutoOrder && o.DoubleMeasurementPairs);
+    EXPECT_EQ(o.AntennaHeight, 1.8);
+    EXPECT_EQ(o.AntennaOffset, 0.0);
+    EXPECT_EQ(o.SecondAntennaHeight, 0.0);
+    EXPECT_EQ(o.SecondMeasurementSuffix, "p2");
+    EXPECT_EQ(o.ControlSuffix, "k");
+    EXPECT_FALSE(request.Seed);
+    EXPECT_FALSE(request.StartDateGiven);
+
+    ASSERT_TRUE(ParseCliArguments({"--detail=d.txt", "--antenna-height", "2,05", "--second-antenna-height=2.2",
+                                   "--start-date", "2021-07-17", "--saturdays", "--no-breakfast", "--double",
+                                   "--no-double-pairs", "--second-suffix", "", "--seed", "4294967295"},
+                                  request, error))
+        << error;
+    EXPECT_EQ(request.Options.AntennaHeight, 2.05);
+    EXPECT_EQ(request.Options.SecondAntennaHeight, 2.2);
+    EXPECT_EQ(request.Options.StartDate, EncodeDate(2021, 7, 17));
+    EXPECT_TRUE(request.Options.WorkSaturdays && request.Options.DoubleMeasurement);
+    EXPECT_FALSE(request.Options.BreakfastBreak || request.Options.DoubleMeasurementPairs);
+    EXPECT_EQ(request.Options.SecondMeasurementSuffix, "");
+    EXPECT_EQ(*request.Seed, 4294967295u);
+
+    CliRequest fresh;
+    EXPECT_FALSE(ParseCliArguments({"--epochs", "3"}, fresh, error));
+    EXPECT_NE(error.find("--detail"), std::string::npos);
+}
+
+TEST(Cli, VersionAndHelp) {
+    Result r = Cli({"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.starts_with("satrove-cli "));
+    r = Cli({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--second-antenna-height"), std::string::npos);
+}
+
+TEST(Cli, WritesTheFileAndOneSummaryLine) {
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("pikiety.txt", Points());
+    const Result r = Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The window's proposal: pomiar_<name>.raw beside the detail list.
+    const std::string out = env.File("pomiar_pikiety.raw");
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.out.substr(0, out.size() + 2), out + ": ");
+    EXPECT_NE(r.out.find(" 3 points occupied, 1 working days, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", first 2021-07-15 08:"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with(", seed 20210715\n")) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    const auto lines = test::RawLines(out);
+    EXPECT_EQ(lines[0], "JB,NMpomiar_pikiety,DT07-15-21");
+    EXPECT_EQ(lines[2], "VA,PV2,N ,E ,LZ,SO,SA,GNpolska.gsf");
+
+    // The same seed gives the same bytes; without a seed the one used is printed.
+    const std::string bytes = test::ReadFile(out);
+    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}).code, 0);
+    EXPECT_EQ(test::ReadFile(out), bytes);
+    const Result unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"});
+    ASSERT_EQ(unseeded.code, 0) << unseeded.err;
+    const std::string seedText = unseeded.out.substr(unseeded.out.rfind("seed ") + 5);
+    const Result replay = Cli({"--detail", detail, "--out", env.File("powtorka.raw"), "--grid", "polska", "--seed",
+                               seedText.substr(0, seedText.size() - 1)});
+    ASSERT_EQ(replay.code, 0);
+    auto job = [](std::vector<std::string> lines) {
+        lines.erase(lines.begin());
+        return lines;
+    };
+    EXPECT_EQ(job(test::RawLines(env.File("powtorka.raw"))), job(test::RawLines(env.File("inny.raw"))));
+}
+
+TEST(Cli, GridByNameByPathOrTheFirstInstalled) {
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("pikiety.txt", Points());
+    const std::string out = env.File("w.raw");
+    // The first installed grid by name is "kwazigeoida"; point 103 lies east of it.
+    Result r = Cli({"--detail", detail, "--out", out, "--seed", "1"});
+    EXPECT_EQ(r.code, CliExitRefused);
+    EXPECT_NE(r.err.find("„103”"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", env.GridsFolder() + "polska.gsf"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Cli({"--detail", detail, "--out", out, "--grid", "brak"});
+    EXPECT_EQ(r.code, CliExitBadInput);
+    EXPECT_NE(r.err.find("kwazigeoida, polska"), std::string::npos) << r.err;
+    r = Cli({"--detail", detail, "--out", out, "--grid", env.File("brak.gsf")});
+    EXPECT_EQ(r.code, CliExitBadInput);
+}
+
+TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("pikiety.txt", Points());
+    const std::string empty = env.WritePoints("puste.txt", {});
+    Result r = Cli({"--detail", empty, "--grid", "polska"});
+    EXPECT_EQ(r.code, CliExitRefused);
+    EXPECT_NE(r.err.find("Brak punktów w pliku z pikietami"), std::string::npos) << r.err;
+    r = Cli({"--detail", env.File("brak.txt"), "--grid", "polska"});
+    EXPECT_EQ(r.code, CliExitBadInput);
+    EXPECT_NE(r.err.find("no such file"), std::string::npos) << r.err;
+    r = Cli({"--detail", detail, "--control", env.File("brak.txt"), "--grid", "polska"});
+    EXPECT_EQ(r.code, CliExitBadInput);
+    r = Cli({"--detail", detail, "--out", env.File("brak/w.raw"), "--grid", "polska"});
+    EXPECT_EQ(r.code, CliExitBadInput);
+    EXPECT_NE(r.err.find(env.File("brak/w.raw")), std::string::npos) << r.err;
+    r = Cli({"--detail", detail, "--out", detail, "--grid", "polska"});
+    EXPECT_EQ(r.code, CliExitRefused);
+}
+
+} // namespace
+} // namespace satrove

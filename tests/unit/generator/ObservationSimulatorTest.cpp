@@ -1,0 +1,313 @@
+// The observation simulator's figures and, above all, the order and number
+// of its random draws: for a given seed the file must be the same on every
+// run, so each test replays the generator by hand and compares.
+
+#include "generator/MillimetreNoise.h"
+#include "generator/ObservationSimulator.h"
+#include "generator/RawRecords.h"
+#include "generator/SurveyDayLoop.h"
+
+#include "TestSupport.h"
+#include "geodesy/CoordinateSystems.h"
+#include "geodesy/TGeoid.h"
+#include "platform/Random.h"
+#include "points/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+// The generator's state after `n` draws from `seed`.
+std::uint32_t SeedAfter(std::uint32_t seed, int n) {
+    SetRandSeed(seed);
+    for (int i = 0; i < n; ++i)
+        Random();
+    return RandSeed();
+}
+
+// The next draws from `seed` as reals, without disturbing the test.
+std::vector<double> Reals(std::uint32_t seed, int n) {
+    SetRandSeed(seed);
+    std::vector<double> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(Random());
+    return values;
+}
+
+TGeoPointGNSS PointAt(double x, double y, double h) {
+    TGeoPointGNSS p;
+    p.name = "1";
+    p.x = x;
+    p.y = y;
+    p.h = h;
+    return p;
+}
+
+TEST(RandomOffset, DrawsRadiusAzimuthHeightInThatOrder) {
+    for (std::uint32_t seed : {0u, 1u, 123456789u, 0xFFFFFFFFu}) {
+        const auto u = Reals(seed, 3);
+        SetRandSeed(seed);
+        const PlaneOffset o = RandomOffset(100, 200, 50, 40);
+        EXPECT_EQ(RandSeed(), SeedAfter(seed, 3));
+        const double r = 40 * u[0];
+        const double az = 2 * std::numbers::pi * u[1];
+        EXPECT_EQ(o.x, 100 + r * std::cos(az));
+        EXPECT_EQ(o.y, 200 + r * std::sin(az));
+        EXPECT_EQ(o.h, 50 + (u[2] - 0.5) * (r / 100 + 0.1));
+        EXPECT_LE(std::abs(o.h - 50), r / 200 + 0.05);
+    }
+}
+
+TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
+    test::TempDir dir;
+    TRawFile file(dir.File("a.raw"));
+    SurveyState state;
+    state.RawFile = &file;
+    state.AntennaHeight = 1.8;
+    SetRandSeed(42);
+    ChooseAntennaHeight(state, PointAt(0, 0, 10), 0.0);
+    EXPECT_EQ(RandSeed(), 42u); // no second height: no draw
+    ChooseAntennaHeight(state, PointAt(0, 0, NoValue), 2.2);
+    EXPECT_EQ(RandSeed(), 42u); // no height: 99.0 without a draw
+    EXPECT_EQ(state.CurrentAntennaHeight, 99.0);
+    ChooseAntennaHeight(state, PointAt(0, 0, 10), 2.2);
+    EXPECT_EQ(RandSeed(), SeedAfter(42, 1));
+    file.Close();
+    EXPECT_EQ(test::ReadFile(dir.File("a.raw")), "AH,DCROVER,MA1.8000\r\nAH,DCROVER,MA99.0000\r\n" +
+                                                      std::string(Reals(42, 1)[0] < 0.02 ? "AH,DCROVER,MA2.2000\r\n"
+                                                                                         : "AH,DCROVER,MA1.8000\r\n"));
+}
+
+TEST(DrawSatellites, FirstDrawOfAPass) {
+    std::set<int> counts;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        SurveyState state;
+        PassFigures pass;
+        SetRandSeed(seed);
+        DrawSatellites(state, pass);
+        counts.insert(pass.Satellites);
+        const auto u = Reals(seed, 1);
+        if (u[0] < 0.8) {
+            EXPECT_EQ(pass.Satellites, 12);
+            // 12 satellites: 1.6 when U1 < 0.9, else 1.5 when U2 < 0.8, else 1.6 + 0.1 x Random(3).
+            const auto v = Reals(seed, 3);
+            if (v[1] < 0.9)
+                EXPECT_EQ(pass.Pdop, 1.6);
+            else if (v[2] < 0.8)
+                EXPECT_EQ(pass.Pdop, 1.5);
+            else
+                EXPECT_TRUE(pass.Pdop == 1.6 || pass.Pdop == 1.7 || pass.Pdop == 1.6 + 0.1 * 2) << pass.Pdop;
+        }
+        EXPECT_GE(pass.Satellites, 8);
+        EXPECT_LE(pass.Satellites, 12);
+        EXPECT_EQ(state.PointsSinceSatelliteChange, 0);
+    }
+    EXPECT_EQ(counts, (std::set<int>{8, 9, 10, 11, 12}));
+}
+
+TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
+    PassFigures pass;
+    pass.Satellites = 10;
+    pass.Pdop = 1.8;
+    SurveyState state;
+    // A counter at 0 fails before any draw: a redraw follows at once.
+    state.PointsSinceSatelliteChange = 0;
+    state.PointsSincePrecisionChange = 3;
+    SetRandSeed(7);
+    const std::uint32_t r = Random(5);
+    SetRandSeed(7);
+    DrawSatellites(state, pass);
+    EXPECT_EQ(pass.Satellites, 10 + static_cast<int>(r) - 2);
+
+    // Past five points Random(4) + 1 can never reach the counter: one draw, then a redraw.
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        pass.Satellites = 12;
+        state.PointsSinceSatelliteChange = 5;
+        state.PointsSincePrecisionChange = 5;
+        SetRandSeed(seed);
+        Random(4);
+        const int change = static_cast<int>(Random(5)) - 2;
+        SetRandSeed(seed);
+        DrawSatellites(state, pass);
+        EXPECT_EQ(pass.Satellites, std::min(12, 12 + change));
+        EXPECT_EQ(state.PointsSinceSatelliteChange, 0);
+    }
+
+    // Kept figures: exactly the two keep draws are made.
+    int kept = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        pass.Satellites = 11;
+        pass.Pdop = 1.7;
+        state.PointsSinceSatelliteChange = 1;
+        state.PointsSincePrecisionChange = 1;
+        SetRandSeed(seed);
+        DrawSatellites(state, pass);
+        if (state.PointsSinceSatelliteChange == 1) {
+            ++kept;
+            EXPECT_EQ(RandSeed(), SeedAfter(seed, 2));
+            EXPECT_EQ(pass.Satellites, 11);
+        }
+    }
+    EXPECT_GT(kept, 100); // U >= 0.2 four times in five
+}
+
+TEST(DrawSatellites, CountsStayInRangeAndMoveByAtMostTwo) {
+    SurveyState state;
+    PassFigures pass;
+    SetRandSeed(2021);
+    int previous = 0;
+    for (int i = 0; i < 2000; ++i) {
+        DrawSatellites(state, pass);
+        ASSERT_GE(pass.Satellites, 8);
+        ASSERT_LE(pass.Satellites, 12);
+        if (previous) {
+            ASSERT_LE(std::abs(pass.Satellites - previous), 2);
+        }
+        previous = pass.Satellites;
+        ++state.PointsSinceSatelliteChange;
+        ++state.PointsSincePrecisionChange;
+        ASSERT_LE(state.PointsSinceSatelliteChange, 5);
+    }
+}
+
+TEST(DrawPrecision, FiguresByRowAndDrawOrder) {
+    SurveyState state;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        for (int satellites : {8, 9, 10, 11, 12}) {
+            PassFigures pass;
+            pass.Satellites = satellites;
+            SetRandSeed(seed);
+            const double u = Random();
+            const double r1 = Random(3); // the first index draw of the row
+            SetRandSeed(seed);
+            DrawPrecision(state, pass);
+            const bool good = satellites >= 11 ? u < 0.85 : false;
+            if (good) {
+                EXPECT_EQ(pass.A, 0.01);
+                EXPECT_EQ(pass.B, 0.01);
+                EXPECT_EQ(pass.V, 0.02);
+                EXPECT_EQ(RandSeed(), SeedAfter(seed, 1));
+            } else if (satellites >= 9 && satellites <= 10 && u < 0.85) {
+                EXPECT_EQ(pass.A, 0.02);
+                EXPECT_EQ(pass.B, 0.02 + 0.01 * (r1 - 1));
+                EXPECT_EQ(pass.V, 0.03);
+                EXPECT_EQ(RandSeed(), SeedAfter(seed, 2));
+            } else {
+                EXPECT_EQ(RandSeed(), SeedAfter(seed, 4)); // U, then a, b, v
+                EXPECT_GE(pass.B, 0.0);
+                EXPECT_LE(pass.B, pass.A);
+                EXPECT_GE(pass.V, satellites >= 11 ? 0.03 : 0.04);
+            }
+            EXPECT_EQ(state.PointsSincePrecisionChange, 0);
+        }
+    }
+}
+
+TEST(DrawPrecision, KeptFiguresNeedEveryTest) {
+    SurveyState state;
+    PassFigures pass;
+    pass.Satellites = 12;
+    // Never drawn in this pass (a is 0): redrawn even when the three draws say keep.
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        state.PointsSincePrecisionChange = 1;
+        pass.A = 0;
+        SetRandSeed(seed);
+        DrawPrecision(state, pass);
+        EXPECT_NE(pass.A, 0);
+        EXPECT_EQ(state.PointsSincePrecisionChange, 0);
+    }
+    // Seven points on, Random(6) + 1 cannot reach the counter: always redrawn after one draw.
+    state.PointsSincePrecisionChange = 7;
+    SetRandSeed(5);
+    Random(6);
+    const double u = Random();
+    SetRandSeed(5);
+    DrawPrecision(state, pass);
+    EXPECT_EQ(state.PointsSincePrecisionChange, 0);
+    if (u < 0.85) {
+        EXPECT_EQ(RandSeed(), SeedAfter(5, 2));
+    }
+}
+
+TEST(TravelTime, ShortAndLongMovesAndTheirDraws) {
+    struct Case {
+        double distance;
+        double fromH, toH;
+        double least, most;
+    } cases[] = {
+        {100, 50, 50, 155 + 5, 164 + 5},           // short move: 5 + epochs + 0..9 + 1.5 d
+        {100, 50, NoValue, 161 + 5, 170 + 5},      // a missing height counts 2 m, 4 m of effort
+        {1500, 50, 50, 120 + 5, 149 + 5},          // long move: 30 + epochs + 0..29 + 0.06 d
+        {0, 50, 50, 10, 19},                       // the double-measurement pause
+        {500, 10, 60, 5 + 5 + 1.5 * 600, 14 + 5 + 1.5 * 600}, // climbing counts double: 600 m
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+            TGeoPointGNSS from = PointAt(5790000, 7500000, c.fromH);
+            TGeoPointGNSS to = PointAt(5790000 + c.distance, 7500000, c.toH);
+            double clock = 44392.5;
+            bool newBase = false;
+            SetRandSeed(seed);
+            AddTravelTime(to, from, clock, newBase, 5);
+            ASSERT_EQ(RandSeed(), SeedAfter(seed, 3));
+            const double seconds = (clock - 44392.5) * 86400;
+            EXPECT_GE(seconds, c.least - 1e-6) << c.distance;
+            EXPECT_LE(seconds, c.most + 1e-6) << c.distance;
+            EXPECT_FALSE(newBase);
+        }
+    }
+}
+
+TEST(TravelTime, LongEffortRaisesTheNewBaseFlag) {
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+        TGeoPointGNSS from = PointAt(5790000, 7500000, 50);
+        TGeoPointGNSS far = PointAt(5792500, 7500000, 50);
+        TGeoPointGNSS mid = PointAt(5792200, 7500000, 50);
+        double clock = 0;
+        bool newBase = false;
+        SetRandSeed(seed);
+        AddTravelTime(far, from, clock, newBase, 5);
+        EXPECT_TRUE(newBase);
+        newBase = false;
+        SetRandSeed(seed);
+        const bool expected = 2200.0 > 2000 + Random(500);
+        SetRandSeed(seed);
+        AddTravelTime(mid, from, clock, newBase, 5);
+        EXPECT_EQ(newBase, expected);
+    }
+}
+
+TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
+    struct Case {
+        double value;
+        bool noised;
+    } cases[] = {
+        {6543210.98, true}, {100.0, true},      {-12.5, true},          {5612345.67, false},
+        {5612345.678, false}, {0.001, false},   {NoValue, false},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t seed : {1u, 99u, 31337u}) {
+            double v = c.value;
+            SetRandSeed(seed);
+            AddMillimetreNoise(v);
+            EXPECT_EQ(RandSeed(), c.noised ? SeedAfter(seed, 1) : seed) << c.value;
+            if (!c.noised) {
+                EXPECT_EQ(v, c.value);
+                continue;
+            }
+            EXPECT_LE(std::abs(v - c.value), 0.005 + 1e-9) << c.value;
+            const double millimetres = v * 1000;
+            EXPECT_EQ(millimetres, std::nearbyint(millimetres)) << FormatFixed(6, v);
+        }
+    }
+}
+
+} // namespace
+} // namespace satrove
