@@ -62,8 +62,11 @@ public:
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
-    // Keys of a section in file order.
+    // Keys of a section in file order (each once).
     std::vector<std::string> ReadSection(std::string_view section) const;
+    // Keys and values of a section in file order, values cleaned as by
+    // ReadString (one read of the file for a whole section).
+    std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
     // Removes every section of that name with all its lines.
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);

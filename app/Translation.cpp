@@ -1,0 +1,330 @@
+#include "app/Translation.h"
+
+#include "app/settings/IniFile.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <charconv>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace satrove {
+namespace {
+
+constexpr std::string_view kMissing = "!@#@!@#@";
+constexpr std::string_view kTranslations = "Translations";
+constexpr std::string_view kMessages = "Messages";
+
+std::unique_ptr<TLanguage> gLanguage;
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// Line breaks inside the program are "\n" whatever the file wrote.
+std::string NormaliseLineBreaks(std::string text) {
+    ReplaceAllText(text, "\r\n", "\n");
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    return text;
+}
+
+bool SameName(const QString& a, const std::string& b) {
+    return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// The object of that name among those the current one holds: the
+// application's windows, or a window's or control's descendants, nearest
+// first.
+QObject* FindOwned(QObject* current, const std::string& name) {
+    std::deque<QObject*> queue;
+    if (current == QCoreApplication::instance()) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            queue.push_back(window);
+        for (QObject* child : current->children())
+            queue.push_back(child);
+    } else {
+        for (QObject* child : current->children())
+            queue.push_back(child);
+    }
+    const bool recursive = current != QCoreApplication::instance();
+    while (!queue.empty()) {
+        QObject* candidate = queue.front();
+        queue.pop_front();
+        if (SameName(candidate->objectName(), name))
+            return candidate;
+        if (recursive)
+            for (QObject* child : candidate->children())
+                queue.push_back(child);
+    }
+    return nullptr;
+}
+
+int FindProperty(const QObject* object, const std::string& name) {
+    const QMetaObject* meta = object->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        if (SameName(QString::fromLatin1(meta->property(i).name()), name))
+            return i;
+    return -1;
+}
+
+bool IsStringList(const QMetaProperty& property) { return property.metaType().id() == QMetaType::QStringList; }
+
+// The list pseudo-properties of controls whose items are not a property.
+bool HasListPseudoProperty(const QObject* object, const std::string& name) {
+    if (SameName(QStringLiteral("items"), name))
+        return qobject_cast<const QComboBox*>(object) || qobject_cast<const QListWidget*>(object);
+    if (SameName(QStringLiteral("lines"), name))
+        return qobject_cast<const QPlainTextEdit*>(object) || qobject_cast<const QTextEdit*>(object);
+    return false;
+}
+
+QStringList ReadList(const QObject* object, int propertyIndex) {
+    if (propertyIndex >= 0)
+        return object->metaObject()->property(propertyIndex).read(object).toStringList();
+    QStringList items;
+    if (const auto* combo = qobject_cast<const QComboBox*>(object)) {
+        for (int i = 0; i < combo->count(); ++i)
+            items.push_back(combo->itemText(i));
+    } else if (const auto* list = qobject_cast<const QListWidget*>(object)) {
+        for (int i = 0; i < list->count(); ++i)
+            items.push_back(list->item(i)->text());
+    } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) {
+        items = plain->toPlainText().split(QChar('\n'));
+    } else if (const auto* rich = qobject_cast<const QTextEdit*>(object)) {
+        items = rich->toPlainText().split(QChar('\n'));
+    }
+    return items;
+}
+
+void WriteList(QObject* object, int propertyIndex, const QStringList& items) {
+    if (propertyIndex >= 0) {
+        object->metaObject()->property(propertyIndex).write(object, items);
+    } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
+        // Translated items keep the selection.
+        const int index = combo->currentIndex();
+        combo->clear();
+        combo->addItems(items);
+        if (index < combo->count())
+            combo->setCurrentIndex(index);
+    } else if (auto* list = qobject_cast<QListWidget*>(object)) {
+        list->clear();
+        list->addItems(items);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(object)) {
+        plain->setPlainText(items.join(QChar('\n')));
+    } else if (auto* rich = qobject_cast<QTextEdit*>(object)) {
+        rich->setPlainText(items.join(QChar('\n')));
+    }
+}
+
+QStringList SplitItems(const std::string& value, const std::string& separator) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) {
+        pieces.push_back(value);
+    } else {
+        std::size_t start = 0;
+        for (;;) {
+            const auto at = value.find(separator, start);
+            pieces.push_back(value.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            if (at == std::string::npos)
+                break;
+            start = at + separator.size();
+        }
+    }
+    if (!pieces.empty() && Trim(pieces.back()).empty())
+        pieces.pop_back();
+    QStringList items;
+    for (const std::string& piece : pieces)
+        items.push_back(QString::fromStdString(Trim(piece)));
+    return items;
+}
+
+long long ParseInteger(const std::string& value, const std::string& path) {
+    const std::string text = Trim(value);
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    long long number = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        throw std::invalid_argument("\"" + value + "\" nie jest poprawną liczbą całkowitą (" + path + ")");
+    return number;
+}
+
+} // namespace
+
+TLanguage::TLanguage(QObject* owner) : QObject(owner) {}
+
+void TLanguage::SetSeparator(std::string_view separator) {
+    FSeparator = Trim(separator).empty() ? std::string(",") : std::string(separator);
+}
+
+bool TLanguage::StringProperty(const QMetaProperty& property) {
+    return property.metaType().id() == QMetaType::QString;
+}
+
+bool TLanguage::IntegerProperty(const QMetaProperty& property) {
+    if (property.isEnumType())
+        return false;
+    switch (property.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string TLanguage::TranslateUserMessage2(std::string_view key, std::string_view defaultText) {
+    std::string text;
+    if (FLanguageFile.empty()) {
+        text = std::string(defaultText);
+    } else {
+        TIniFile file(FLanguageFile);
+        text = file.ReadString(kMessages, key, kMissing);
+        if (text == kMissing) {
+            text = std::string(defaultText);
+            if (FCreateEmptyMessagesKeys && FileExists(FLanguageFile)) {
+                // Line breaks of the default are stored the way they are read back.
+                std::string stored = text;
+                ReplaceAllText(stored, "\r", "#13");
+                ReplaceAllText(stored, "\n", "#10");
+                try {
+                    file.WriteString(kMessages, key, stored);
+                } catch (...) {
+                }
+            }
+        }
+    }
+    if (text.empty())
+        text = std::string(defaultText);
+    ReplaceAllText(text, "#13", "\r");
+    ReplaceAllText(text, "#10", "\n");
+    return NormaliseLineBreaks(std::move(text));
+}
+
+std::string TLanguage::TranslateUserMessage(std::string_view message) {
+    std::string text;
+    if (!FLanguageFile.empty()) {
+        TIniFile file(FLanguageFile);
+        text = file.ReadString(kMessages, message, kMissing);
+        if (text == kMissing) {
+            text.clear();
+            if (FCreateEmptyMessagesKeys && FileExists(FLanguageFile)) {
+                try {
+                    file.WriteString(kMessages, message, "");
+                } catch (...) {
+                }
+            }
+        }
+    }
+    return text.empty() ? std::string(message) : text;
+}
+
+void TLanguage::Translate() {
+    if (OnBeforeTranslation)
+        OnBeforeTranslation(*this);
+    const TIniFile file(FLanguageFile);
+    if (!FUseProperties)
+        FProperties = file.ReadSection(kTranslations);
+    for (const std::string& entry : FProperties) {
+        if (Trim(entry).empty())
+            continue;
+        std::string value = file.ReadString(kTranslations, entry, "");
+        ReplaceAllText(value, "#13", "\r");
+        ApplyValue(entry, NormaliseLineBreaks(std::move(value)));
+    }
+    if (OnAfterTranslation)
+        OnAfterTranslation(*this);
+}
+
+void TLanguage::ApplyValue(const std::string& fullPath, const std::string& value) {
+    std::string path = Trim(fullPath);
+    if (path.empty())
+        return;
+    QObject* current = QCoreApplication::instance();
+    for (auto dot = path.find('.'); dot != std::string::npos; dot = path.find('.')) {
+        const std::string name = Trim(std::string_view(path).substr(0, dot));
+        path = Trim(std::string_view(path).substr(dot + 1));
+        if (current)
+            current = FindOwned(current, name);
+    }
+    if (!current || value.empty())
+        return;
+
+    const int index = FindProperty(current, path);
+    const bool pseudoList = index < 0 && HasListPseudoProperty(current, path);
+    if (index < 0 && !pseudoList)
+        return;
+    const QMetaProperty property = index >= 0 ? current->metaObject()->property(index) : QMetaProperty();
+    const bool isString = index >= 0 && StringProperty(property);
+    const bool isInteger = index >= 0 && IntegerProperty(property);
+    // Qt cannot hold a list in a property of any other type; such a
+    // property is left alone.
+    const bool isList = pseudoList || (index >= 0 && IsStringList(property));
+    if (!isString && !isInteger && !isList)
+        return;
+
+    std::string newValue = value;
+    if (OnTranslate) {
+        std::string oldValue;
+        if (isList)
+            oldValue = ReadList(current, index).join(QString::fromStdString(FSeparator)).toStdString();
+        else
+            oldValue = property.read(current).toString().toStdString();
+        OnTranslate(*this, current, path, oldValue, newValue);
+    }
+    if (isString)
+        property.write(current, QString::fromStdString(newValue));
+    else if (isInteger)
+        property.write(current, QVariant::fromValue(ParseInteger(newValue, fullPath)));
+    else
+        WriteList(current, index, SplitItems(newValue, FSeparator));
+}
+
+TLanguage* Language() { return gLanguage.get(); }
+
+void CreateLanguage() {
+    gLanguage = std::make_unique<TLanguage>();
+    gLanguage->SetUseProperties(false);
+    gLanguage->SetCreateEmptyMessagesKeys(false);
+    gLanguage->SetLanguageFile("");
+    gLanguage->SetSeparator(";");
+    SetMessageTranslator([](std::string_view key, std::string_view polishDefault) {
+        TLanguage* language = Language();
+        return language ? language->TranslateUserMessage2(key, polishDefault) : std::string(polishDefault);
+    });
+}
+
+void DestroyLanguage() {
+    SetMessageTranslator(nullptr);
+    gLanguage.reset();
+}
+
+} // namespace satrove

@@ -1,0 +1,358 @@
+#include "app/settings/IniFile.h"
+
+#include "app/settings/RegionalFormat.h"
+#include "platform/AnsiText.h"
+#include "platform/FileSystem.h"
+#include "platform/IoError.h"
+#include "points/TextFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Lower case of a Windows-1250 byte (ASCII and the letters with diacritics).
+unsigned char AnsiLower(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
+        return static_cast<unsigned char>(c + 0x10);
+    case 0xA3: return 0xB3;
+    case 0xA5: return 0xB9;
+    case 0xAA: return 0xBA;
+    case 0xAF: return 0xBF;
+    case 0xBC: return 0xBE;
+    default: break;
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
+// Names compare without regard to case, as the code page defines it.
+std::string Fold(std::string_view name) {
+    std::string ansi = Utf8ToAnsi(Trim(name));
+    for (char& c : ansi)
+        c = static_cast<char>(AnsiLower(static_cast<unsigned char>(c)));
+    return ansi;
+}
+
+bool IsComment(std::string_view trimmed) { return !trimmed.empty() && trimmed.front() == ';'; }
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() != '[')
+        return std::nullopt;
+    std::string_view name = trimmed.substr(1);
+    const auto close = name.find(']');
+    if (close != std::string_view::npos)
+        name = name.substr(0, close);
+    return Trim(name);
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view rawValue;
+};
+
+std::optional<KeyLine> ParseKeyLine(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || IsComment(trimmed) || trimmed.front() == '[')
+        return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return KeyLine{Trim(line.substr(0, eq)), line.substr(eq + 1)};
+}
+
+// Blanks around the value and one pair of enclosing quotation marks go;
+// at most MaxValueLength characters remain.
+std::string CleanValue(std::string_view raw) {
+    std::string_view value = Trim(raw);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return Utf8Left(value, TIniFile::MaxValueLength);
+}
+
+// Line ranges [begin, end) of every section of that name, header included.
+std::vector<std::pair<std::size_t, std::size_t>> FindSections(const std::vector<std::string>& lines,
+                                                              std::string_view section) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    const std::string wanted = Fold(section);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto name = SectionName(lines[i]);
+        if (!name || Fold(*name) != wanted)
+            continue;
+        std::size_t end = i + 1;
+        while (end < lines.size() && !SectionName(lines[end]))
+            ++end;
+        ranges.emplace_back(i, end);
+        i = end - 1;
+    }
+    return ranges;
+}
+
+// Index of the first line of that key in the sections of that name.
+std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, std::string_view section,
+                                   std::string_view key) {
+    const std::string wanted = Fold(key);
+    for (const auto& [begin, end] : FindSections(lines, section))
+        for (std::size_t i = begin + 1; i < end; ++i)
+            if (const auto entry = ParseKeyLine(lines[i]); entry && Fold(entry->key) == wanted)
+                return i;
+    return std::nullopt;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void CheckSection(std::string_view section) {
+    if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
+        throw std::invalid_argument("Nieprawidłowa nazwa sekcji pliku ustawień: \"" + std::string(section) + "\"");
+}
+
+void CheckEntry(std::string_view key, std::string_view value) {
+    const std::string_view trimmed = Trim(key);
+    if (trimmed.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || trimmed.front() == '[' ||
+        trimmed.front() == ';')
+        throw std::invalid_argument("Nieprawidłowy klucz pliku ustawień: \"" + std::string(key) + "\"");
+    if (HasLineBreak(value))
+        throw std::invalid_argument("Wartość klucza \"" + std::string(key) +
+                                    "\" zawiera znak końca wiersza i nie może być zapisana w pliku ustawień");
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::uint32_t value = 0;
+        const auto digits = text.substr(2);
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+            return std::nullopt;
+        return static_cast<int>(value); // 32-bit hexadecimal wraps, "0xFFFFFFFF" is -1
+    }
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> DecodeLines(std::string bytes) {
+    if (IsValidUtf8(bytes)) {
+        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+            bytes.erase(0, 3);
+        return SplitLines(bytes);
+    }
+    return SplitLines(AnsiToUtf8(bytes));
+}
+
+// An existing file that cannot be read must not be replaced by one that
+// holds only the new value.
+std::vector<std::string> ReadLinesForWriting(const std::string& fileName) {
+    std::error_code ec;
+    if (!fs::exists(fileName, ec))
+        return {};
+    return DecodeLines(ReadFileBytes(fileName));
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+
+std::vector<std::string> TIniFile::ReadLines() const {
+    std::error_code ec;
+    if (FFileName.empty() || !fs::is_regular_file(FFileName, ec))
+        return {};
+    try {
+        return DecodeLines(ReadFileBytes(FFileName));
+    } catch (const IoError&) {
+        return {};
+    }
+}
+
+void TIniFile::WriteLines(const std::vector<std::string>& lines) const {
+    std::string content;
+    for (const std::string& line : lines) {
+        content += Utf8ToAnsi(line);
+        content += "\r\n";
+    }
+    const fs::path target(FFileName);
+    std::string folder = target.parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    std::string temporary;
+    try {
+        temporary = CreateUniqueFile(folder, "." + target.filename().string() + ".");
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file)
+            throw IoError(FFileName, SystemErrorText(errno));
+        const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+        const int savedErrno = errno;
+        if (std::fclose(file) != 0 || !written)
+            throw IoError(FFileName, SystemErrorText(written ? errno : savedErrno));
+        SyncFile(temporary);
+        ReplaceFileAtomically(temporary, FFileName);
+    } catch (const IoError& error) {
+        if (!temporary.empty()) {
+            std::error_code ec;
+            fs::remove(temporary, ec);
+        }
+        throw IoError(FFileName, error.Reason());
+    }
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+    const std::vector<std::string> lines = ReadLines();
+    const auto index = FindKey(lines, section, key);
+    if (!index)
+        return std::string(defaultValue);
+    return CleanValue(ParseKeyLine(lines[*index])->rawValue);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+    const std::string text = ReadString(section, key, "");
+    return ParseInteger(text).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
+    const std::string text = ReadString(section, key, "");
+    return ParseRegionalFloat(text).value_or(defaultValue);
+}
+
+double TIniFile::ReadDate(std::string_view section, std::string_view key, double defaultValue) const {
+    const std::string text = ReadString(section, key, "");
+    return ParseRegionalDate(text).value_or(defaultValue);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    CheckSection(section);
+    CheckEntry(key, value);
+    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    const std::string line = std::string(Trim(key)) + "=" + std::string(value);
+    if (const auto index = FindKey(lines, section, key)) {
+        lines[*index] = line;
+    } else if (const auto sections = FindSections(lines, section); !sections.empty()) {
+        // After the section's last line that is not blank.
+        std::size_t at = sections.front().second;
+        while (at > sections.front().first + 1 && Trim(lines[at - 1]).empty())
+            --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    } else {
+        lines.push_back("[" + std::string(Trim(section)) + "]");
+        lines.push_back(line);
+    }
+    WriteLines(lines);
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    WriteString(section, key, FormatRegionalFloat(value));
+}
+
+void TIniFile::WriteDate(std::string_view section, std::string_view key, double value) {
+    WriteString(section, key, FormatRegionalDate(value));
+}
+
+bool TIniFile::SectionExists(std::string_view section) const { return !FindSections(ReadLines(), section).empty(); }
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return FindKey(ReadLines(), section, key).has_value();
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+    const std::vector<std::string> lines = ReadLines();
+    std::vector<std::string> keys;
+    std::vector<std::string> folded;
+    for (const auto& [begin, end] : FindSections(lines, section))
+        for (std::size_t i = begin + 1; i < end; ++i)
+            if (const auto entry = ParseKeyLine(lines[i])) {
+                std::string fold = Fold(entry->key);
+                if (std::find(folded.begin(), folded.end(), fold) == folded.end()) {
+                    keys.emplace_back(entry->key);
+                    folded.push_back(std::move(fold));
+                }
+            }
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(std::string_view section) const {
+    const std::vector<std::string> lines = ReadLines();
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& [begin, end] : FindSections(lines, section))
+        for (std::size_t i = begin + 1; i < end; ++i)
+            if (const auto entry = ParseKeyLine(lines[i]))
+                values.emplace_back(std::string(entry->key), CleanValue(entry->rawValue));
+    return values;
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    const auto sections = FindSections(lines, section);
+    if (sections.empty())
+        return;
+    for (auto it = sections.rbegin(); it != sections.rend(); ++it)
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    WriteLines(lines);
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    bool changed = false;
+    while (const auto index = FindKey(lines, section, key)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
+        changed = true;
+    }
+    if (changed)
+        WriteLines(lines);
+}
+
+void TIniFile::ReplaceSectionAtEnd(std::string_view section,
+                                   const std::vector<std::pair<std::string, std::string>>& entries) {
+    CheckSection(section);
+    for (const auto& [key, value] : entries)
+        CheckEntry(key, value);
+    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    const auto sections = FindSections(lines, section);
+    for (auto it = sections.rbegin(); it != sections.rend(); ++it)
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    lines.push_back("[" + std::string(section) + "]");
+    for (const auto& [key, value] : entries)
+        lines.push_back(key + "=" + value);
+    WriteLines(lines);
+}
+
+} // namespace satrove
