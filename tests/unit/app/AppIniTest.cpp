@@ -1,0 +1,155 @@
+#include "app/DiagnosticLog.h"
+#include "app/settings/AppIni.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include <QByteArray>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program installed in <temp>/bin with the local application data folder
+// <temp>/local (the XDG data folder on Linux).
+class AppIniTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(FDir.Path() / "bin");
+        fs::create_directories(LocalData());
+        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            FPreviousDataHome = qgetenv("XDG_DATA_HOME").toStdString();
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(LocalData()));
+        SetProgramPath(FDir.File("bin/satrove"));
+    }
+    void TearDown() override {
+        CloseAppIni();
+        StopLog();
+        SetProgramPath("");
+        if (FPreviousDataHome)
+            qputenv("XDG_DATA_HOME", QByteArray::fromStdString(*FPreviousDataHome));
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    std::string LocalData() const { return FDir.File("local"); }
+    std::string BesideProgram() const { return FDir.File("bin/satrove.ini"); }
+
+    test::TempDir FDir;
+    std::optional<std::string> FPreviousDataHome;
+};
+
+TEST_F(AppIniTest, TheFileBesideTheProgramWins) {
+    fs::create_directories(fs::path(LocalData()) / "Terravik");
+    test::WriteFile(LocalData() + "/Terravik/satrove.ini", "");
+    test::WriteFile(BesideProgram(), "");
+    EXPECT_EQ(AppIniPath(), BesideProgram());
+}
+
+TEST_F(AppIniTest, TheSuiteFolderIsUsedWhenItExists) {
+    fs::create_directories(fs::path(LocalData()) / "Terravik");
+    EXPECT_EQ(AppIniPath(), LocalData() + "/Terravik/satrove.ini");
+    EXPECT_FALSE(fs::exists(fs::path(LocalData()) / "Halvane"));
+}
+
+TEST_F(AppIniTest, TheMakersFolderIsCreatedOnFirstUse) {
+    EXPECT_EQ(AppIniPath(), LocalData() + "/Halvane/satrove.ini");
+    EXPECT_TRUE(fs::is_directory(fs::path(LocalData()) / "Halvane"));
+    EXPECT_FALSE(fs::exists(LocalData() + "/Halvane/satrove.ini"));
+}
+
+TEST_F(AppIniTest, AFolderThatCannotBeCreatedFallsBackToTheProgramFolder) {
+    // A file where the folder should be.
+    test::WriteFile(FDir.File("blocked"), "");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(FDir.File("blocked")));
+    EXPECT_EQ(AppIniPath(), BesideProgram());
+}
+
+TEST_F(AppIniTest, OpenAndCloseDiscipline) {
+    EXPECT_EQ(AppIni(), nullptr);
+    ASSERT_TRUE(OpenAppIni());
+    ASSERT_NE(AppIni(), nullptr);
+    EXPECT_EQ(AppIni()->FileName(), LocalData() + "/Halvane/satrove.ini");
+    EXPECT_FALSE(OpenAppIni());
+    TIniFile* held = AppIni();
+    {
+        const ScopedAppIni nested;
+        EXPECT_EQ(AppIni(), held);
+    }
+    EXPECT_EQ(AppIni(), held) << "an inner user must not close what it did not open";
+    CloseAppIni();
+    EXPECT_EQ(AppIni(), nullptr);
+    {
+        const ScopedAppIni scoped;
+        EXPECT_NE(AppIni(), nullptr);
+    }
+    EXPECT_EQ(AppIni(), nullptr);
+}
+
+TEST_F(AppIniTest, IniReadBoolKeepsAHeldFileOpenAndReadsOtherForAnEmptySection) {
+    test::WriteFile(BesideProgram(), "[Other]\r\nflag=1\r\n[DEBUG]\r\nlog=0\r\n");
+    ASSERT_TRUE(OpenAppIni());
+    TIniFile* held = AppIni();
+    EXPECT_TRUE(IniReadBool("", "flag", false));
+    EXPECT_FALSE(IniReadBool("DEBUG", "log", true));
+    EXPECT_TRUE(IniReadBool("DEBUG", "missing", true));
+    EXPECT_EQ(AppIni(), held);
+    CloseAppIni();
+    EXPECT_TRUE(IniReadBool("", "flag", false));
+    EXPECT_EQ(AppIni(), nullptr);
+}
+
+TEST_F(AppIniTest, LogOffCreatesNothing) {
+    for (const char* settings : {"", "[DEBUG]\r\nlog=0\r\n", "[DEBUG]\r\nlog=no\r\n"}) {
+        test::WriteFile(BesideProgram(), settings);
+        StartLog();
+        EXPECT_FALSE(LogEnabled());
+        EXPECT_EQ(LogFileName(), FDir.File("bin/satrove.log"));
+        WriteLogLine("not written");
+        EXPECT_FALSE(fs::exists(LogFileName())) << settings;
+    }
+}
+
+TEST_F(AppIniTest, LogOnWritesTitleAndTwoLinesPerStartBesideTheSettingsFile) {
+    test::WriteFile(BesideProgram(), "[DEBUG]\r\nlog=0x1\r\n");
+    StartLog();
+    ASSERT_TRUE(LogEnabled());
+    EXPECT_EQ(LogFileName(), FDir.File("bin/satrove.log"));
+    StartLog();
+    const std::string log = test::ReadFile(LogFileName());
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> result;
+        std::size_t start = 0;
+        for (auto end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start = end + 2))
+            result.push_back(log.substr(start, end - start));
+        return result;
+    }();
+    ASSERT_EQ(lines.size(), 5u) << log;
+    EXPECT_EQ(log.back(), '\n');
+    EXPECT_EQ(lines[0], "satrove  logfile");
+    // "dd.mm.yyyy hh:mm:ss text" under the Polish locale.
+    const std::regex stamp("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} .*");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], stamp)) << lines[i];
+    EXPECT_TRUE(lines[1].ends_with(" *******************"));
+    EXPECT_TRUE(lines[2].ends_with(" Uruchomiono program " + FDir.File("bin/satrove")));
+    EXPECT_TRUE(lines[3].ends_with(" *******************"));
+    EXPECT_TRUE(lines[4].ends_with(" Uruchomiono program " + FDir.File("bin/satrove")));
+}
+
+TEST_F(AppIniTest, LogFollowsTheSettingsFileIntoTheMakersFolder) {
+    fs::create_directories(fs::path(LocalData()) / "Halvane");
+    test::WriteFile(LocalData() + "/Halvane/satrove.ini", "[debug]\r\nLOG=1\r\n");
+    StartLog();
+    EXPECT_TRUE(LogEnabled());
+    EXPECT_EQ(LogFileName(), LocalData() + "/Halvane/satrove.log");
+    EXPECT_TRUE(fs::exists(LogFileName()));
+}
+
+} // namespace
+} // namespace satrove
