@@ -12,11 +12,11 @@
 namespace satrove {
 
 struct CliRequest {
-    GenerationOptions Options;       // the run's settings (file and grid fields resolved later)
+    GenerationOptions Options; // the run's settings (file and grid fields resolved later)
     bool Help = false;
     bool Version = false;
-    bool StartDateGiven = false;     // otherwise the run starts today
-    std::string Grid;                // --grid: a grid name or a ".gsf" path; empty: the first installed grid
+    bool StartDateGiven = false; // otherwise the run starts today
+    std::string Grid;            // --grid: a grid name or a ".gsf" path; empty: the first installed grid
     std::optional<std::uint32_t> Seed;
 };
 

@@ -65,9 +65,7 @@ std::string DefaultRawFile(const std::string& detail) {
     return Utf8Of(folder / PathOf("pomiar_" + FileNameWithoutExt(Utf8Of(PathOf(detail).filename())) + ".raw"));
 }
 
-std::string GridsFolder() {
-    return Utf8Of(PathOf(GetShellFolder(CSIDL_COMMON_APPDATA)) / "Halvane" / "Grids") + "/";
-}
+std::string GridsFolder() { return Utf8Of(PathOf(GetShellFolder(CSIDL_COMMON_APPDATA)) / "Halvane" / "Grids") + "/"; }
 
 bool LooksLikePath(const std::string& grid) {
     std::string lower = grid;
@@ -125,6 +123,8 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
     return true;
 }
 
+std::string Count(int n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
 std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
 
 } // namespace
@@ -149,9 +149,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     GenerationOptions& options = request.Options;
-    for (const auto& [option, file] : {std::pair<const char*, const std::string*>{"--detail", &options.DetailPointsFile},
-                                       {"--control", &options.ControlPointsFile},
-                                       {"--benchmarks", &options.BenchmarksFile}}) {
+    for (const auto& [option, file] :
+         {std::pair<const char*, const std::string*>{"--detail", &options.DetailPointsFile},
+          {"--control", &options.ControlPointsFile},
+          {"--benchmarks", &options.BenchmarksFile}}) {
         if (!file->empty() && !IsFile(*file)) {
             err << kProgram << ": " << option << ": no such file: " << *file << '\n';
             return CliExitBadInput;
@@ -180,9 +181,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         SurveyTally tally;
         if (!GenerateRawFile(options, &tally))
             return CliExitRefused;
-        out << options.RawFile << ": " << tally.OccupiedPoints << " points occupied, " << tally.WorkingDays
-            << " working days, " << tally.Bases << " bases, first " << Stamp(tally.FirstTime) << ", last "
-            << Stamp(tally.LastTime) << ", seed " << seed << '\n';
+        out << options.RawFile << ": " << Count(tally.OccupiedPoints, "point") << " occupied, "
+            << Count(tally.WorkingDays, "working day") << ", " << Count(tally.Bases, "base") << ", first "
+            << Stamp(tally.FirstTime) << ", last " << Stamp(tally.LastTime) << ", seed " << seed << '\n';
         return CliExitSuccess;
     } catch (const IoError& e) {
         err << kProgram << ": " << e.what() << '\n';

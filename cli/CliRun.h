@@ -10,8 +10,8 @@
 namespace satrove {
 
 inline constexpr int CliExitSuccess = 0;
-inline constexpr int CliExitRefused = 1;   // the run refused; the reason went to the error stream
-inline constexpr int CliExitBadInput = 2;  // bad arguments, or a file that cannot be read or written
+inline constexpr int CliExitRefused = 1;  // the run refused; the reason went to the error stream
+inline constexpr int CliExitBadInput = 2; // bad arguments, or a file that cannot be read or written
 
 // `args` without the program name. The run's messages go to `err`.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

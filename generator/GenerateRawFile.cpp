@@ -191,7 +191,8 @@ void WriteBenchmarks(TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TG
     for (TGeoPointGNSS& point : benchmarks.PointList) {
         // A position given in whole metres is known only roughly.
         const bool rough = point.x == std::trunc(point.x) && point.y == std::trunc(point.y);
-        const PlaneOffset moved = RandomOffset(point.x, point.y, point.h, rough ? kBenchmarkRoughRange : kBenchmarkRange);
+        const PlaneOffset moved =
+            RandomOffset(point.x, point.y, point.h, rough ? kBenchmarkRoughRange : kBenchmarkRange);
         point.x = moved.x;
         point.y = moved.y;
         const PlaneOffset lifted = RandomOffset(point.x, point.y, point.h, kBenchmarkHeightRange);
@@ -305,14 +306,12 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, geoid, settings, options.ControlEpochCount,
                             options.DoubleMeasurementControl, options.SecondMeasurementSuffix);
-            AddTravelTime(detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase,
-                          options.EpochCount);
+            AddTravelTime(detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
             SetUpPause(state, 180, 240);
         }
 
         SurveyPointList(state, *detail, 0, geoid, settings, options.EpochCount,
-                        options.DoubleMeasurement && options.DoubleMeasurementPairs,
-                        options.SecondMeasurementSuffix);
+                        options.DoubleMeasurement && options.DoubleMeasurementPairs, options.SecondMeasurementSuffix);
 
         if (copy) {
             int start = 0;

@@ -7,29 +7,29 @@
 namespace satrove {
 
 struct GenerationOptions {
-    std::string DetailPointsFile;   // detail-point list (required)
-    std::string ControlPointsFile;  // control-point list; empty or not existing: none
-    std::string BenchmarksFile;     // benchmark list; empty or not existing: none
-    std::string RawFile;            // output, created or overwritten
-    double StartDate = 0;           // first survey day (days since 30 December 1899); only the date part is used
-    int StartHour = 8;              // 4..18, earliest hour a working day may begin
-    int EndHour = 16;               // 14..22, latest hour a working day may end
-    int EpochCount = 5;             // 1..100, epochs of a detail-point occupation
-    int ControlEpochCount = 30;     // 1..100, epochs of a control-point or benchmark occupation
+    std::string DetailPointsFile;  // detail-point list (required)
+    std::string ControlPointsFile; // control-point list; empty or not existing: none
+    std::string BenchmarksFile;    // benchmark list; empty or not existing: none
+    std::string RawFile;           // output, created or overwritten
+    double StartDate = 0;          // first survey day (days since 30 December 1899); only the date part is used
+    int StartHour = 8;             // 4..18, earliest hour a working day may begin
+    int EndHour = 16;              // 14..22, latest hour a working day may end
+    int EpochCount = 5;            // 1..100, epochs of a detail-point occupation
+    int ControlEpochCount = 30;    // 1..100, epochs of a control-point or benchmark occupation
     bool WorkSaturdays = false;
     bool WorkSundays = false;
     bool BreakfastBreak = true;
-    double AntennaHeight = 1.8;        // metres
-    double AntennaOffset = 0;          // metres; 0 or less: none
-    double SecondAntennaHeight = 0;    // metres, used now and then; 0: none
-    bool AutoOrder = true;             // nearest remaining point next, instead of list order
-    bool DoubleMeasurement = false;    // every detail point measured twice
-    bool DoubleMeasurementPairs = true; // the two measurements follow one another; off: a second series
+    double AntennaHeight = 1.8;            // metres
+    double AntennaOffset = 0;              // metres; 0 or less: none
+    double SecondAntennaHeight = 0;        // metres, used now and then; 0: none
+    bool AutoOrder = true;                 // nearest remaining point next, instead of list order
+    bool DoubleMeasurement = false;        // every detail point measured twice
+    bool DoubleMeasurementPairs = true;    // the two measurements follow one another; off: a second series
     bool DoubleMeasurementControl = false; // control points and benchmarks measured twice in a row
     std::string SecondMeasurementSuffix = "p2";
     std::string ControlSuffix = "k";
-    std::string GridFolder;  // folder of the geoid grids, ending with the path separator; empty when none
-    std::string GridName;    // selected grid: file name without folder and without ".gsf"
+    std::string GridFolder; // folder of the geoid grids, ending with the path separator; empty when none
+    std::string GridName;   // selected grid: file name without folder and without ".gsf"
 };
 
 } // namespace satrove

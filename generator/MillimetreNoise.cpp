@@ -18,7 +18,8 @@ void AddMillimetreNoise(double& value) {
         return;
     const double r = Random();
     // nearbyint rounds a half to the even neighbour.
-    const Extended k = std::nearbyint(static_cast<Extended>(value) * 1000.0L + (static_cast<Extended>(r) - 0.5L) * 9.9L);
+    const Extended k =
+        std::nearbyint(static_cast<Extended>(value) * 1000.0L + (static_cast<Extended>(r) - 0.5L) * 9.9L);
     value = static_cast<double>(k) / 1000.0;
 }
 

@@ -31,12 +31,12 @@ void ToGeodetic(double x, double y, double& lat, double& lon) {
 
 double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
     if (!geoid.Contains(lat, lon))
-        throw SurveyRangeError(
-            std::string(pointName),
-            std::string(what) + " „" + std::string(pointName) + "” leży poza zasięgiem siatki geoidy (B " +
-                FormatFixed(6, lat) + "°, L " + FormatFixed(6, lon) + "°; siatka obejmuje B " +
-                FormatFixed(6, geoid.Bmin) + "°–" + FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) +
-                "°–" + FormatFixed(6, geoid.Lmax) + "°).");
+        throw SurveyRangeError(std::string(pointName),
+                               std::string(what) + " „" + std::string(pointName) +
+                                   "” leży poza zasięgiem siatki geoidy (B " + FormatFixed(6, lat) + "°, L " +
+                                   FormatFixed(6, lon) + "°; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
+                                   FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
+                                   FormatFixed(6, geoid.Lmax) + "°).");
     return geoid.GetUndulation(lat, lon);
 }
 

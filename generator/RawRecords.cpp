@@ -91,8 +91,7 @@ std::string EpochRecord(double time, double latitude, double longitude, double h
 }
 
 std::string QualityRecord(int satellites, double pdop, int epochs) {
-    return "GQ,DCROVER,SV" + std::to_string(satellites) + ",PD" + FormatFixed(3, pdop) + ",NE" +
-           std::to_string(epochs);
+    return "GQ,DCROVER,SV" + std::to_string(satellites) + ",PD" + FormatFixed(3, pdop) + ",NE" + std::to_string(epochs);
 }
 
 std::string StoredGnssPointRecord(std::string_view number, double x, double y, double h, std::string_view code) {

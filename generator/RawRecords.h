@@ -12,9 +12,9 @@
 namespace satrove {
 
 // Value formats of the fields.
-std::string RawDate(double dateTime);  // "mm-dd-yy" of the whole-day part
-std::string RawTime(double dateTime);  // "hh:nn:ss": rounded to the millisecond, then the seconds cut
-std::string RawHeight(double height);  // F3, empty for NoValue
+std::string RawDate(double dateTime); // "mm-dd-yy" of the whole-day part
+std::string RawTime(double dateTime); // "hh:nn:ss": rounded to the millisecond, then the seconds cut
+std::string RawHeight(double height); // F3, empty for NoValue
 
 // Header records.
 std::string JobRecord(std::string_view jobName, double date);

@@ -30,8 +30,7 @@ struct SurveySettings {
 // On return the list is empty, LastPoint and LastStoredTime describe the last
 // point occupied and Clock equals LastStoredTime.
 void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
-                     const SurveySettings& settings, int epochCount, bool doubleMeasurement,
-                     const std::string& suffix);
+                     const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix);
 
 // Advances `clock` by the time to get from `from` to `next` plus
 // `extraSeconds`, and raises `newBase` (never clears it) after a long move.

@@ -11,30 +11,30 @@ class TRawFile;
 
 // What a run has written, for the summary of a finished run.
 struct SurveyTally {
-    int OccupiedPoints = 0;   // points occupied (a double measurement counts once)
-    int Occupations = 0;      // occupations written
-    int WorkingDays = 0;      // day records
-    int Bases = 0;            // base records
-    double FirstTime = 0;     // time stamp of the first occupation
-    double LastTime = 0;      // time stamp of the last occupation
+    int OccupiedPoints = 0; // points occupied (a double measurement counts once)
+    int Occupations = 0;    // occupations written
+    int WorkingDays = 0;    // day records
+    int Bases = 0;          // base records
+    double FirstTime = 0;   // time stamp of the first occupation
+    double LastTime = 0;    // time stamp of the last occupation
 };
 
 struct SurveyState {
-    double CurrentAntennaHeight = 0;  // antenna height of the current occupation
-    double AntennaHeight = 0;         // normal antenna height of the run
-    double WrittenAntennaHeight = 0;  // antenna height last written to the file
-    TGeoPointGNSS LastPoint;          // the point occupied last
-    double Day = 0;                   // current working day (whole days)
-    bool NewDay = true;               // the next occupation opens a new working day
-    bool NewBase = true;              // the next occupation needs a new base
-    bool BreakfastPending = true;     // the day's breakfast break is still to come
+    double CurrentAntennaHeight = 0; // antenna height of the current occupation
+    double AntennaHeight = 0;        // normal antenna height of the run
+    double WrittenAntennaHeight = 0; // antenna height last written to the file
+    TGeoPointGNSS LastPoint;         // the point occupied last
+    double Day = 0;                  // current working day (whole days)
+    bool NewDay = true;              // the next occupation opens a new working day
+    bool NewBase = true;             // the next occupation needs a new base
+    bool BreakfastPending = true;    // the day's breakfast break is still to come
     int PointsSincePrecisionChange = 0;
     int PointsSinceSatelliteChange = 0;
-    double Clock = 0;                 // the simulated time
-    double LastStoredTime = 0;        // time of the last stored point
-    double DayEnd = 0;                // end of the current working day
-    double BreakfastTime = 0;         // start of the day's breakfast break
-    TRawFile* RawFile = nullptr;      // the open output file (not owned)
+    double Clock = 0;            // the simulated time
+    double LastStoredTime = 0;   // time of the last stored point
+    double DayEnd = 0;           // end of the current working day
+    double BreakfastTime = 0;    // start of the day's breakfast break
+    TRawFile* RawFile = nullptr; // the open output file (not owned)
     SurveyTally Tally;
 };
 

@@ -1,8 +1,8 @@
 // satrove-cli driven as a function: arguments, defaults, exit codes and the
 // summary line.
 
-#include "cli/CliOptions.h"
 #include "cli/CliRun.h"
+#include "cli/CliOptions.h"
 
 #include "SurveyEnvironment.h"
 #include "generator/DateTime.h"
@@ -125,7 +125,7 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
     ASSERT_TRUE(std::filesystem::exists(out));
     EXPECT_TRUE(r.err.empty()) << r.err;
     EXPECT_EQ(r.out.substr(0, out.size() + 2), out + ": ");
-    EXPECT_NE(r.out.find(" 3 points occupied, 1 working days, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 3 points occupied, 1 working day, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(", first 2021-07-15 08:"), std::string::npos) << r.out;
     EXPECT_TRUE(r.out.ends_with(", seed 20210715\n")) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
@@ -135,7 +135,8 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
 
     // The same seed gives the same bytes; without a seed the one used is printed.
     const std::string bytes = test::ReadFile(out);
-    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}).code, 0);
+    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}).code,
+              0);
     EXPECT_EQ(test::ReadFile(out), bytes);
     const Result unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"});
     ASSERT_EQ(unseeded.code, 0) << unseeded.err;

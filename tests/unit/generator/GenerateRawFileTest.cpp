@@ -1,14 +1,14 @@
 // Whole generation runs over small fixtures with fixed seeds: the structure
 // of the file and the numbers that the draws do not decide.
 
-#include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
+#include "generator/DateTime.h"
 #include "generator/RawRecords.h"
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
-#include "platform/Random.h"
 #include "platform/IoError.h"
+#include "platform/Random.h"
 #include "points/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -274,8 +274,8 @@ TEST(GenerateRawFile, WithoutBreakfastNoLongPause) {
 
 TEST(GenerateRawFile, DoubleMeasurementInPairs) {
     SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"101 5790000.001 7500000.001 200.001 a",
-                                                                         "102 5790050.001 7500000.001 b"}));
+    GenerationOptions o = OptionsFor(
+        env, env.WritePoints("punkty.txt", {"101 5790000.001 7500000.001 200.001 a", "102 5790050.001 7500000.001 b"}));
     o.DoubleMeasurement = true;
     o.SecondMeasurementSuffix = "p2";
     ASSERT_TRUE(RunSeeded(o, 21));
@@ -328,9 +328,8 @@ TEST(GenerateRawFile, SecondSeriesStartsAfterAPauseWithTheNearestCopy) {
         const auto gs = RecordsOf(lines, "GS");
         for (int i = 0; i < 6; ++i) {
             const auto first = Fields(gs[i]);
-            const auto it = std::find_if(gs.begin() + 6, gs.end(), [&](const std::string& r) {
-                return Fields(r)[1] == first[1] + "p2";
-            });
+            const auto it = std::find_if(gs.begin() + 6, gs.end(),
+                                         [&](const std::string& r) { return Fields(r)[1] == first[1] + "p2"; });
             ASSERT_NE(it, gs.end());
             const auto second = Fields(*it);
             const int n = std::stoi(first[1].substr(3)) - 1;
@@ -339,11 +338,26 @@ TEST(GenerateRawFile, SecondSeriesStartsAfterAPauseWithTheNearestCopy) {
     }
 }
 
+TEST(GenerateRawFile, OnlyCopiesOfASecondSeriesAreCutToTwentyCharacters) {
+    SurveyEnvironment env;
+    GenerationOptions o =
+        OptionsFor(env, env.WritePoints("punkty.txt", {"1234567890123456789 5790000.001 7500000.001 1.001"}));
+    o.DoubleMeasurement = true;
+    o.DoubleMeasurementPairs = true;
+    ASSERT_TRUE(RunSeeded(o, 3));
+    EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)),
+              (std::vector<std::string>{"1234567890123456789", "1234567890123456789p2"}));
+    o.DoubleMeasurementPairs = false;
+    ASSERT_TRUE(RunSeeded(o, 3));
+    EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)),
+              (std::vector<std::string>{"1234567890123456789", "1234567890123456789p"}));
+}
+
 TEST(GenerateRawFile, ControlPointsAndBenchmarksSplitEarlyAndLate) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(3, 60)));
     o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333", "K2 5790600.1 7500600.2",
-                                                        "K3 5790700.000 7500700.000 103.000"});
+                                                         "K3 5790700.000 7500700.000 103.000"});
     o.BenchmarksFile = env.WritePoints("repery.txt", {"R1 5790300 7500300 99.123", "R2 5790400.4 7500400 98.765"});
     o.ControlSuffix = "k";
     o.ControlEpochCount = 30;
@@ -391,9 +405,9 @@ TEST(GenerateRawFile, SingleControlPointIsOccupiedAfterTheDetails) {
 
 TEST(GenerateRawFile, AntennaRecordsAndOffset) {
     SurveyEnvironment env;
-    GenerationOptions o =
-        OptionsFor(env, env.WritePoints("punkty.txt", {"1 5790000.123 7500000.456 100.123 a", "2 5790050.123 7500000.456",
-                                                       "3 5790100.123 7500000.456 100.5"}));
+    GenerationOptions o = OptionsFor(
+        env, env.WritePoints("punkty.txt", {"1 5790000.123 7500000.456 100.123 a", "2 5790050.123 7500000.456",
+                                            "3 5790100.123 7500000.456 100.5"}));
     o.AutoOrder = false;
     o.AntennaOffset = 0.001;
     ASSERT_TRUE(RunSeeded(o, 6));
@@ -463,7 +477,8 @@ TEST(GenerateRawFile, RefusalsLeaveNoFile) {
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
         ASSERT_FALSE(env.Messages.entries.empty());
         EXPECT_EQ(env.Messages.entries.back().kind, MessageKind::Error);
-        EXPECT_NE(env.Messages.entries.back().text.find(c.message), std::string::npos) << env.Messages.entries.back().text;
+        EXPECT_NE(env.Messages.entries.back().text.find(c.message), std::string::npos)
+            << env.Messages.entries.back().text;
     }
 }
 

@@ -2,8 +2,8 @@
 // of its random draws: for a given seed the file must be the same on every
 // run, so each test replays the generator by hand and compares.
 
-#include "generator/MillimetreNoise.h"
 #include "generator/ObservationSimulator.h"
+#include "generator/MillimetreNoise.h"
 #include "generator/RawRecords.h"
 #include "generator/SurveyDayLoop.h"
 
@@ -80,9 +80,9 @@ TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
     ChooseAntennaHeight(state, PointAt(0, 0, 10), 2.2);
     EXPECT_EQ(RandSeed(), SeedAfter(42, 1));
     file.Close();
-    EXPECT_EQ(test::ReadFile(dir.File("a.raw")), "AH,DCROVER,MA1.8000\r\nAH,DCROVER,MA99.0000\r\n" +
-                                                      std::string(Reals(42, 1)[0] < 0.02 ? "AH,DCROVER,MA2.2000\r\n"
-                                                                                         : "AH,DCROVER,MA1.8000\r\n"));
+    EXPECT_EQ(test::ReadFile(dir.File("a.raw")),
+              "AH,DCROVER,MA1.8000\r\nAH,DCROVER,MA99.0000\r\n" +
+                  std::string(Reals(42, 1)[0] < 0.02 ? "AH,DCROVER,MA2.2000\r\n" : "AH,DCROVER,MA1.8000\r\n"));
 }
 
 TEST(DrawSatellites, FirstDrawOfAPass) {
@@ -242,10 +242,10 @@ TEST(TravelTime, ShortAndLongMovesAndTheirDraws) {
         double fromH, toH;
         double least, most;
     } cases[] = {
-        {100, 50, 50, 155 + 5, 164 + 5},           // short move: 5 + epochs + 0..9 + 1.5 d
-        {100, 50, NoValue, 161 + 5, 170 + 5},      // a missing height counts 2 m, 4 m of effort
-        {1500, 50, 50, 120 + 5, 149 + 5},          // long move: 30 + epochs + 0..29 + 0.06 d
-        {0, 50, 50, 10, 19},                       // the double-measurement pause
+        {100, 50, 50, 155 + 5, 164 + 5},                      // short move: 5 + epochs + 0..9 + 1.5 d
+        {100, 50, NoValue, 161 + 5, 170 + 5},                 // a missing height counts 2 m, 4 m of effort
+        {1500, 50, 50, 120 + 5, 149 + 5},                     // long move: 30 + epochs + 0..29 + 0.06 d
+        {0, 50, 50, 10, 19},                                  // the double-measurement pause
         {500, 10, 60, 5 + 5 + 1.5 * 600, 14 + 5 + 1.5 * 600}, // climbing counts double: 600 m
     };
     for (const Case& c : cases) {
@@ -289,8 +289,8 @@ TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
         double value;
         bool noised;
     } cases[] = {
-        {6543210.98, true}, {100.0, true},      {-12.5, true},          {5612345.67, false},
-        {5612345.678, false}, {0.001, false},   {NoValue, false},
+        {6543210.98, true},   {100.0, true},  {-12.5, true},    {5612345.67, false},
+        {5612345.678, false}, {0.001, false}, {NoValue, false},
     };
     for (const Case& c : cases) {
         for (std::uint32_t seed : {1u, 99u, 31337u}) {

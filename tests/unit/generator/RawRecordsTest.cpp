@@ -1,5 +1,5 @@
-#include "generator/DateTime.h"
 #include "generator/RawRecords.h"
+#include "generator/DateTime.h"
 
 #include "platform/IoError.h"
 
@@ -38,8 +38,8 @@ TEST(RawRecords, WorkedExampleLinesSpelledExactly) {
         EpochRecord(start, Dms(52, 14, 59.999973370), Dms(21, 0, 0.000210867), 112.353 + 33.412 + 1.8, rh, 0.02),
         QualityRecord(12, 1.6, 5),
         StoredGnssPointRecord("101", 5790715.062, 7500000.004, 112.353, "sl"),
-        EpochRecord(start + 215.92 / 86400.0, Dms(52, 15, 3.882796868), Dms(21, 0, 3.163660116),
-                    112.907 + 33.415 + 1.8, rh, 0.02),
+        EpochRecord(start + 215.92 / 86400.0, Dms(52, 15, 3.882796868), Dms(21, 0, 3.163660116), 112.907 + 33.415 + 1.8,
+                    rh, 0.02),
         QualityRecord(12, 1.6, 5),
         StoredGnssPointRecord("102", 5790835.067, 7500060.011, 112.907, "sl"),
     };
@@ -64,7 +64,8 @@ TEST(RawRecords, WorkedExampleLinesSpelledExactly) {
 TEST(RawRecords, HeaderAndStoredPointRecords) {
     EXPECT_EQ(EquipmentRecord(0.001), "EQ,DCROVER,RX,RS0,VO0.0010");
     EXPECT_EQ(GeoidRecord(".gsf"), "VA,PV2,N ,E ,LZ,SO,SA,GN.gsf");
-    EXPECT_EQ(StoredControlPointRecord("K1", 5790000.1, 7500000.25, 101.5), "SP,PNK1,N 5790000.100,E 7500000.250,EL101.500,--");
+    EXPECT_EQ(StoredControlPointRecord("K1", 5790000.1, 7500000.25, 101.5),
+              "SP,PNK1,N 5790000.100,E 7500000.250,EL101.500,--");
     EXPECT_EQ(StoredControlPointRecord("K2", 5790000, 7500000, kNoValue), "SP,PNK2,N 5790000.000,E 7500000.000,EL,--");
     EXPECT_EQ(StoredBenchmarkRecord("Rp 7", 123.4567), "SP,PNRp 7,N ,E ,EL123.457,--");
     EXPECT_EQ(StoredBenchmarkRecord("Rp8", kNoValue), "SP,PNRp8,N ,E ,EL,--");
