@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -41,6 +42,21 @@ bool StyleSheetParses(const QString& styleSheet) {
 }
 } // namespace
 
+QFont AppFont() {
+    QFont font;
+    font.setPointSize(8);
+    // A wider face (DejaVu Sans, the usual Linux default) is taken in its
+    // condensed cut, so that every caption fits the fixed-size window.
+    for (const char* family : {"Tahoma", "Liberation Sans", "Arimo", "Arial", "DejaVu Sans Condensed"}) {
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            return font;
+        }
+    }
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
 QString AppStyleSheet() {
     InitSatroveResources();
     QFile file(kStyleSheetPath);
@@ -57,6 +73,7 @@ bool ApplyStyleSheet(QApplication& application, const QString& styleSheet) {
     // The sheet is drawn over Fusion, which looks the same on every desktop.
     if (QStyle* fusion = QStyleFactory::create("Fusion"))
         application.setStyle(fusion);
+    QApplication::setFont(AppFont());
     application.setStyleSheet(styleSheet);
     return true;
 }

@@ -2,16 +2,22 @@
 // The program's look: a calm sapphire style sheet held in the program's own
 // resources, applied to the whole application at start-up.
 
+#include <QFont>
 #include <QString>
 
 class QApplication;
 
 namespace satrove {
 
+// Tahoma 8 points where it exists, else a sans-serif of about its width.
+QFont AppFont();
+
 // The style sheet from the resources; empty when it is missing.
 QString AppStyleSheet();
 
-// Applies the look. When it cannot be applied (missing or unreadable style
+// Applies the look: the style sheet over the Fusion style, and AppFont()
+// as the font of every window (a style sheet does not pass a window's own
+// font on to its controls). When it cannot be applied (missing or unreadable style
 // sheet), says so in an error box and leaves the default look; answers
 // whether the look was applied.
 bool ApplyAppStyle(QApplication& application);

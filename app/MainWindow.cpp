@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppIdentity.h"
+#include "app/AppStyle.h"
 #include "app/ExecuteFile.h"
 #include "app/GeneralErrorHandler.h"
 #include "app/TFilenameEdit.h"
@@ -74,7 +75,7 @@ QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int value) {
     spin->setRange(minimum, maximum);
     spin->setValue(value);
     spin->setAlignment(Qt::AlignRight);
-    spin->setFixedWidth(56);
+    spin->setFixedWidth(52);
     return spin;
 }
 
@@ -104,7 +105,7 @@ TFilenameEdit* MakeFilenameEdit(const char* name) {
 QLineEdit* MakeTextEdit(const char* name, const QString& text) {
     auto* edit = new QLineEdit(text);
     edit->setObjectName(name);
-    edit->setFixedWidth(56);
+    edit->setFixedWidth(44);
     return edit;
 }
 
@@ -136,11 +137,7 @@ TPomirakmainFrm::TPomirakmainFrm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Pikometr");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // Tahoma where it exists; otherwise the closest sans-serif at hand.
-    QFont windowFont;
-    windowFont.setFamilies({"Tahoma", "Liberation Sans", "Arimo", "DejaVu Sans"});
-    windowFont.setPointSize(8);
-    setFont(windowFont);
+    setFont(AppFont());
 
     CreateControls();
     CreateMenu();
@@ -202,6 +199,7 @@ void TPomirakmainFrm::CreateControls() {
     controlGrid->addWidget(LabelOsnSuffix, 2, 3);
     controlGrid->addWidget(EditOsnSuffix, 2, 4);
     controlGrid->setColumnStretch(5, 1);
+    // The suffix of second measurements serves detail and control points alike.
     controlGrid->addWidget(LabelDoubleMeasurmentSuffix, 2, 6);
     controlGrid->addWidget(EditdoubleMeasurmentSuffix, 2, 7);
 
@@ -213,7 +211,6 @@ void TPomirakmainFrm::CreateControls() {
     // The field book's calendar starts on 1 March 1900.
     StartDatePicker->setDateRange(QDate(1900, 3, 1), QDate(9999, 12, 31));
     StartDatePicker->setDate(QDate::currentDate());
-    StartDatePicker->setFixedWidth(100);
     CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", false);
     CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", false);
     CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa śniadaniowa?", true);
@@ -223,18 +220,19 @@ void TPomirakmainFrm::CreateControls() {
     auto* dayGrid = MakeGrid();
     dayGrid->addWidget(MakeLabel("Data rozpoczęcia pomiaru:", StartDatePicker), 0, 0);
     dayGrid->addWidget(StartDatePicker, 0, 1, Qt::AlignLeft);
-    dayGrid->addWidget(MakeLabel("Minimalna godzina rozpoczęcia pomiaru:", EditStartHour), 1, 0);
-    dayGrid->addWidget(EditStartHour, 1, 1, Qt::AlignLeft);
-    dayGrid->addWidget(MakeLabel("Maksymalna godzina zakończenia pomiaru:", EditEndHour), 2, 0);
-    dayGrid->addWidget(EditEndHour, 2, 1, Qt::AlignLeft);
-    auto* weekendRow = new QHBoxLayout;
-    weekendRow->setSpacing(14);
-    weekendRow->addWidget(CheckBoxSobota);
-    weekendRow->addWidget(CheckBoxNiedziela);
-    weekendRow->addStretch(1);
-    dayGrid->addLayout(weekendRow, 3, 0, 1, 2);
-    dayGrid->addWidget(CheckBoxBreakfast, 4, 0, 1, 2);
+    auto* weekend = new QHBoxLayout;
+    weekend->setSpacing(12);
+    weekend->addWidget(CheckBoxSobota);
+    weekend->addWidget(CheckBoxNiedziela);
+    weekend->addStretch(1);
+    dayGrid->addLayout(weekend, 1, 0, 1, 2);
+    dayGrid->addWidget(CheckBoxBreakfast, 2, 0, 1, 2);
+    dayGrid->addWidget(MakeLabel("Minimalna godzina rozpoczęcia pomiaru:", EditStartHour), 3, 0);
+    dayGrid->addWidget(EditStartHour, 3, 1, Qt::AlignLeft);
+    dayGrid->addWidget(MakeLabel("Maksymalna godzina zakończenia pomiaru:", EditEndHour), 4, 0);
+    dayGrid->addWidget(EditEndHour, 4, 1, Qt::AlignLeft);
     dayGrid->setColumnStretch(1, 1);
+    dayGrid->setRowStretch(5, 1);
 
     // Antenna and geoid.
     ValEditHAnt = MakeValEdit("ValEditHAnt", 1.8);
@@ -246,7 +244,7 @@ void TPomirakmainFrm::CreateControls() {
     ComboBoxGrid->setObjectName("ComboBoxGrid");
     ComboBoxGrid->setEditable(false);
     ComboBoxGrid->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBoxGrid->setMinimumContentsLength(14);
+    ComboBoxGrid->setMinimumContentsLength(10);
 
     auto* antennaGrid = MakeGrid();
     antennaGrid->addWidget(MakeLabel("Wysokość anteny: ", ValEditHAnt), 0, 0);
@@ -269,28 +267,36 @@ void TPomirakmainFrm::CreateControls() {
                                              "Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
     EditRawSoftwarePath = MakeFilenameEdit("EditRawSoftwarePath");
 
-    auto* outputGrid = MakeGrid();
-    outputGrid->addWidget(MakeLabel("Wynikowy plik RAW:", FilenameEditRaw), 0, 0);
-    outputGrid->addWidget(FilenameEditRaw, 0, 1);
-    outputGrid->addWidget(CheckBoxOpenRawAfterGenerate, 1, 0);
-    outputGrid->addWidget(EditRawSoftwarePath, 1, 1);
-    outputGrid->setColumnStretch(1, 1);
+    // One row each, so the long caption of the viewer box does not narrow
+    // the output field.
+    auto* outputRow = new QHBoxLayout;
+    outputRow->setSpacing(8);
+    outputRow->addWidget(MakeLabel("Wynikowy plik RAW:", FilenameEditRaw));
+    outputRow->addWidget(FilenameEditRaw, 1);
+    auto* viewerRow = new QHBoxLayout;
+    viewerRow->setSpacing(8);
+    viewerRow->addWidget(CheckBoxOpenRawAfterGenerate);
+    viewerRow->addWidget(EditRawSoftwarePath, 1);
+    auto* outputColumn = new QVBoxLayout;
+    outputColumn->setContentsMargins(8, 6, 8, 6);
+    outputColumn->setSpacing(5);
+    outputColumn->addLayout(outputRow);
+    outputColumn->addLayout(viewerRow);
 
     BitBtn1 = new QPushButton("Generuj plik RAW");
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     BitBtn1->setDefault(true);
-    BitBtn1->setMinimumHeight(44);
-    BitBtn1->setMinimumWidth(150);
+    BitBtn1->setMinimumHeight(40);
 
     auto* middleRow = new QHBoxLayout;
     middleRow->setSpacing(8);
-    middleRow->addWidget(MakeGroup("Dni pomiarowe", dayGrid), 1);
+    middleRow->addWidget(MakeGroup("Dni pomiarowe", dayGrid), 0);
     middleRow->addWidget(MakeGroup("Antena i geoida", antennaGrid), 1);
 
     auto* bottomRow = new QHBoxLayout;
     bottomRow->setSpacing(8);
-    bottomRow->addWidget(MakeGroup("Plik wynikowy", outputGrid), 1);
+    bottomRow->addWidget(MakeGroup("Plik wynikowy", outputColumn), 1);
     bottomRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
 
     auto* column = new QVBoxLayout(central);
@@ -298,8 +304,7 @@ void TPomirakmainFrm::CreateControls() {
     column->setSpacing(6);
     column->addWidget(MakeGroup("Pikiety", detailGrid));
     column->addWidget(MakeGroup("Osnowa i repery", controlGrid));
-    column->addLayout(middleRow);
-    column->addStretch(1);
+    column->addLayout(middleRow, 1);
     column->addLayout(bottomRow);
 }
 

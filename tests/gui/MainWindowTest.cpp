@@ -1,0 +1,510 @@
+// The main window over a self-contained installation: the enabling rules,
+// the proposed output name, whole generation runs from the button, the
+// settings kept from one start to the next, and errors of a run shown while
+// the window stays usable.
+
+#include "app/ExecuteFile.h"
+#include "app/MainWindow.h"
+#include "app/TFilenameEdit.h"
+#include "app/TValEdit.h"
+#include "app/settings/AppIni.h"
+#include "generator/DateTime.h"
+
+#include "TestSupport.h"
+#include "unit/generator/SurveyEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kDetailPoints = {"101 5790715.062 7500000.004 112.353 sl",
+                                                "102 5790835.067 7500060.011 112.907 sl"};
+
+// Records what the window asks the desktop to open instead of opening it.
+class RecordingShell {
+public:
+    RecordingShell()
+        : FPrevious(SetShellActionForTesting([this](const ExecuteRequest& r) {
+              requests.push_back(r);
+              return true;
+          })) {}
+    ~RecordingShell() { SetShellActionForTesting(FPrevious); }
+    RecordingShell(const RecordingShell&) = delete;
+    RecordingShell& operator=(const RecordingShell&) = delete;
+    std::vector<ExecuteRequest> requests;
+
+private:
+    ShellAction FPrevious;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (const char* value = std::getenv("SATROVE_PROGRAMS_DIR"))
+            FSavedPrograms = value;
+        setenv("SATROVE_PROGRAMS_DIR", env.File("programs").c_str(), 1);
+        fs::create_directories(env.File("bin"));
+        SetProgramPath(env.File("bin/satrove"));
+        // A settings file beside the program is the one used.
+        iniPath = env.File("bin/satrove.ini");
+        test::WriteFile(iniPath, "");
+    }
+    ~MainWindowTest() override {
+        SetProgramPath({});
+        if (FSavedPrograms)
+            setenv("SATROVE_PROGRAMS_DIR", FSavedPrograms->c_str(), 1);
+        else
+            unsetenv("SATROVE_PROGRAMS_DIR");
+    }
+
+    std::string Setting(const char* section, const char* key) {
+        ScopedAppIni ini;
+        return ini->ReadString(section, key, "<none>");
+    }
+    void WriteSetting(const char* section, const char* key, const std::string& value) {
+        ScopedAppIni ini;
+        ini->WriteString(section, key, value);
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& entry : env.Messages.entries)
+            texts.push_back(entry.text);
+        return texts;
+    }
+    std::string MakeProgram(const std::string& relative) {
+        const std::string path = env.File(relative);
+        fs::create_directories(fs::path(path).parent_path());
+        test::WriteFile(path, "#!/bin/sh\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
+    test::SurveyEnvironment env;
+    RecordingShell shell;
+    std::string iniPath;
+
+private:
+    std::optional<std::string> FSavedPrograms;
+};
+
+TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
+    TPomirakmainFrm window;
+    EXPECT_EQ(window.objectName(), "PomirakmainFrm");
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Satrove 2021");
+    EXPECT_EQ(window.centralWidget()->size(), QSize(719, 468));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.BitBtn1->isDefault());
+    EXPECT_EQ(window.BitBtn1->text(), "Generuj plik RAW");
+    for (const char* name : {"FilenameEditPik", "EditEpochCount", "CheckBoxDoubleMeasurment", "FilenameEditRaw",
+                             "ComboBoxGrid", "StartDatePicker", "EditRawSoftwarePath", "Zakocz1", "Pomoc2",
+                             "Sprawdaktualizacje1", "Oprogramie1", "LabelEpochCountOsn"})
+        EXPECT_NE(window.findChild<QObject*>(name), nullptr) << name;
+    // Defaults of a first start.
+    EXPECT_EQ(window.EditEpochCount->value(), 5);
+    EXPECT_EQ(window.EditEpochCountOsn->value(), 30);
+    EXPECT_EQ(window.EditStartHour->value(), 8);
+    EXPECT_EQ(window.EditEndHour->value(), 16);
+    EXPECT_EQ(window.ValEditHAnt->text(), "1,800");
+    EXPECT_EQ(window.ValEditHAnt2->text(), "2,200");
+    EXPECT_EQ(window.ValEditOAnt->text(), "0,000");
+    EXPECT_EQ(window.EditOsnSuffix->text(), "k");
+    EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "p2");
+    EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
+    window.close();
+}
+
+TEST_F(MainWindowTest, EnablingRules) {
+    TPomirakmainFrm window;
+    window.show();
+    const std::vector<QWidget*> controlGroup = {window.CheckBoxDoubleMeasurmentOsn, window.EditEpochCountOsn,
+                                                window.LabelEpochCountOsn, window.LabelOsnSuffix,
+                                                window.EditOsnSuffix};
+    auto controlGroupEnabled = [&](bool enabled) {
+        for (QWidget* w : controlGroup)
+            EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
+    };
+    controlGroupEnabled(false);
+    EXPECT_FALSE(window.EditdoubleMeasurmentSuffix->isEnabled());
+    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    EXPECT_FALSE(window.ValEditHAnt2->isEnabled());
+
+    // One typed character in either list edit is enough; the file need not exist.
+    QTest::keyClicks(window.FilenameEditOsn->Edit(), "o");
+    controlGroupEnabled(true);
+    window.FilenameEditOsn->setText("");
+    controlGroupEnabled(false);
+    window.FilenameEditRep->setText("r");
+    controlGroupEnabled(true);
+
+    // Second measurement of control points only: the suffix is needed, the pairs option is not.
+    window.CheckBoxDoubleMeasurmentOsn->click();
+    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
+    EXPECT_TRUE(window.LabelDoubleMeasurmentSuffix->isEnabled());
+    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    // A checked box still counts once it is disabled.
+    window.FilenameEditRep->setText("");
+    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentOsn->isEnabled());
+    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
+
+    window.CheckBoxDoubleMeasurment->click();
+    EXPECT_TRUE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    window.CheckBoxHAnt2->click();
+    EXPECT_TRUE(window.ValEditHAnt2->isEnabled());
+    window.CheckBoxHAnt2->click();
+    EXPECT_FALSE(window.ValEditHAnt2->isEnabled());
+    window.close();
+}
+
+TEST_F(MainWindowTest, AnExistingDetailFileProposesTheOutputName) {
+    TPomirakmainFrm window;
+    window.show();
+    const std::string folder = env.File("moje pomiary");
+    fs::create_directories(folder);
+    const std::string detail = folder + "/pikiety.txt";
+    test::WriteFile(detail, "1 5790715.062 7500000.004 112.353\r\n");
+
+    window.FilenameEditRaw->setText("/stary/wynik.raw");
+    window.FilenameEditPik->setText(QString::fromStdString(folder + "/brak.txt"));
+    EXPECT_EQ(window.FilenameEditRaw->text(), "/stary/wynik.raw");
+    window.FilenameEditPik->setText(QString::fromStdString(detail));
+    EXPECT_EQ(window.FilenameEditRaw->text().toStdString(), folder + "/pomiar_pikiety.raw");
+    window.close();
+}
+
+TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
+    TPomirakmainFrm window;
+    window.show();
+    window.FilenameEditPik->setText("/d/pik.txt");
+    window.FilenameEditOsn->setText("/d/osn.txt");
+    window.FilenameEditRep->setText("/d/rep.txt");
+    window.FilenameEditRaw->setText("/d/wynik.raw");
+    window.StartDatePicker->setDate(QDate(2021, 7, 15));
+    window.EditStartHour->setValue(6);
+    window.EditEndHour->setValue(20);
+    window.EditEpochCount->setValue(7);
+    window.EditEpochCountOsn->setValue(40);
+    window.CheckBoxSobota->setChecked(true);
+    window.CheckBoxBreakfast->setChecked(false);
+    window.ValEditHAnt->setText("1.5");
+    window.ValEditOAnt->setText("0,25");
+    window.ValEditHAnt2->setText("2,0");
+    window.CheckBoxAutoOrder->setChecked(false);
+    window.CheckBoxDoubleMeasurment->setChecked(true);
+    window.CheckBoxDoubleMeasurmentPairs->setChecked(false);
+    window.CheckBoxDoubleMeasurmentOsn->setChecked(true);
+    window.EditdoubleMeasurmentSuffix->setText("b");
+    window.EditOsnSuffix->setText("o");
+
+    GenerationOptions o = window.CollectOptions();
+    EXPECT_EQ(o.DetailPointsFile, "/d/pik.txt");
+    EXPECT_EQ(o.ControlPointsFile, "/d/osn.txt");
+    EXPECT_EQ(o.BenchmarksFile, "/d/rep.txt");
+    EXPECT_EQ(o.RawFile, "/d/wynik.raw");
+    EXPECT_EQ(o.StartDate, EncodeDate(2021, 7, 15));
+    EXPECT_EQ(o.StartHour, 6);
+    EXPECT_EQ(o.EndHour, 20);
+    EXPECT_EQ(o.EpochCount, 7);
+    EXPECT_EQ(o.ControlEpochCount, 40);
+    EXPECT_TRUE(o.WorkSaturdays);
+    EXPECT_FALSE(o.WorkSundays);
+    EXPECT_FALSE(o.BreakfastBreak);
+    EXPECT_DOUBLE_EQ(o.AntennaHeight, 1.5);
+    EXPECT_DOUBLE_EQ(o.AntennaOffset, 0.25);
+    // The second height counts only while its box is checked.
+    EXPECT_EQ(o.SecondAntennaHeight, 0.0);
+    EXPECT_FALSE(o.AutoOrder);
+    EXPECT_TRUE(o.DoubleMeasurement);
+    EXPECT_FALSE(o.DoubleMeasurementPairs);
+    EXPECT_TRUE(o.DoubleMeasurementControl);
+    EXPECT_EQ(o.SecondMeasurementSuffix, "b");
+    EXPECT_EQ(o.ControlSuffix, "o");
+    EXPECT_EQ(o.GridFolder, env.GridsFolder());
+    EXPECT_FALSE(o.GridName.empty());
+
+    window.CheckBoxHAnt2->setChecked(true);
+    EXPECT_DOUBLE_EQ(window.CollectOptions().SecondAntennaHeight, 2.0);
+    // A disabled control still passes its value.
+    window.FilenameEditOsn->setText("");
+    window.FilenameEditRep->setText("");
+    ASSERT_FALSE(window.EditOsnSuffix->isEnabled());
+    EXPECT_EQ(window.CollectOptions().ControlSuffix, "o");
+    window.close();
+}
+
+TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    TPomirakmainFrm window;
+    window.show();
+    ASSERT_EQ(window.GridName(), "polska");
+    window.StartDatePicker->setDate(QDate(2021, 7, 15));
+    const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
+    window.FilenameEditPik->setText(QString::fromStdString(detail));
+    const std::string output = env.File("pomiar_punkty.raw");
+    ASSERT_EQ(window.FilenameEditRaw->text().toStdString(), output);
+
+    window.BitBtn1->click();
+
+    ASSERT_TRUE(fs::exists(output));
+    const auto lines = test::RawLines(output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "JB,NMpomiar_punkty,DT07-15-21");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Information);
+    EXPECT_TRUE(shell.requests.empty());
+    window.close();
+}
+
+TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    TPomirakmainFrm window;
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    window.ValEditHAnt->setText("1.65");
+    QTest::keyClick(window.ValEditHAnt, Qt::Key_Return);
+    EXPECT_EQ(window.ValEditHAnt->text(), "1,650");
+    EXPECT_TRUE(fs::exists(env.File("pomiar_punkty.raw")));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    window.close();
+}
+
+TEST_F(MainWindowTest, AMissingDetailFileDoesNothing) {
+    TPomirakmainFrm window;
+    window.show();
+    for (const std::string& detail : {std::string(), env.File("brak.txt"), env.File("")}) {
+        window.FilenameEditPik->setText(QString::fromStdString(detail));
+        window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
+        window.BitBtn1->click();
+    }
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(fs::exists(env.File("wynik.raw")));
+    window.close();
+}
+
+TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    TPomirakmainFrm window;
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    const std::string unwritable = env.File("brak/pomiar.raw");
+    window.FilenameEditRaw->setText(QString::fromStdString(unwritable));
+
+    window.BitBtn1->click();
+
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+    EXPECT_NE(env.Messages.entries[0].text.find(unwritable), std::string::npos) << env.Messages.entries[0].text;
+    EXPECT_TRUE(window.isVisible());
+
+    // The next run, to a good path, goes through.
+    window.FilenameEditRaw->setText(QString::fromStdString(env.File("pomiar.raw")));
+    window.BitBtn1->click();
+    EXPECT_TRUE(fs::exists(env.File("pomiar.raw")));
+    EXPECT_EQ(env.Messages.entries.back().text, "Plik RAW wygenerowany.");
+    window.close();
+}
+
+TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    const std::string viewer = MakeProgram("viewer/Epokar");
+    TPomirakmainFrm window;
+    window.show();
+    const std::string folder = env.File("moje pomiary");
+    fs::create_directories(folder);
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("moje pomiary/punkty.txt", kDetailPoints)));
+    const std::string output = folder + "/pomiar_punkty.raw";
+    window.CheckBoxOpenRawAfterGenerate->setChecked(true);
+    window.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
+
+    window.BitBtn1->click();
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(shell.requests[0].file, viewer);
+    EXPECT_EQ(shell.requests[0].arguments, std::vector<std::string>{output});
+
+    // No viewer: the desktop opens the file with its own program.
+    window.EditRawSoftwarePath->setText("");
+    window.BitBtn1->click();
+    ASSERT_EQ(shell.requests.size(), 2u);
+    EXPECT_EQ(shell.requests[1].file, output);
+    EXPECT_TRUE(shell.requests[1].arguments.empty());
+    EXPECT_TRUE(Messages().empty());
+    window.close();
+}
+
+TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
+    const std::string viewer = MakeProgram("viewer/Epokar");
+    {
+        TPomirakmainFrm window;
+        window.show();
+        window.StartDatePicker->setDate(QDate(2021, 3, 2));
+        window.CheckBoxOpenRawAfterGenerate->setChecked(true);
+        window.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
+        window.EditdoubleMeasurmentSuffix->setText("dr");
+        window.ValEditHAnt->SetValue(1.5);
+        window.ValEditOAnt->SetValue(0.1);
+        window.CheckBoxHAnt2->setChecked(true);
+        window.ValEditHAnt2->SetValue(2.5);
+        window.EditEpochCount->setValue(9);
+        window.CheckBoxAutoOrder->setChecked(false);
+        window.CheckBoxSobota->setChecked(true);
+        window.CheckBoxNiedziela->setChecked(true);
+        window.CheckBoxBreakfast->setChecked(false);
+        window.EditStartHour->setValue(5);
+        window.EditEndHour->setValue(21);
+        window.CheckBoxDoubleMeasurmentPairs->setChecked(false);
+        window.EditEpochCountOsn->setValue(44);
+        window.CheckBoxDoubleMeasurmentOsn->setChecked(true);
+        window.EditOsnSuffix->setText("kk");
+        // Not kept: the lists, the output and single or double measurement of details.
+        window.FilenameEditPik->setText("/d/pik.txt");
+        window.FilenameEditRaw->setText("/d/wynik.raw");
+        window.CheckBoxDoubleMeasurment->setChecked(true);
+        window.ComboBoxGrid->setCurrentIndex(window.ComboBoxGrid->findText("polska"));
+        emit window.ComboBoxGrid->activated(window.ComboBoxGrid->currentIndex());
+        ASSERT_EQ(window.GridName(), "polska");
+        window.Zakocz1->trigger();
+        EXPECT_FALSE(window.isVisible());
+    }
+    EXPECT_EQ(Setting("setup", "RawSoftwarePath"), viewer);
+    EXPECT_EQ(Setting("setup", "GeoidFileName"), "polska");
+    EXPECT_EQ(Setting("TCheckBox", "CheckBoxHAnt2"), "1");
+    EXPECT_EQ(Setting("TEdit", "ValEditHAnt"), "1,500");
+    EXPECT_EQ(Setting("TSpinEdit", "EditEpochCount"), "9");
+    EXPECT_EQ(Setting("TCheckBox", "CheckBoxDoubleMeasurment"), "<none>");
+    EXPECT_EQ(Setting("TEdit", "FilenameEditPik"), "<none>");
+
+    TPomirakmainFrm window;
+    window.show();
+    EXPECT_EQ(window.StartDatePicker->date(), QDate(2021, 3, 2));
+    EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
+    EXPECT_EQ(window.EditRawSoftwarePath->text().toStdString(), viewer);
+    EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "dr");
+    EXPECT_EQ(window.ValEditHAnt->text(), "1,500");
+    EXPECT_EQ(window.ValEditOAnt->text(), "0,100");
+    EXPECT_TRUE(window.CheckBoxHAnt2->isChecked());
+    EXPECT_TRUE(window.ValEditHAnt2->isEnabled());
+    EXPECT_EQ(window.ValEditHAnt2->text(), "2,500");
+    EXPECT_EQ(window.EditEpochCount->value(), 9);
+    EXPECT_FALSE(window.CheckBoxAutoOrder->isChecked());
+    EXPECT_TRUE(window.CheckBoxSobota->isChecked());
+    EXPECT_TRUE(window.CheckBoxNiedziela->isChecked());
+    EXPECT_FALSE(window.CheckBoxBreakfast->isChecked());
+    EXPECT_EQ(window.EditStartHour->value(), 5);
+    EXPECT_EQ(window.EditEndHour->value(), 21);
+    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isChecked());
+    EXPECT_EQ(window.EditEpochCountOsn->value(), 44);
+    EXPECT_TRUE(window.CheckBoxDoubleMeasurmentOsn->isChecked());
+    EXPECT_EQ(window.EditOsnSuffix->text(), "kk");
+    EXPECT_EQ(window.ComboBoxGrid->currentText(), "polska");
+    EXPECT_EQ(window.GridName(), "polska");
+    EXPECT_TRUE(window.FilenameEditPik->text().isEmpty());
+    EXPECT_TRUE(window.FilenameEditRaw->text().isEmpty());
+    EXPECT_FALSE(window.CheckBoxDoubleMeasurment->isChecked());
+    // The suffix for second measurements is enabled by the restored control box.
+    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
+    window.close();
+}
+
+TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheFirstGrid) {
+    WriteSetting("setup", "GeoidFileName", "usunieta");
+    std::string first;
+    {
+        TPomirakmainFrm window;
+        window.show();
+        ASSERT_GT(window.ComboBoxGrid->count(), 0);
+        first = window.ComboBoxGrid->itemText(0).toStdString();
+        EXPECT_EQ(window.ComboBoxGrid->currentIndex(), 0);
+        EXPECT_EQ(window.GridName(), first);
+        window.close();
+    }
+    EXPECT_EQ(Setting("setup", "GeoidFileName"), first);
+}
+
+TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {
+    WriteSetting("setup", "GeoidFileName", "POLSKA");
+    TPomirakmainFrm window;
+    window.show();
+    EXPECT_EQ(window.ComboBoxGrid->currentText(), "polska");
+    // The file's own spelling, which a case-sensitive file system needs.
+    EXPECT_EQ(window.GridName(), "polska");
+    window.close();
+}
+
+TEST_F(MainWindowTest, NoGridsLeavesTheListAndTheFolderEmpty) {
+    fs::remove_all(env.GridsFolder());
+    TPomirakmainFrm window;
+    window.show();
+    EXPECT_EQ(window.ComboBoxGrid->count(), 0);
+    EXPECT_TRUE(window.GridFolder().empty());
+    window.close();
+}
+
+TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
+    WriteSetting("setup", "RawSoftwarePath", env.File("gone/Epokar"));
+    WriteSetting("TCheckBox", "CheckBoxOpenRawAfterGenerate", "1");
+    {
+        TPomirakmainFrm window;
+        window.show();
+        EXPECT_FALSE(window.CheckBoxOpenRawAfterGenerate->isChecked());
+        EXPECT_TRUE(window.EditRawSoftwarePath->text().isEmpty());
+        window.close();
+    }
+    // The maker's viewer installed among the maker's programs is found.
+    const std::string installed = MakeProgram("programs/Halvane/Epokar 3/Epokar");
+    TPomirakmainFrm window;
+    window.show();
+    EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
+    EXPECT_EQ(window.EditRawSoftwarePath->text().toStdString(), installed);
+    window.close();
+}
+
+TEST_F(MainWindowTest, HelpOpensTheDocumentBesideTheProgramWhenItExists) {
+    TPomirakmainFrm window;
+    window.show();
+    window.Pomoc2->trigger();
+    EXPECT_TRUE(shell.requests.empty());
+    test::WriteFile(env.File("bin/Satrove_instrukcja.pdf"), "%PDF-1.4\n");
+    window.Pomoc2->trigger();
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(shell.requests[0].file, env.File("bin/Satrove_instrukcja.pdf"));
+    EXPECT_TRUE(shell.requests[0].arguments.empty());
+    window.close();
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
+    TPomirakmainFrm window;
+    window.show();
+    // A folder in the settings file's place cannot be replaced by a file.
+    fs::remove(iniPath);
+    fs::create_directories(iniPath);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+}
+
+} // namespace
+} // namespace satrove

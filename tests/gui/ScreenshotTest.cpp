@@ -1,0 +1,79 @@
+// Pictures of the main window and the about window for the documentation.
+// Runs only when SATROVE_SCREENSHOT_DIR names the folder to write them to
+// (tools/screenshot.sh runs it under a virtual X server).
+
+#include "app/AboutBox.h"
+#include "app/AppStyle.h"
+#include "app/MainWindow.h"
+#include "app/TFilenameEdit.h"
+#include "app/TValEdit.h"
+#include "app/settings/AppIni.h"
+
+#include "TestSupport.h"
+#include "unit/generator/SurveyEnvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole top-level window as the user sees it, menu bar included.
+bool SaveWindowPicture(QWidget& window, const std::string& path) {
+    QApplication::processEvents();
+    QTest::qWait(200);
+    return window.grab().save(QString::fromStdString(path), "PNG");
+}
+
+TEST(Screenshot, MainWindowAndAboutBox) {
+    const char* folder = std::getenv("SATROVE_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "SATROVE_SCREENSHOT_DIR is not set";
+    fs::create_directories(folder);
+
+    test::SurveyEnvironment env;
+    fs::create_directories(env.File("bin"));
+    SetProgramPath(env.File("bin/satrove"));
+    test::WriteFile(env.File("bin/satrove.ini"), "[setup]\r\nGeoidFileName=kwazigeoida\r\n");
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(ApplyAppStyle(*app));
+
+    {
+        TPomirakmainFrm window;
+        window.show();
+        window.StartDatePicker->setDate(QDate(2021, 7, 15));
+        window.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");
+        window.FilenameEditOsn->setText("/home/geodeta/pomiary/Nowa Wieś/osnowa.txt");
+        window.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
+        window.CheckBoxDoubleMeasurment->setChecked(true);
+        window.CheckBoxHAnt2->setChecked(true);
+        window.move(0, 0);
+        EXPECT_TRUE(SaveWindowPicture(window, std::string(folder) + "/main-window.png"));
+        window.close();
+    }
+    {
+        TAboutBox box;
+        box.show();
+        EXPECT_TRUE(SaveWindowPicture(box, std::string(folder) + "/about-box.png"));
+        box.close();
+    }
+    app->setStyleSheet(QString());
+    SetProgramPath({});
+}
+
+} // namespace
+} // namespace satrove
