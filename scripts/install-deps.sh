@@ -10,6 +10,7 @@ packages=(
   libgdal-dev gdal-bin
   xvfb xauth
   locales python3
+  openssl
 )
 
 missing=()
