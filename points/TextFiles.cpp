@@ -26,17 +26,25 @@ bool IsFieldSeparator(char c) {
 }
 
 void ReplaceEach(std::string& s, std::string_view oldText, std::string_view newText) {
-    // Every replacement searches again from the start of the text, so a new
-    // occurrence formed across the boundary is replaced too. Nothing before
-    // the last hit changed, so resuming where such an occurrence could begin
-    // gives the same result without rescanning the whole text.
+    // A shortening replacement searches again from the start of the text, so
+    // a new occurrence formed across the boundary is replaced too (runs of
+    // separators collapse). Nothing before the last hit changed, so resuming
+    // where such an occurrence could begin gives the same result without
+    // rescanning the whole text. Every such step shortens the text, so the
+    // work ends. A replacement that does not shorten the text resumes after
+    // its own output: searching across its boundary again could grow the
+    // text without end ("ab" by "bbaa" doubles it per "a").
+    const bool rescan = newText.size() < oldText.size();
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = s.find(oldText, from);
         if (at == std::string::npos)
             return;
         s.replace(at, oldText.size(), newText);
-        from = at >= oldText.size() ? at - oldText.size() + 1 : 0;
+        if (rescan)
+            from = at >= oldText.size() ? at - oldText.size() + 1 : 0;
+        else
+            from = at + newText.size();
     }
 }
 

@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <new>
 
 namespace {
 
@@ -23,14 +20,6 @@ const char *const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
                              "pliki tekstowe z separatorem ; (*.csv)|*.csv|"
                              "pliki współrzędnych (*.xyz;*.pkt)|*.xyz;*.pkt|"
                              "wszystkie pliki (*.*)|*.*";
-
-bool ReadWholeFile(const char *fileName, std::string &bytes) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 } // namespace
 
@@ -65,24 +54,24 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
     gRejected = zbiorio::RejectedLines();
     if (!callback || !fileName)
         return;
-    std::string text;
+    // The file is read block by block and every point handed over as soon as
+    // it is read, so memory does not grow with the file. The callback's own
+    // failures are the caller's to handle and pass through; a failure of the
+    // reading ends the import.
+    bool inCallback = false;
     try {
-        if (!ReadWholeFile(fileName, text))
-            return;
-        text = zbiorio::ToWindows1250(text);
+        zbiorio::ReadPointFile(
+            fileName, gSettings,
+            [&](const zbiorio::ReadPoint &p) {
+                inCallback = true;
+                callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
+                inCallback = false;
+            },
+            gRejected);
     } catch (...) {
-        return;
+        if (inCallback)
+            throw;
     }
-    // The callback's own failures are the caller's to handle, so it is called outside any try.
-    std::vector<zbiorio::ReadPoint> points;
-    try {
-        zbiorio::ReadPointText(
-            text, gSettings, [&](const zbiorio::ReadPoint &p) { points.push_back(p); }, gRejected);
-    } catch (const std::bad_alloc &) {
-        return;
-    }
-    for (const zbiorio::ReadPoint &p : points)
-        callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
 }
 
 ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity) {

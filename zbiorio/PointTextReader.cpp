@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <optional>
 
 namespace zbiorio {
@@ -197,37 +199,218 @@ std::string ToWindows1250(std::string_view bytes) {
     return std::string(bytes);
 }
 
+namespace {
+
+// The meaning of each line: a point, a blank, comment or header line, or a
+// line that is not read. Line numbers saturate rather than overflow.
+class LineInterpreter {
+public:
+    LineInterpreter(const ImportSettings &given, const std::function<void(const ReadPoint &)> &onPoint,
+                    RejectedLines &rejected)
+        : FSettings(given), FOnPoint(onPoint), FRejected(rejected) {
+        FSettings.columns = NormaliseColumns(FSettings.columns);
+    }
+
+    void Line(std::string_view raw) {
+        ++FLineNumber;
+        const std::string_view line = Trim(raw);
+        if (line.empty() || line.front() == '#')
+            return;
+        const bool first = !FSeenContent;
+        FSeenContent = true;
+        if (auto p = ReadLine(line, FSettings)) {
+            FOnPoint(*p);
+            return;
+        }
+        if (first && FSettings.skipHeader && HoldsNoNumber(line))
+            return;
+        Reject();
+    }
+
+    // A line that was not looked at: too long, or cut short by a read failure.
+    void Unread() {
+        ++FLineNumber;
+        FSeenContent = true;
+        Reject();
+    }
+
+private:
+    void Reject() {
+        constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+        if (FRejected.count < most)
+            ++FRejected.count;
+        if (FRejected.lines.size() < RejectedLines::Kept)
+            FRejected.lines.push_back(static_cast<std::int32_t>(std::min(FLineNumber, most)));
+    }
+
+    ImportSettings FSettings;
+    const std::function<void(const ReadPoint &)> &FOnPoint;
+    RejectedLines &FRejected;
+    bool FSeenContent = false;
+    std::int64_t FLineNumber = 0;
+};
+
+// Cuts a stream of blocks into lines at CR LF, CR or LF, keeping at most
+// MaxLineLength bytes of the current line; a final line break adds no line.
+class LineSplitter {
+public:
+    template <typename OnLine, typename OnOverlong>
+    void Feed(std::string_view block, OnLine &&onLine, OnOverlong &&onOverlong) {
+        std::size_t pos = 0;
+        if (FAfterCR && !block.empty()) {
+            FAfterCR = false;
+            if (block.front() == '\n')
+                pos = 1;
+        }
+        while (pos < block.size()) {
+            const std::size_t end = block.find_first_of("\r\n", pos);
+            Append(block.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+            if (end == std::string_view::npos)
+                return;
+            EndLine(onLine, onOverlong);
+            pos = end + 1;
+            if (block[end] == '\r') {
+                if (pos == block.size())
+                    FAfterCR = true;
+                else if (block[pos] == '\n')
+                    ++pos;
+            }
+        }
+    }
+
+    template <typename OnLine, typename OnOverlong> void Finish(OnLine &&onLine, OnOverlong &&onOverlong) {
+        if (!FPending.empty() || FOverlong)
+            EndLine(onLine, onOverlong);
+    }
+
+    // A line has been started and not yet ended.
+    bool Open() const { return !FPending.empty() || FOverlong; }
+
+private:
+    void Append(std::string_view piece) {
+        if (FOverlong)
+            return;
+        if (FPending.size() + piece.size() > MaxLineLength) {
+            FOverlong = true;
+            std::string().swap(FPending);
+            return;
+        }
+        FPending.append(piece);
+    }
+
+    template <typename OnLine, typename OnOverlong> void EndLine(OnLine &&onLine, OnOverlong &&onOverlong) {
+        if (FOverlong)
+            onOverlong();
+        else
+            onLine(std::string_view(FPending));
+        FPending.clear();
+        FOverlong = false;
+    }
+
+    std::string FPending;
+    bool FOverlong = false;
+    bool FAfterCR = false;
+};
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// Whether the whole file is to be read as UTF-8, decided as ToWindows1250
+// decides for the whole text, one block at a time. A sequence cut by the
+// block's end is carried over to the next block.
+bool FileIsUtf8(std::ifstream &in, bool &hasBom) {
+    std::string block(kBlockSize, '\0');
+    std::string carry;
+    bool ascii = true;
+    bool firstBlock = true;
+    hasBom = false;
+    for (;;) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        // A read fills the block unless the file ends, so the first block holds any byte-order mark whole.
+        std::string chunk = carry + block.substr(0, got);
+        if (firstBlock && std::string_view(chunk).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+            hasBom = true;
+            return true;
+        }
+        firstBlock = false;
+        // The start of the last sequence, when its lead byte asks for more bytes than the chunk holds.
+        std::size_t cut = chunk.size();
+        for (std::size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
+            const auto b = static_cast<unsigned char>(chunk[chunk.size() - back]);
+            if ((b & 0xC0) == 0x80)
+                continue;
+            const std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+            if (length > back)
+                cut = chunk.size() - back;
+            break;
+        }
+        const std::string_view whole = std::string_view(chunk).substr(0, cut);
+        if (ascii)
+            ascii = std::all_of(whole.begin(), whole.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!satrove::IsValidUtf8(whole))
+            return false;
+        carry = chunk.substr(cut);
+    }
+    if (!carry.empty()) {
+        ascii = ascii && std::all_of(carry.begin(), carry.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!satrove::IsValidUtf8(carry))
+            return false;
+    }
+    return !ascii;
+}
+
+} // namespace
+
 void ReadPointText(std::string_view text, const ImportSettings &given,
                    const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected) {
-    ImportSettings settings = given;
-    settings.columns = NormaliseColumns(settings.columns);
-    bool seenContent = false;
-    std::int32_t lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-        ++lineNumber;
+    LineInterpreter interpreter(given, onPoint, rejected);
+    LineSplitter splitter;
+    const auto onLine = [&](std::string_view line) { interpreter.Line(line); };
+    const auto onOverlong = [&] { interpreter.Unread(); };
+    splitter.Feed(text, onLine, onOverlong);
+    splitter.Finish(onLine, onOverlong);
+}
 
-        if (line.empty() || line.front() == '#')
-            continue;
-        const bool first = !seenContent;
-        seenContent = true;
-        if (auto p = ReadLine(line, settings)) {
-            onPoint(*p);
-            continue;
+bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
+                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    bool hasBom = false;
+    const bool utf8 = FileIsUtf8(in, hasBom);
+    if (in.bad())
+        return false;
+    in.clear();
+    in.seekg(hasBom ? static_cast<std::streamoff>(kUtf8Bom.size()) : 0);
+    if (!in)
+        return false;
+
+    LineInterpreter interpreter(settings, onPoint, rejected);
+    LineSplitter splitter;
+    const auto onLine = [&](std::string_view line) {
+        if (utf8)
+            interpreter.Line(satrove::Utf8ToAnsi(line));
+        else
+            interpreter.Line(line);
+    };
+    const auto onOverlong = [&] { interpreter.Unread(); };
+    std::string block(kBlockSize, '\0');
+    for (;;) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            interpreter.Unread();
+            return true;
         }
-        if (first && settings.skipHeader && HoldsNoNumber(line))
-            continue;
-        ++rejected.count;
-        if (rejected.lines.size() < RejectedLines::Kept)
-            rejected.lines.push_back(lineNumber);
+        if (got == 0)
+            break;
+        splitter.Feed(std::string_view(block).substr(0, got), onLine, onOverlong);
     }
+    splitter.Finish(onLine, onOverlong);
+    return true;
 }
 
 } // namespace zbiorio
