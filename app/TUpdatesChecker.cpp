@@ -126,7 +126,15 @@ TUpdatesChecker::~TUpdatesChecker() {
     RemoveUpdateInfoFile();
 }
 
-std::string TUpdatesChecker::DefaultUpdateBaseAddress() { return "https://" + MakerWebAddress() + "/download/upd/"; }
+std::string TUpdatesChecker::DefaultUpdateBaseAddress() {
+    // The maker's host, always over https whatever scheme the about window shows.
+    std::string host = MakerWebAddress();
+    if (const auto scheme = host.find("://"); scheme != std::string::npos)
+        host.erase(0, scheme + 3);
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    return "https://" + host + "/download/upd/";
+}
 
 double TUpdatesChecker::Now() {
     const QDateTime now = QDateTime::currentDateTime();

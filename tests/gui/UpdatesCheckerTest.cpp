@@ -6,6 +6,7 @@
 #include "app/DownloadFile.h"
 #include "app/ExecuteFile.h"
 #include "app/TUpdatesChecker.h"
+#include "app/UpdateInfo.h"
 #include "app/settings/AppIni.h"
 #include "platform/FileSystem.h"
 #include "TestSupport.h"
@@ -402,6 +403,19 @@ TEST_F(UpdatesCheckerTest, ManualCheckOffersEvenAnIgnoredVersion) {
     checker.CheckForUpdates();
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].kind, "ask"); // Yes and No only: ignoring is for background checks
+}
+
+TEST_F(UpdatesCheckerTest, WithoutTheSettingTheMakersServerIsAskedOverHttps) {
+    WriteSettings("");
+    const std::string address = TUpdatesChecker(ui).UpdateBaseAddress;
+    EXPECT_EQ(address, TUpdatesChecker::DefaultUpdateBaseAddress());
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    EXPECT_EQ(address.find("://"), address.rfind("://")) << address;
+    EXPECT_TRUE(IsWebAddress(address)) << address;
+    EXPECT_EQ(address.substr(address.size() - 14), "/download/upd/") << address;
+
+    WriteSettings("UpdateBaseAddress=serwer.example/upd\r\n");
+    EXPECT_EQ(TUpdatesChecker(ui).UpdateBaseAddress, "https://serwer.example/upd/");
 }
 
 TEST_F(UpdatesCheckerTest, EveryCheckMovesTheRecentCheckAgeZeroToTwoDaysAhead) {
