@@ -179,9 +179,7 @@ void TLanguage::SetSeparator(std::string_view separator) {
     FSeparator = Trim(separator).empty() ? std::string(",") : std::string(separator);
 }
 
-bool TLanguage::StringProperty(const QMetaProperty& property) {
-    return property.metaType().id() == QMetaType::QString;
-}
+bool TLanguage::StringProperty(const QMetaProperty& property) { return property.metaType().id() == QMetaType::QString; }
 
 bool TLanguage::IntegerProperty(const QMetaProperty& property) {
     if (property.isEnumType())

@@ -213,16 +213,26 @@ ControlKind ControlKindOf(const QObject* control) {
 
 std::string ControlKindName(ControlKind kind) {
     switch (kind) {
-    case ControlKind::Edit: return "TEdit";
-    case ControlKind::CheckBox: return "TCheckBox";
-    case ControlKind::RadioButton: return "TRadioButton";
-    case ControlKind::ComboBox: return "TComboBox";
-    case ControlKind::MenuItem: return "TMenuItem";
-    case ControlKind::SpinEdit: return "TSpinEdit";
-    case ControlKind::Grid: return "TStringGrid";
-    case ControlKind::Memo: return "TMemo";
-    case ControlKind::RichEdit: return "TRichEdit";
-    case ControlKind::None: break;
+    case ControlKind::Edit:
+        return "TEdit";
+    case ControlKind::CheckBox:
+        return "TCheckBox";
+    case ControlKind::RadioButton:
+        return "TRadioButton";
+    case ControlKind::ComboBox:
+        return "TComboBox";
+    case ControlKind::MenuItem:
+        return "TMenuItem";
+    case ControlKind::SpinEdit:
+        return "TSpinEdit";
+    case ControlKind::Grid:
+        return "TStringGrid";
+    case ControlKind::Memo:
+        return "TMemo";
+    case ControlKind::RichEdit:
+        return "TRichEdit";
+    case ControlKind::None:
+        break;
     }
     return {};
 }

@@ -76,7 +76,8 @@ std::vector<std::string_view> DigitGroups(std::string_view text) {
 // Order of day ('d'), month ('m') and year ('y') in the regional short date,
 // found by formatting a date whose parts cannot be confused.
 std::string DateOrder() {
-    const std::string probe = FormatRegionalDate(static_cast<double>((sys_days{year{2033} / December / 25} - kDayZero).count()));
+    const std::string probe =
+        FormatRegionalDate(static_cast<double>((sys_days{year{2033} / December / 25} - kDayZero).count()));
     std::string order;
     for (std::string_view group : DigitGroups(probe)) {
         if (group == "25")
@@ -187,8 +188,7 @@ double NowDateTime() {
         local = *tm;
     const year_month_day ymd{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                              day{static_cast<unsigned>(local.tm_mday)}};
-    const double millis =
-        static_cast<double>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    const double millis = static_cast<double>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     const double secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
     return static_cast<double>((sys_days{ymd} - kDayZero).count()) + secondsOfDay / 86400.0;
 }

@@ -1,7 +1,7 @@
 #include "app/Translation.h"
 
-#include "points/UserMessages.h"
 #include "TestSupport.h"
+#include "points/UserMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ protected:
 TEST_F(LanguageTest, WithoutALanguageFileMessagesAreTheirDefaults) {
     ASSERT_NE(Language(), nullptr);
     EXPECT_EQ(Language()->Separator(), ";");
-    EXPECT_EQ(LocalizedMessage("updmsg1", "Dostępna jest nowa wersja programu."), "Dostępna jest nowa wersja programu.");
+    EXPECT_EQ(LocalizedMessage("updmsg1", "Dostępna jest nowa wersja programu."),
+              "Dostępna jest nowa wersja programu.");
     EXPECT_EQ(LocalizedMessage("msgNoGrid", ""), "NoGrid");
     EXPECT_EQ(LocalizedMessage("updmsg2", ""), "updmsg2");
     EXPECT_EQ(Language()->TranslateUserMessage("Plik nie istnieje."), "Plik nie istnieje.");
@@ -150,9 +151,9 @@ TEST_F(LanguageTest, TranslateSetsTextIntegerAndListProperties) {
     EXPECT_EQ(w.spin->maximum(), 60);
     EXPECT_TRUE(w.label->isEnabled()) << "a yes/no property is not a text, a number or a list";
     EXPECT_EQ(Language()->Properties().size(), 10u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"MainFrm.windowTitle:", "LabelTitle.Text:Tytuł",
-                                              "ComboUnits.items:metry;stopy", "MemoHelp.lines:",
-                                              "SpinCount.maximum:1000"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"MainFrm.windowTitle:", "LabelTitle.Text:Tytuł", "ComboUnits.items:metry;stopy",
+                                        "MemoHelp.lines:", "SpinCount.maximum:1000"}));
 }
 
 TEST_F(LanguageTest, UsePropertiesTranslatesOnlyTheGivenPaths) {

@@ -1,5 +1,5 @@
-#include "app/DiagnosticLog.h"
 #include "app/settings/AppIni.h"
+#include "app/DiagnosticLog.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/RegionalFormat.h"
 
-#include "platform/IoError.h"
 #include "TestSupport.h"
+#include "platform/IoError.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ const std::string kSample = "; comment line\r\n"
                             "NoEquals\r\n"
                             "\r\n"
                             "[\xAF\xF3\xB3w]\r\n" // "Żółw" in Windows-1250
-                            "Key=\xB9\xE6\r\n"   // "ąć"
+                            "Key=\xB9\xE6\r\n"    // "ąć"
                             "[other]\r\n"
                             "Name=second section\r\n";
 
@@ -56,21 +56,15 @@ TEST_P(IniFileReadString, FollowsProfileRules) {
     EXPECT_EQ(ini.ReadString(GetParam().section, GetParam().key, "<default>"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniFileReadString,
-                         testing::Values(ReadCase{"Setup", "Name", "Value with blanks"},
-                                         ReadCase{"SETUP", "nAmE", "Value with blanks"},
-                                         ReadCase{" setup ", " name ", "Value with blanks"},
-                                         ReadCase{"Setup", "Quoted", "  kept blanks  "},
-                                         ReadCase{"Setup", "Single", " single "},
-                                         ReadCase{"Setup", "Inner", "a\"b"},
-                                         ReadCase{"Setup", "Mismatched", "\"open'"},
-                                         ReadCase{"Setup", "Empty", ""},
-                                         ReadCase{"Setup", "Missing", "<default>"},
-                                         ReadCase{"Setup", "NoEquals", "<default>"},
-                                         ReadCase{"Missing", "Name", "<default>"},
-                                         ReadCase{"Other", "Name", "second section"},
-                                         ReadCase{"żółw", "key", "ąć"},
-                                         ReadCase{"ŻÓŁW", "KEY", "ąć"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileReadString,
+    testing::Values(ReadCase{"Setup", "Name", "Value with blanks"}, ReadCase{"SETUP", "nAmE", "Value with blanks"},
+                    ReadCase{" setup ", " name ", "Value with blanks"}, ReadCase{"Setup", "Quoted", "  kept blanks  "},
+                    ReadCase{"Setup", "Single", " single "}, ReadCase{"Setup", "Inner", "a\"b"},
+                    ReadCase{"Setup", "Mismatched", "\"open'"}, ReadCase{"Setup", "Empty", ""},
+                    ReadCase{"Setup", "Missing", "<default>"}, ReadCase{"Setup", "NoEquals", "<default>"},
+                    ReadCase{"Missing", "Name", "<default>"}, ReadCase{"Other", "Name", "second section"},
+                    ReadCase{"żółw", "key", "ąć"}, ReadCase{"ŻÓŁW", "KEY", "ąć"}));
 
 struct IntCase {
     const char* key;
@@ -133,9 +127,9 @@ TEST(IniFile, WritesKeepTheFileLayoutInWindows1250WithCrLf) {
     const std::string path = dir.File("a.ini");
     test::WriteFile(path, "; keep me\n[A]\nx=1\n\n[B]\ny=2\n");
     TIniFile ini(path);
-    ini.WriteString("a", "X", "replaced");      // in place, whatever the case
-    ini.WriteString("A", "z", "new in A");      // after the last line of A, before its blank line
-    ini.WriteString("C", "Pole", "zażółć");     // new section at the end
+    ini.WriteString("a", "X", "replaced");  // in place, whatever the case
+    ini.WriteString("A", "z", "new in A");  // after the last line of A, before its blank line
+    ini.WriteString("C", "Pole", "zażółć"); // new section at the end
     ini.WriteBool("B", "flag", true);
     ini.WriteInteger("B", "count", -3);
     EXPECT_EQ(test::ReadFile(path), "; keep me\r\n[A]\r\nX=replaced\r\nz=new in A\r\n\r\n[B]\r\ny=2\r\nflag=1\r\n"
