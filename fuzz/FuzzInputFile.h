@@ -14,7 +14,12 @@ namespace satrove::fuzz {
 
 inline const std::filesystem::path &FuzzFolder() {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("satrove-fuzz-" + std::to_string(::getpid()));
+        // A file system in memory when there is one: writing the input to a
+        // disk for every run makes the fuzzer many times slower.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        auto path = base / ("satrove-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {
             std::error_code ec;

@@ -218,6 +218,12 @@ public:
             return;
         const bool first = !FSeenContent;
         FSeenContent = true;
+        // A zero byte would end the number or the code handed over as a
+        // zero-terminated text: the point would arrive cut or without number.
+        if (line.find('\0') != std::string_view::npos) {
+            Reject();
+            return;
+        }
         if (auto p = ReadLine(line, FSettings)) {
             FOnPoint(*p);
             return;
