@@ -14,6 +14,7 @@ namespace satrove {
 namespace {
 
 constexpr std::size_t FormatCharacters = 5;
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 std::string BarsForSemicolons(std::string text) {
     for (char& c : text)
@@ -90,13 +91,20 @@ std::string CsvTable::JoinTitles(const Row& titles, bool keepFormat) {
 }
 
 CsvTable CsvTable::Read(const std::string& path) {
-    const std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
+    std::string content = ReadFileBytes(path);
+    // Spreadsheets often save UTF-8; a Windows-1250 file with Polish letters
+    // is practically never valid UTF-8, so the check tells the two apart.
+    bool utf8 = content.starts_with(Utf8Mark);
+    if (utf8)
+        content.erase(0, Utf8Mark.size());
+    else
+        utf8 = IsValidUtf8(content);
     CsvTable table;
     bool first = true;
-    for (const std::string& ansi : lines) {
-        if (ansi.empty())
+    for (const std::string& raw : SplitLines(content)) {
+        if (raw.empty())
             continue;
-        const std::string line = AnsiToUtf8(ansi);
+        const std::string line = utf8 ? raw : AnsiToUtf8(raw);
         if (first) {
             table.Separator = DetectSeparator(line);
             first = false;

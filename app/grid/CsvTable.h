@@ -7,6 +7,8 @@
 // rewritten: every "," outside quotation marks becomes the separator and the
 // quotation marks are dropped. A field that is "_" alone stands for an empty
 // cell, and "|" inside a field stands for ";". Empty lines are skipped.
+// A file that is valid UTF-8 (with or without a byte-order mark) is read as
+// UTF-8; files are always written in Windows-1250.
 //
 // Texts in memory are UTF-8.
 

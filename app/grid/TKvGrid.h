@@ -36,6 +36,9 @@ public:
     TKvGrid(int rows, int cols, QWidget* parent = nullptr);
     ~TKvGrid() override;
 
+    // Opening an editor on a cell (fixed cells refuse).
+    using QTableWidget::edit;
+
     // The stored text of a cell (empty outside the grid).
     QString Cells(int col, int row) const;
     // Stores a cell's text; outside the grid nothing happens.
