@@ -1,7 +1,9 @@
 #include "app/AboutBox.h"
 
 #include "app/AppIdentity.h"
+#include "app/GeneralErrorHandler.h"
 #include "app/LinkLabel.h"
+#include "app/Translation.h"
 #include "points/UserMessages.h"
 
 #include <QFrame>
@@ -91,8 +93,8 @@ void TAboutBox::SetInfoBoxVisible(bool visible) {
 }
 
 void TAboutBox::FormShow() {
-    // No language file is configured, so the window keeps its Polish texts;
-    // only the caption is looked up like every other message of this window.
+    if (TLanguage* language = Language())
+        language->Translate();
     setWindowTitle(FromUtf8(LocalizedMessage("About...", "O programie...")));
     ProductName->setText(FromUtf8(AppIdentity().ProductLine()));
     Copyright->setText(QStringLiteral("© 2020 Halvane"));
@@ -105,7 +107,7 @@ void TAboutBox::OKButtonClick() { accept(); }
 
 void TAboutBox::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        FormShow();
+        Guarded([this] { FormShow(); });
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/AppIdentity.h"
 #include "app/LinkLabel.h"
+#include "app/Translation.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -38,6 +39,17 @@ TEST(TAboutBox, ShowsTheProductLineCopyrightAndWebAddress) {
     EXPECT_TRUE(address.startsWith("https://"));
     EXPECT_TRUE(box.OKButton->isDefault());
     EXPECT_FALSE(box.InfoBox->isVisible());
+}
+
+TEST(TAboutBox, KeepsItsPolishTextsWithTheProgramsTranslationComponent) {
+    CreateLanguage();
+    {
+        TAboutBox box;
+        box.show();
+        EXPECT_EQ(box.windowTitle(), "O programie...");
+        EXPECT_EQ(box.ProductName->text(), "Satrove 2021");
+    }
+    DestroyLanguage();
 }
 
 TEST(TAboutBox, InfoBoxVisibleResizesTheWindow) {
