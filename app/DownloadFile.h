@@ -23,8 +23,8 @@
 namespace satrove {
 
 struct DownloadOptions {
-    // The longest wait for the whole transfer, redirects included.
-    std::chrono::milliseconds Timeout{20000};
+    // The longest wait for the whole transfer of one address, redirects included.
+    std::chrono::milliseconds Timeout{10000};
     // Larger responses are refused: an update information file is a few lines.
     std::int64_t MaxSize = 64 * 1024;
     // Authorities trusted for "https://" instead of the system's ones; empty

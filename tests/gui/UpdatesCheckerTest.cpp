@@ -34,6 +34,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace satrove {
 namespace {
@@ -45,9 +46,12 @@ namespace fs = std::filesystem;
 std::string MakeTempFileNameIn(const test::TempDir& dir) { return CreateUniqueFile(dir.Path().string(), "upd-"); }
 
 struct Page {
-    int status = 200;
+    Page(int status_ = 200, QByteArray body_ = {}, bool sendLength_ = true, QByteArray location_ = {})
+        : status(status_), body(std::move(body_)), sendLength(sendLength_), location(std::move(location_)) {}
+    int status;
     QByteArray body;
-    bool sendLength = true; // without it the body ends when the connection closes
+    bool sendLength;     // without it the body ends when the connection closes
+    QByteArray location; // a redirect's target
 };
 
 // A small HTTP/1.1 server: one request per connection, answered from a table
@@ -103,6 +107,8 @@ private:
         const Page page = FPages.value(path, Page{404, "nie ma", true});
         QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + (page.status == 200 ? " OK" : " Error") +
                               "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+        if (!page.location.isEmpty())
+            response += "Location: " + page.location + "\r\n";
         if (page.sendLength)
             response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n";
         response += "\r\n";
@@ -639,6 +645,45 @@ TEST_F(UpdatesCheckerTlsTest, UntrustedCertificatesAreRefused) {
         }
         EXPECT_TRUE(server.Requests.isEmpty()) << c.certificate;
     }
+}
+
+TEST_F(UpdatesCheckerTlsTest, RedirectsAreFollowedButNeverFromHttpsToHttp) {
+    TestWebServer plain;
+    plain.Serve("/download/upd/pikometr1.upd", Info("2021.0\r\n"));
+    const QByteArray plainTarget = QByteArray::fromStdString(plain.Url() + "pikometr1.upd");
+    TestWebServer secure(FCertificates->ServerConfiguration("server"));
+    secure.Serve("/download/upd/pikometr1.upd", Page{302, "", true, plainTarget});
+    secure.Serve("/download/upd/pikometr1.Polski.upd", Page{301, "", true, plainTarget});
+    UseServer(secure, "https");
+
+    TUpdatesChecker checker(ui);
+    checker.Options.TrustedAuthorities = {FCertificates->Authority()};
+    EXPECT_FALSE(checker.CheckForUpdates());
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, kNoServer);
+    EXPECT_TRUE(plain.Requests.isEmpty());
+
+    // From one plain server to another, and from http up to https.
+    TestWebServer moved;
+    moved.Serve("/download/upd/pikometr1.upd", Page{301, "", true, plainTarget});
+    const std::string target = MakeTempFileNameIn(FDir);
+    EXPECT_TRUE(DownloadFile(moved.Url() + "pikometr1.upd", target));
+    EXPECT_EQ(test::ReadFile(target), "2021.0\r\n");
+    secure.Serve("/download/upd/x.upd", Info("2022\r\n"));
+    moved.Serve("/download/upd/up.upd", Page{302, "", true, QByteArray::fromStdString(secure.Url("https") + "x.upd")});
+    DownloadOptions trusting;
+    trusting.TrustedAuthorities = {FCertificates->Authority()};
+    EXPECT_TRUE(DownloadFile(moved.Url() + "up.upd", target, trusting));
+    EXPECT_EQ(test::ReadFile(target), "2022\r\n");
+}
+
+// ------------------------------------------------------------ the desktop
+
+TEST(UpdateCheckerUiTest, AnswersWhetherOnlineWithoutWaiting) {
+    UpdateCheckerUi desktop;
+    const auto start = std::chrono::steady_clock::now();
+    desktop.IsOnline(); // the answer depends on the machine
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // ------------------------------------------------------------ download methods
