@@ -25,7 +25,9 @@ constexpr int kPanelHeightWithoutInfo = 163;
 // The OK button sits this far below the panel's top edge plus its height.
 constexpr int kButtonGap = 19;
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {

@@ -181,8 +181,8 @@ void TPomirakmainFrm::CreateControls() {
     EditOsnSuffix = MakeTextEdit("EditOsnSuffix", "k");
     LabelOsnSuffix = MakeLabel("Przyrostek:", EditOsnSuffix, "LabelOsnSuffix");
     EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", "p2");
-    LabelDoubleMeasurmentSuffix = MakeLabel("Przyrostek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix,
-                                            "LabelDoubleMeasurmentSuffix");
+    LabelDoubleMeasurmentSuffix =
+        MakeLabel("Przyrostek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix, "LabelDoubleMeasurmentSuffix");
     EditEpochCountOsn->setEnabled(false);
     CheckBoxDoubleMeasurmentOsn->setEnabled(false);
     EditOsnSuffix->setEnabled(false);
@@ -263,8 +263,8 @@ void TPomirakmainFrm::CreateControls() {
     FilenameEditRaw->SetFilter("RAW|*.raw");
     FilenameEditRaw->SetDialogKind(TFilenameEdit::dkSave);
     FilenameEditRaw->SetAddQuotes(false);
-    CheckBoxOpenRawAfterGenerate = MakeCheck("CheckBoxOpenRawAfterGenerate",
-                                             "Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
+    CheckBoxOpenRawAfterGenerate =
+        MakeCheck("CheckBoxOpenRawAfterGenerate", "Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
     EditRawSoftwarePath = MakeFilenameEdit("EditRawSoftwarePath");
 
     // One row each, so the long caption of the viewer box does not narrow
@@ -367,9 +367,7 @@ std::vector<QObject*> TPomirakmainFrm::PersistedControls() const {
             EditOsnSuffix};
 }
 
-double TPomirakmainFrm::StartDate() const {
-    return static_cast<double>(kDayZero.daysTo(StartDatePicker->date()));
-}
+double TPomirakmainFrm::StartDate() const { return static_cast<double>(kDayZero.daysTo(StartDatePicker->date())); }
 
 void TPomirakmainFrm::SetStartDate(double dayNumber) {
     StartDatePicker->setDate(kDayZero.addDays(static_cast<qint64>(dayNumber)));

@@ -45,8 +45,7 @@ QString TFilenameEdit::DialogFilter(const QString& filter) {
         if (patterns.isEmpty())
             continue;
         // Descriptions that already show their masks keep them as they are.
-        entries << (description.contains('(') ? description.left(description.indexOf('(')).trimmed()
-                                              : description) +
+        entries << (description.contains('(') ? description.left(description.indexOf('(')).trimmed() : description) +
                        " (" + patterns + ")";
     }
     if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty() && entries.isEmpty())

@@ -19,7 +19,8 @@ constexpr int kGeneralDigits = 15;
 
 std::string GeneralForm(double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, kGeneralDigits);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, kGeneralDigits);
     return std::string(buffer, result.ptr);
 }
 } // namespace

@@ -1,8 +1,8 @@
 // The link label: the address of each link type, the mail-subject rule and
 // the colours while the mouse is over it.
 
-#include "app/ExecuteFile.h"
 #include "app/LinkLabel.h"
+#include "app/ExecuteFile.h"
 #include "points/UserMessages.h"
 
 #include <QMouseEvent>

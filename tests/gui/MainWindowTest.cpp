@@ -3,8 +3,8 @@
 // settings kept from one start to the next, and errors of a run shown while
 // the window stays usable.
 
-#include "app/ExecuteFile.h"
 #include "app/MainWindow.h"
+#include "app/ExecuteFile.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
@@ -141,8 +141,7 @@ TEST_F(MainWindowTest, EnablingRules) {
     TPomirakmainFrm window;
     window.show();
     const std::vector<QWidget*> controlGroup = {window.CheckBoxDoubleMeasurmentOsn, window.EditEpochCountOsn,
-                                                window.LabelEpochCountOsn, window.LabelOsnSuffix,
-                                                window.EditOsnSuffix};
+                                                window.LabelEpochCountOsn, window.LabelOsnSuffix, window.EditOsnSuffix};
     auto controlGroupEnabled = [&](bool enabled) {
         for (QWidget* w : controlGroup)
             EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
