@@ -22,18 +22,19 @@ TEST_P(GridCellDisplay, ShowsTheCellByItsColumnFormat) {
     EXPECT_EQ(DisplayCellText(c.title, c.cell, ","), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, GridCellDisplay,
-    testing::Values(DisplayCase{"X3  rX", "12.5", "12,500"}, DisplayCase{"X3  rX", "12,5", "12,500"},
-                    DisplayCase{"Y2   Y", "-0.001", "0,00"}, DisplayCase{"f0   ", "2.5", "2"},
-                    DisplayCase{"z1   ", "0.25", "0,2"}, DisplayCase{"x4   ", "5700000.123456789", "5700000,1235"},
-                    // Rounded to 15 significant digits before the decimals are filled in.
-                    DisplayCase{"f9   ", "5700000.123456789", "5700000,123456790"},
-                    DisplayCase{"X3   ", "abc", "0,000"}, DisplayCase{"X    ", "7.6", "8"},
-                    DisplayCase{"XA   ", "7.6", "8"}, DisplayCase{"i    ", "2.5", "2"},
-                    DisplayCase{"i    ", "3.5", "4"}, DisplayCase{"i    ", "-7,49", "-7"},
-                    DisplayCase{"t    ", "12.5", "12.5"}, DisplayCase{"Nr", "12.5", "12.5"},
-                    DisplayCase{"X3   ", "", ""}, DisplayCase{"", "1.5", "1.5"}));
+INSTANTIATE_TEST_SUITE_P(Cells, GridCellDisplay,
+                         testing::Values(DisplayCase{"X3  rX", "12.5", "12,500"},
+                                         DisplayCase{"X3  rX", "12,5", "12,500"},
+                                         DisplayCase{"Y2   Y", "-0.001", "0,00"}, DisplayCase{"f0   ", "2.5", "2"},
+                                         DisplayCase{"z1   ", "0.25", "0,2"},
+                                         DisplayCase{"x4   ", "5700000.123456789", "5700000,1235"},
+                                         // Rounded to 15 significant digits before the decimals are filled in.
+                                         DisplayCase{"f9   ", "5700000.123456789", "5700000,123456790"},
+                                         DisplayCase{"X3   ", "abc", "0,000"}, DisplayCase{"X    ", "7.6", "8"},
+                                         DisplayCase{"XA   ", "7.6", "8"}, DisplayCase{"i    ", "2.5", "2"},
+                                         DisplayCase{"i    ", "3.5", "4"}, DisplayCase{"i    ", "-7,49", "-7"},
+                                         DisplayCase{"t    ", "12.5", "12.5"}, DisplayCase{"Nr", "12.5", "12.5"},
+                                         DisplayCase{"X3   ", "", ""}, DisplayCase{"", "1.5", "1.5"}));
 
 TEST(GridCellFormat, TitleTextStartsAtTheSixthCharacter) {
     EXPECT_EQ(TitleText("X3  rX"), "X");

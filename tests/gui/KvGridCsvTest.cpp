@@ -121,11 +121,10 @@ TEST(KvGridCsv, AppendingStartsAtTheFirstEmptyRowAndKeepsEveryColumn) {
     TKvGrid grid;
     FillGrid(grid, {{"t    Nr", "t    Kod", "t    X"}, {"1", "A", "10"}, {"2", "B", "20"}, {"", "", ""}});
     ASSERT_TRUE(grid.ReadCSV2(Q(path), true, false));
-    EXPECT_EQ(GridRows(grid), (std::vector<QStringList>{{"t    Nr", "t    Kod", "t    X"},
-                                                        {"1", "A", "10"},
-                                                        {"2", "B", "20"},
-                                                        {"3", "C", ""},
-                                                        {"4", "D", ""}}));
+    EXPECT_EQ(
+        GridRows(grid),
+        (std::vector<QStringList>{
+            {"t    Nr", "t    Kod", "t    X"}, {"1", "A", "10"}, {"2", "B", "20"}, {"3", "C", ""}, {"4", "D", ""}}));
 }
 
 TEST(KvGridCsv, ALongFileGrowsTheGridAndEndsItAfterTheLastLine) {

@@ -18,10 +18,8 @@ using test::FillGrid;
 class KvGridKeys : public testing::Test {
 protected:
     void SetUp() override {
-        FillGrid(grid, {{"t    ", "t    Nr", "X3z rX", "Y3  rY"},
-                        {"", "1", "", ""},
-                        {"", "2", "", ""},
-                        {"", "3", "", ""}});
+        FillGrid(grid,
+                 {{"t    ", "t    Nr", "X3z rX", "Y3  rY"}, {"", "1", "", ""}, {"", "2", "", ""}, {"", "3", "", ""}});
         grid.resize(400, 300);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
