@@ -1,5 +1,8 @@
 #include "platform/Shell.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +39,17 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 }
 
 bool OpenWithDefaultProgram(const std::string& fileOrAddress) {
-    return StartProgram("xdg-open", {fileOrAddress});
+    // A relative file name starting with "-" would be read by the opener as
+    // an option: hand it over as an absolute path.
+    std::string target = fileOrAddress;
+    if (!target.empty() && target.front() == '-') {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(target, ec);
+        if (ec)
+            return false;
+        target = absolute.string();
+    }
+    return StartProgram("xdg-open", {target});
 }
 
 } // namespace satrove
