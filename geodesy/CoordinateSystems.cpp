@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/ShellFolders.h"
+#include "points/LineReader.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -15,6 +16,8 @@ namespace satrove {
 namespace {
 
 constexpr const char *kProjectionFile = "proj.txt";
+// A zone line holds a name and four numbers; nothing longer is a zone.
+constexpr std::size_t kMaxZoneLineLength = 4096;
 constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
 
 ProjectionParameters gProjection;
@@ -143,8 +146,14 @@ bool LocateProjectionFile() {
 std::string FindCoordinateSystem(double x, double y) {
     if (!LocateProjectionFile())
         return {};
-    const std::string content = ReadFileBytes(gProjectionFolder + "/" + kProjectionFile);
-    for (const std::string &line : SplitLines(content)) {
+    // The file is read line by line in bounded memory; a line longer than any
+    // zone line can be is not a zone and is passed over.
+    TLineReader reader(gProjectionFolder + "/" + kProjectionFile, kMaxZoneLineLength);
+    std::string line;
+    bool tooLong = false;
+    while (reader.Next(line, tooLong)) {
+        if (tooLong)
+            continue;
         const std::vector<std::string> fields = SplitFields(line);
         if (IsComment(fields))
             continue;

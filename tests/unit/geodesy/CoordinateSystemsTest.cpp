@@ -246,3 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{"1942/21", true, false, 21}, CatalogueCase{"1942/24", true, false, 24},
                       CatalogueCase{"1942/15(6)", true, false, 15}, CatalogueCase{"1942/21(6)", true, false, 21}),
     [](const ::testing::TestParamInfo<CatalogueCase> &info) { return "System" + std::to_string(info.index); });
+
+// A zone file is read in bounded memory: a line far longer than any zone
+// line is passed over, and a very long file is still searched to its end.
+TEST_F(ProjectionFolders, HugeZoneFilesAreSearchedInBoundedMemory) {
+    std::string content(20 * 1024 * 1024, '9');
+    content += "\r\n";
+    content.reserve(content.size() + 6'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        content += "#\r\n";
+    content += "2000/7 5429000 7390000 6087000 7610000\r\n";
+    WriteZones(content);
+    EXPECT_EQ(FindCoordinateSystem(5600000, 7500000), "2000/7");
+    EXPECT_EQ(FindCoordinateSystem(100, 100), "");
+}

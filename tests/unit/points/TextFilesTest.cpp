@@ -1,4 +1,6 @@
+#include "points/LineReader.h"
 #include "points/TextFiles.h"
+#include "platform/IoError.h"
 
 #include "TestSupport.h"
 
@@ -103,4 +105,24 @@ TEST(Files, CopyFileChecked) {
     EXPECT_TRUE(CopyFileChecked(dir.File("a"), dir.File("b")));
     EXPECT_EQ(test::ReadFile(dir.File("b")), "abc");
     EXPECT_FALSE(CopyFileChecked(dir.File("missing"), dir.File("c")));
+}
+
+TEST(LineReader, LineEndsAndOverlongLines) {
+    test::TempDir dir;
+    std::string content = "a\r\nb\rc\n\r\n";
+    content += std::string(70000, 'x') + "\r\nlast";
+    test::WriteFile(dir.File("f.txt"), content);
+    TLineReader reader(dir.File("f.txt"), 10);
+    std::string line;
+    bool tooLong = false;
+    std::vector<std::string> lines;
+    std::vector<bool> flags;
+    while (reader.Next(line, tooLong)) {
+        lines.push_back(line);
+        flags.push_back(tooLong);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", std::string(10, 'x'), "last"}));
+    EXPECT_EQ(flags, (std::vector<bool>{false, false, false, false, true, false}));
+    EXPECT_EQ(reader.LineNumber(), 6u);
+    EXPECT_THROW(TLineReader(dir.File("missing"), 10), IoError);
 }
