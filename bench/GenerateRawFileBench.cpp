@@ -1,13 +1,22 @@
-// Whole generation runs over synthetic surveys of 1 000, 10 000 and 100 000
-// detail points, with the nearest-point order on and off. The zone file is
-// the one staged beside the program (build/share); the point list and a
-// geoid grid covering Poland are written to a temporary folder once per size.
+// Whole generation runs over synthetic surveys of 1 000 to 1 000 000 detail
+// points, the linear reference search for the ratio, and the two geodetic
+// steps of every occupation alone. The zone file is the one staged beside
+// the program (build/share); the point lists and a geoid grid covering
+// Poland are written to a temporary folder once per size.
+//
+// Measure CPU time on a shared machine: the runs are single-threaded, so the
+// CPU column is the cost of a run whatever else the machine does.
 
 #include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
+#include "geodesy/CoordinateSystems.h"
+#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/TGeoid.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
+#include "points/TGeoTable.h"
+#include "points/TNearestPointIndex.h"
 #include "points/UserMessages.h"
 
 #include <benchmark/benchmark.h>
@@ -16,11 +25,33 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace satrove;
+
+// The synthetic survey: `count` points on a 10 m lattice in rows, as a field
+// crew would list them; some with two decimals (they get millimetre noise),
+// every 25th without height. The lattice gives the nearest-point search
+// many exact ties.
+int LatticeSide(int count) {
+    int side = 1;
+    while (side * side < count)
+        ++side;
+    return side;
+}
+
+TGeoPointGNSS SurveyPoint(int i, int side) {
+    TGeoPointGNSS p;
+    p.name = std::to_string(i + 1);
+    p.x = 5776000.123 + (i / side) * 10.0;
+    p.y = 7502000.456 + (i % side) * 10.0 + (i % 3) * 0.004;
+    p.h = i % 25 != 7 ? 100.0 + (i % 97) * 0.013 : NoValue;
+    p.code = i % 5 ? "pkt" : "słup";
+    return p;
+}
 
 class Workspace {
 public:
@@ -36,25 +67,20 @@ public:
 
     std::string Folder() const { return FFolder.string() + "/"; }
 
-    // A survey of `count` points on a 10 m lattice in rows, as a field crew
-    // would list them: some with two decimals (they get millimetre noise),
-    // every 25th without height.
     const std::string& DetailList(int count) {
         auto found = FLists.find(count);
         if (found != FLists.end())
             return found->second;
         const std::string path = (FFolder / ("pikiety-" + std::to_string(count) + ".txt")).string();
         std::ofstream out(path, std::ios::binary);
-        int side = 1;
-        while (side * side < count)
-            ++side;
+        std::string line;
+        const int side = LatticeSide(count);
         for (int i = 0; i < count; ++i) {
-            const double x = 5776000.123 + (i / side) * 10.0;
-            const double y = 7502000.456 + (i % side) * 10.0 + (i % 3) * 0.004;
+            const TGeoPointGNSS p = SurveyPoint(i, side);
             const int decimals = i % 4 == 0 ? 2 : 3;
-            std::string line = std::to_string(i + 1) + " " + FormatFixed(decimals, x) + " " + FormatFixed(decimals, y);
-            if (i % 25 != 7)
-                line += " " + FormatFixed(decimals, 100.0 + (i % 97) * 0.013) + " " + (i % 5 ? "pkt" : "słup");
+            line = p.name + " " + FormatFixed(decimals, p.x) + " " + FormatFixed(decimals, p.y);
+            if (p.h != NoValue)
+                line += " " + FormatFixed(decimals, p.h) + " " + p.code;
             out << Utf8ToAnsi(line) << "\r\n";
         }
         return FLists.emplace(count, path).first->second;
@@ -78,15 +104,21 @@ Workspace& TheWorkspace() {
     return workspace;
 }
 
-void BM_GenerateRawFile(benchmark::State& state) {
+// Measurement kinds of the "measure" argument.
+enum Measure { kSingle = 0, kPairs = 1, kSecondSeries = 2 };
+
+void RunGeneration(benchmark::State& state, bool linearSearch) {
     Workspace& workspace = TheWorkspace();
     GenerationOptions options;
     options.DetailPointsFile = workspace.DetailList(static_cast<int>(state.range(0)));
     options.RawFile = workspace.Folder() + "pomiar.raw";
     options.StartDate = EncodeDate(2021, 7, 15);
     options.AutoOrder = state.range(1) != 0;
+    options.DoubleMeasurement = state.range(2) != kSingle;
+    options.DoubleMeasurementPairs = state.range(2) == kPairs;
     options.GridFolder = workspace.Folder();
     options.GridName = "polska";
+    options.LinearSearch = linearSearch;
     RecordingMessages messages;
     ScopedMessages scoped(messages);
     for (auto _ : state) {
@@ -97,17 +129,119 @@ void BM_GenerateRawFile(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(options.RawFile, ec));
 }
 
+void BM_GenerateRawFile(benchmark::State& state) { RunGeneration(state, false); }
+void BM_GenerateRawFileLinear(benchmark::State& state) { RunGeneration(state, true); }
+
 BENCHMARK(BM_GenerateRawFile)
-    ->ArgNames({"points", "auto"})
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"points", "auto", "measure"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}, {kSingle, kPairs, kSecondSeries}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateRawFile)
-    ->ArgNames({"points", "auto"})
-    ->ArgsProduct({{100000}, {0, 1}})
+    ->ArgNames({"points", "auto", "measure"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}, {kSingle, kPairs, kSecondSeries}})
     ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateRawFileLinear)
+    ->ArgNames({"points", "auto", "measure"})
+    ->ArgsProduct({{10000, 100000}, {1}, {kSingle}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The nearest-point walk of a pass alone: from each point to the nearest
+// remaining one, through the index or through the table's linear search
+// and deletions.
+void BM_NearestWalk(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<TGeoPointGNSS> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(SurveyPoint(i, LatticeSide(count)));
+    for (auto _ : state) {
+        TNearestPointIndex index(points);
+        int current = 0;
+        double distance = 0;
+        for (int left = count; left > 1; --left) {
+            index.Remove(current);
+            current = index.Nearest(points[static_cast<std::size_t>(current)].x,
+                                    points[static_cast<std::size_t>(current)].y, distance);
+        }
+        benchmark::DoNotOptimize(current);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_NearestWalkLinear(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TGeoTable table;
+        table.SetGeoTableType(TGeoTableType::gttMemory);
+        table.SetActive(true);
+        for (int i = 0; i < count; ++i)
+            table.AddPointGNSS(SurveyPoint(i, LatticeSide(count)));
+        state.ResumeTiming();
+        int current = 0;
+        TGeoPointGNSS last, nearest;
+        while (table.Count() > 1) {
+            last = table.PointList[static_cast<std::size_t>(current)];
+            table.SetIndex(current + 1);
+            table.Delete();
+            table.GetPointGNSSnearestToXY(last.x, last.y, 255, nearest);
+            current = table.Index() - 1;
+        }
+        benchmark::DoNotOptimize(current);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_NearestWalk)->ArgName("points")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestWalkLinear)
+    ->ArgName("points")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The conversion of one occupation's plane position, in the 2000 zone of the
+// synthetic survey.
+void BM_PlaneToGeodetic(benchmark::State& state) {
+    TheWorkspace(); // stages nothing, but keeps the zone file lookup as in a run
+    if (!SelectCoordinateSystem(FindCoordinateSystem(5776000.0, 7502000.0))) {
+        state.SkipWithError("zone of the synthetic survey not found");
+        return;
+    }
+    std::vector<TGeoPointGNSS> points;
+    for (int i = 0; i < 1024; ++i)
+        points.push_back(SurveyPoint(i * 97, 1000));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        Extended lat = 0, lon = 0;
+        const TGeoPointGNSS& p = points[k++ & 1023];
+        PlaneToGeodetic(p.x, p.y, lat, lon);
+        benchmark::DoNotOptimize(lat);
+        benchmark::DoNotOptimize(lon);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlaneToGeodetic)->Unit(benchmark::kNanosecond);
+
+// The undulation of one position inside the grid.
+void BM_GetUndulation(benchmark::State& state) {
+    const TGeoid geoid(TheWorkspace().Folder() + "polska.gsf");
+    std::vector<std::pair<double, double>> positions;
+    for (int i = 0; i < 1024; ++i)
+        positions.emplace_back(49.0 + 6.0 * (i * 37 % 1024) / 1024.0, 14.1 + 10.0 * (i * 59 % 1024) / 1024.0);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto& [b, l] = positions[k++ & 1023];
+        benchmark::DoNotOptimize(geoid.GetUndulation(b, l));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetUndulation)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

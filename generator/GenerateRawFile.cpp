@@ -16,6 +16,7 @@
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,6 @@ constexpr double kBenchmarkRoughRange = 2.0;
 constexpr double kBenchmarkRange = 0.3;
 constexpr double kBenchmarkHeightRange = 0.08;
 constexpr double kCopyRange = 0.026;
-constexpr std::uint8_t kAnySource = 255;
 constexpr std::size_t kNamesListed = 5;
 
 fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
@@ -99,8 +99,11 @@ bool CheckNumbers(const TGeoTable* table, const std::string& file) {
     if (bad.empty())
         return true;
     std::string list;
-    for (std::size_t i = 0; i < bad.size() && i < kNamesListed; ++i)
-        list += (i ? " " : "") + Quoted(bad[i]);
+    for (std::size_t i = 0; i < bad.size() && i < kNamesListed; ++i) {
+        if (i > 0)
+            list += ' ';
+        list += Quoted(bad[i]);
+    }
     if (bad.size() > kNamesListed)
         list += " i " + std::to_string(bad.size() - kNamesListed) + " innych";
     Messages().Error("Numery punktów w pliku " + Quoted(file) +
@@ -109,15 +112,73 @@ bool CheckNumbers(const TGeoTable* table, const std::string& file) {
     return false;
 }
 
+// Latitude and longitude of a plane position as the occupations compute them.
+void GeodeticOf(double x, double y, double& b, double& l) {
+    Extended lat = 0, lon = 0;
+    PlaneToGeodetic(x, y, lat, lon);
+    b = static_cast<double>(lat);
+    l = static_cast<double>(lon);
+}
+
+// Whether every point of the list surely lies inside the grid, judged from
+// the edges of the points' bounding rectangle alone. The national systems
+// are conformal projections: longitude and isometric latitude are harmonic
+// functions of the plane coordinates, and latitude grows with isometric
+// latitude, so over a rectangle both take their extremes on its edges. The
+// edges are sampled densely and the samples must keep a margin from the
+// grid's border that covers the bending between samples many times over.
+// False means only "not shown this way": each point is then checked.
+bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid) {
+    constexpr double kSampleSpacing = 25.0; // metres
+    constexpr int kMaxSamplesPerEdge = 4096;
+    if (points.empty() || geoid.Empty())
+        return false;
+    double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+    for (const TGeoPointGNSS& point : points) {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+        x0 = std::min(x0, point.x);
+        x1 = std::max(x1, point.x);
+        y0 = std::min(y0, point.y);
+        y1 = std::max(y1, point.y);
+    }
+    const double longest = std::max(x1 - x0, y1 - y0);
+    const int samples =
+        static_cast<int>(std::clamp(std::ceil(longest / kSampleSpacing), 1.0, 1.0 * kMaxSamplesPerEdge));
+    // Checking the rectangle's edges costs four conversions per sample;
+    // only worth it when the points are many more.
+    if (points.size() < static_cast<std::size_t>(samples) * 16)
+        return false;
+    const double spacing = longest / samples;
+    // A straight line in the plane bends away from a parallel or meridian by
+    // about s^2 / (8 R) between samples s apart; the margin allows a metre
+    // plus fifty times that, at 2e-5 degrees per metre (more than a metre of
+    // latitude or of longitude anywhere in the country).
+    const double margin = (1.0 + spacing * spacing / 1e6) * 2e-5;
+    const double bmin = geoid.Bmin + margin, bmax = geoid.Bmax - margin;
+    const double lmin = geoid.Lmin + margin, lmax = geoid.Lmax - margin;
+    auto inside = [&](double x, double y) {
+        double b = 0, l = 0;
+        GeodeticOf(x, y, b, l);
+        return b >= bmin && b <= bmax && l >= lmin && l <= lmax;
+    };
+    for (int k = 0; k <= samples; ++k) {
+        const double t = static_cast<double>(k) / samples;
+        const double x = k == samples ? x1 : x0 + (x1 - x0) * t;
+        const double y = k == samples ? y1 : y0 + (y1 - y0) * t;
+        if (!inside(x, y0) || !inside(x, y1) || !inside(x0, y) || !inside(x1, y))
+            return false;
+    }
+    return true;
+}
+
 bool CheckInsideGrid(const TGeoTable* table, const std::string& file, const TGeoid& geoid,
                      const std::string& gridName) {
-    if (!table)
+    if (!table || SurelyInsideGrid(table->PointList, geoid))
         return true;
     for (const TGeoPointGNSS& point : table->PointList) {
-        Extended lat = 0, lon = 0;
-        PlaneToGeodetic(point.x, point.y, lat, lon);
-        const double b = static_cast<double>(lat);
-        const double l = static_cast<double>(lon);
+        double b = 0, l = 0;
+        GeodeticOf(point.x, point.y, b, l);
         if (geoid.Contains(b, l))
             continue;
         Messages().Error("Punkt " + Quoted(point.name) + " z pliku " + Quoted(file) +
@@ -302,6 +363,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         settings.SecondAntennaHeight = options.SecondAntennaHeight;
         settings.AutoOrder = options.AutoOrder;
         settings.BreakfastBreak = options.BreakfastBreak;
+        settings.LinearSearch = options.LinearSearch;
 
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, geoid, settings, options.ControlEpochCount,
@@ -314,14 +376,11 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
                         options.DoubleMeasurement && options.DoubleMeasurementPairs, options.SecondMeasurementSuffix);
 
         if (copy) {
-            int start = 0;
-            if (options.AutoOrder) {
-                TGeoPointGNSS nearest;
-                copy->GetPointGNSSnearestToXY(state.LastPoint.x, state.LastPoint.y, kAnySource, nearest);
-                start = copy->Index() - 1;
-            }
+            // The second series starts at the copy nearest to the last point
+            // occupied; finding it draws nothing, so the pass finds it after
+            // the pause with the index it builds anyway.
             SetUpPause(state, 500, 1000);
-            SurveyPointList(state, *copy, start, geoid, settings, options.EpochCount, false, "");
+            SurveyPointListFromNearest(state, *copy, geoid, settings, options.EpochCount, false, "");
             copy.reset();
         }
 

@@ -30,6 +30,9 @@ struct GenerationOptions {
     std::string ControlSuffix = "k";
     std::string GridFolder; // folder of the geoid grids, ending with the path separator; empty when none
     std::string GridName;   // selected grid: file name without folder and without ".gsf"
+    // The survey loop's linear nearest-point search instead of its index:
+    // the same file, in quadratic time; for checks and measurements only.
+    bool LinearSearch = false;
 };
 
 } // namespace satrove

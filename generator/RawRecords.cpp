@@ -5,6 +5,7 @@
 #include "platform/IoError.h"
 #include "points/Numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <utility>
@@ -124,7 +125,11 @@ TRawFile::~TRawFile() {
 void TRawFile::WriteRecord(std::string_view record) {
     if (!FFile)
         throw IoError(FPath, SystemErrorText(EBADF));
-    FBuffer += Utf8ToAnsi(record);
+    // Records are nearly always ASCII, which Windows-1250 keeps as it is.
+    if (std::all_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        FBuffer += record;
+    else
+        FBuffer += Utf8ToAnsi(record);
     FBuffer += "\r\n";
     if (FBuffer.size() >= kBufferLimit)
         Flush();

@@ -6,9 +6,14 @@
 #include "platform/Random.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
+#include "points/TNearestPointIndex.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace satrove {
 namespace {
@@ -16,6 +21,7 @@ namespace {
 // Day-start, day-end and breakfast jitters count in steps of 0.6 s.
 constexpr double kJitterStepsPerDay = 144000.0;
 constexpr double kHeightOfPointWithoutHeight = 100.0;
+constexpr std::uint8_t kAnySource = 255;
 
 double DrawJitter(std::uint32_t steps) {
     const std::uint32_t r = Random(steps);
@@ -42,7 +48,8 @@ void StartDay(SurveyState& state, const SurveySettings& settings) {
 }
 
 void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, const TGeoid& geoid,
-            const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix) {
+            const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix,
+            std::string& secondName) {
     if (!doubleMeasurement) {
         if (point.h == NoValue)
             point.h = kHeightOfPointWithoutHeight;
@@ -56,8 +63,9 @@ void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, c
     AddTravelTime(point, point, state.Clock, state.NewBase, epochCount);
     // The second occupation carries the whole number and suffix: only the
     // copies of a second series are cut to the number's capacity.
-    WriteOccupation(state, pass, point.name + suffix, point.code, state.Clock, point.x - d.x, point.y - d.y,
-                    point.h - d.h, settings.AntennaOffset, epochCount, geoid);
+    secondName.assign(point.name).append(suffix);
+    WriteOccupation(state, pass, secondName, point.code, state.Clock, point.x - d.x, point.y - d.y, point.h - d.h,
+                    settings.AntennaOffset, epochCount, geoid);
 }
 
 } // namespace
@@ -81,68 +89,182 @@ void AddTravelTime(const TGeoPointGNSS& next, const TGeoPointGNSS& from, double&
     clock = clock + seconds / SecondsPerDay;
 }
 
-void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
-                     const SurveySettings& settings, int epochCount, bool doubleMeasurement,
-                     const std::string& suffix) {
+namespace {
+
+// Steps 1 to 6 for one point: day start, base, antenna, satellites and
+// precision, the occupation; then the point becomes the last point.
+void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, const TGeoid& geoid,
+                 const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix,
+                 std::string& secondName) {
+    if (state.NewDay)
+        StartDay(state, settings);
+    if (state.NewBase) {
+        SetUpBase(state, pass, point, geoid);
+        state.NewBase = false;
+    }
+    ChooseAntennaHeight(state, point, settings.SecondAntennaHeight);
+    DrawSatellites(state, pass);
+    DrawPrecision(state, pass);
+    ++state.PointsSincePrecisionChange;
+    ++state.PointsSinceSatelliteChange;
+    Occupy(state, pass, point, geoid, settings, epochCount, doubleMeasurement, suffix, secondName);
+    ++state.Tally.OccupiedPoints;
+
+    state.LastPoint = point;
+    state.LastStoredTime = state.Clock;
+}
+
+// Step 7 once the next point is known: travel, the base's reach, random
+// interruptions, the breakfast break, the pause rule and the day's end.
+void MoveTo(SurveyState& state, const PassFigures& pass, const TGeoPointGNSS& next, const SurveySettings& settings,
+            int epochCount) {
+    AddTravelTime(next, state.LastPoint, state.Clock, state.NewBase, epochCount);
+    const std::uint32_t baseReach = Random(500);
+    if (Distance2D(next.x, next.y, pass.BaseX, pass.BaseY) > 1000.0 + baseReach)
+        state.NewBase = true;
+    if (Random() < 0.009) {
+        const std::uint32_t pause = Random(110);
+        state.Clock = state.Clock + (190.0 + pause) / SecondsPerDay;
+        state.NewBase = true;
+    }
+    if (settings.BreakfastBreak && state.BreakfastPending && state.Clock > state.BreakfastTime) {
+        const std::uint32_t length = Random(500);
+        // A very long move can already have carried the clock past the
+        // break's end; the clock never runs backwards.
+        state.Clock = std::max(state.Clock, state.BreakfastTime + (1500.0 + length) / SecondsPerDay);
+        state.BreakfastPending = false;
+        if (Random() < 0.7)
+            state.NewBase = true;
+        state.PointsSincePrecisionChange = 0;
+        state.PointsSinceSatelliteChange = 0;
+    }
+    if ((state.Clock - state.LastStoredTime) * SecondsPerDay > 900.0)
+        state.NewBase = true;
+    if (state.Clock > state.DayEnd)
+        state.NewDay = true;
+}
+
+// The position to start at: the given one, or with AutoOrder the point
+// nearest to LastPoint (the first point when none is found).
+struct PassStart {
+    int Index = 0;
+    bool NearestToLastPoint = false;
+};
+
+// The table's own linear search and deletion after every point: quadratic
+// in the list's length, kept as the reference the indexed pass must match.
+void LinearPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid,
+                const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix) {
     PassFigures pass;
-    int index = startIndex;
+    std::string secondName;
+    int index = start.Index;
+    if (start.NearestToLastPoint && settings.AutoOrder) {
+        TGeoPointGNSS nearest;
+        index = list.GetPointGNSSnearestToXY(state.LastPoint.x, state.LastPoint.y, kAnySource, nearest) == NoValue
+                    ? 0
+                    : list.Index() - 1;
+    }
     while (list.Count() > 0) {
-        TGeoPointGNSS& point = list.PointList[static_cast<std::size_t>(index)];
-
-        if (state.NewDay)
-            StartDay(state, settings);
-        if (state.NewBase) {
-            SetUpBase(state, pass, point, geoid);
-            state.NewBase = false;
-        }
-        ChooseAntennaHeight(state, point, settings.SecondAntennaHeight);
-        DrawSatellites(state, pass);
-        DrawPrecision(state, pass);
-        ++state.PointsSincePrecisionChange;
-        ++state.PointsSinceSatelliteChange;
-        Occupy(state, pass, point, geoid, settings, epochCount, doubleMeasurement, suffix);
-        ++state.Tally.OccupiedPoints;
-
-        state.LastPoint = point;
-        state.LastStoredTime = state.Clock;
+        OccupyPoint(state, pass, list.PointList[static_cast<std::size_t>(index)], geoid, settings, epochCount,
+                    doubleMeasurement, suffix, secondName);
         list.SetIndex(index + 1);
         list.Delete();
         if (list.Count() == 0)
             return;
-
+        index = 0;
         if (settings.AutoOrder) {
             TGeoPointGNSS nearest;
-            list.GetPointGNSSnearestToXY(state.LastPoint.x, state.LastPoint.y, 255, nearest);
-            index = list.Index() - 1;
-        } else {
-            index = 0;
+            if (list.GetPointGNSSnearestToXY(state.LastPoint.x, state.LastPoint.y, kAnySource, nearest) != NoValue)
+                index = list.Index() - 1;
         }
-        const TGeoPointGNSS& next = list.PointList[static_cast<std::size_t>(index)];
-        AddTravelTime(next, state.LastPoint, state.Clock, state.NewBase, epochCount);
-        const std::uint32_t baseReach = Random(500);
-        if (Distance2D(next.x, next.y, pass.BaseX, pass.BaseY) > 1000.0 + baseReach)
-            state.NewBase = true;
-        if (Random() < 0.009) {
-            const std::uint32_t pause = Random(110);
-            state.Clock = state.Clock + (190.0 + pause) / SecondsPerDay;
-            state.NewBase = true;
-        }
-        if (settings.BreakfastBreak && state.BreakfastPending && state.Clock > state.BreakfastTime) {
-            const std::uint32_t length = Random(500);
-            // A very long move can already have carried the clock past the
-            // break's end; the clock never runs backwards.
-            state.Clock = std::max(state.Clock, state.BreakfastTime + (1500.0 + length) / SecondsPerDay);
-            state.BreakfastPending = false;
-            if (Random() < 0.7)
-                state.NewBase = true;
-            state.PointsSincePrecisionChange = 0;
-            state.PointsSinceSatelliteChange = 0;
-        }
-        if ((state.Clock - state.LastStoredTime) * SecondsPerDay > 900.0)
-            state.NewBase = true;
-        if (state.Clock > state.DayEnd)
-            state.NewDay = true;
+        MoveTo(state, pass, list.PointList[static_cast<std::size_t>(index)], settings, epochCount);
     }
+}
+
+// The same pass in near-linear time: occupied points are only marked, the
+// nearest remaining point comes from a spatial index and the first remaining
+// one from a cursor; the table is emptied once at the end.
+void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid,
+                 const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix) {
+    std::vector<TGeoPointGNSS>& points = list.PointList;
+    const std::size_t count = points.size();
+    std::vector<bool> removed(count, false);
+    std::optional<TNearestPointIndex> index;
+    if (settings.AutoOrder)
+        index.emplace(points);
+    std::size_t firstRemaining = 0;
+    auto nextInListOrder = [&] {
+        while (removed[firstRemaining])
+            ++firstRemaining;
+        return static_cast<int>(firstRemaining);
+    };
+
+    PassFigures pass;
+    std::string secondName;
+    int current = start.Index;
+    double distance = 0;
+    if (start.NearestToLastPoint && index) {
+        current = index->Nearest(state.LastPoint.x, state.LastPoint.y, distance);
+        if (current < 0)
+            current = 0;
+    }
+    try {
+        for (std::size_t left = count; left > 0;) {
+            OccupyPoint(state, pass, points[static_cast<std::size_t>(current)], geoid, settings, epochCount,
+                        doubleMeasurement, suffix, secondName);
+            removed[static_cast<std::size_t>(current)] = true;
+            if (index)
+                index->Remove(current);
+            if (--left == 0)
+                break;
+            int next = index ? index->Nearest(state.LastPoint.x, state.LastPoint.y, distance) : -1;
+            if (next < 0)
+                next = nextInListOrder();
+            MoveTo(state, pass, points[static_cast<std::size_t>(next)], settings, epochCount);
+            current = next;
+        }
+    } catch (...) {
+        // A failed pass leaves the table as the deletions would have: the
+        // points not yet occupied, in their order.
+        std::size_t kept = 0;
+        for (std::size_t p = 0; p < count; ++p)
+            if (!removed[p])
+                points[kept++] = std::move(points[p]);
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(kept), points.end());
+        throw;
+    }
+    // As after deleting the last point, which is then the only one, at position 1.
+    list.Clear();
+    list.SetIndex(1);
+}
+
+void RunPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid, const SurveySettings& settings,
+             int epochCount, bool doubleMeasurement, const std::string& suffix) {
+    if (list.Count() <= 0)
+        return;
+    if (list.GeoTableType() != TGeoTableType::gttMemory)
+        throw std::invalid_argument("SurveyPointList: the list is not an in-memory table");
+    if (!start.NearestToLastPoint && (start.Index < 0 || start.Index >= list.Count()))
+        throw std::out_of_range("SurveyPointList: start index " + std::to_string(start.Index) +
+                                " outside the list of " + std::to_string(list.Count()) + " points");
+    if (settings.LinearSearch)
+        LinearPass(state, list, start, geoid, settings, epochCount, doubleMeasurement, suffix);
+    else
+        IndexedPass(state, list, start, geoid, settings, epochCount, doubleMeasurement, suffix);
+}
+
+} // namespace
+
+void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
+                     const SurveySettings& settings, int epochCount, bool doubleMeasurement,
+                     const std::string& suffix) {
+    RunPass(state, list, PassStart{startIndex, false}, geoid, settings, epochCount, doubleMeasurement, suffix);
+}
+
+void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const TGeoid& geoid,
+                                const SurveySettings& settings, int epochCount, bool doubleMeasurement,
+                                const std::string& suffix) {
+    RunPass(state, list, PassStart{0, true}, geoid, settings, epochCount, doubleMeasurement, suffix);
 }
 
 } // namespace satrove

@@ -22,15 +22,29 @@ struct SurveySettings {
     double SecondAntennaHeight = 0;
     bool AutoOrder = true;
     bool BreakfastBreak = true;
+    // Finds each next point with the table's linear search and deletes every
+    // occupied point at once: the same file in quadratic time, kept as the
+    // reference the indexed search is checked and measured against.
+    bool LinearSearch = false;
 };
 
 // Occupies every point of `list` (a memory table holding at least one point),
 // starting with the point at the 0-based `startIndex`, removing each point
 // once it is occupied. Writes the day, base, antenna and occupation records.
 // On return the list is empty, LastPoint and LastStoredTime describe the last
-// point occupied and Clock equals LastStoredTime.
+// point occupied and Clock equals LastStoredTime. Each next point costs
+// logarithmic time in the list's length (see SurveySettings::LinearSearch).
+// A start index outside the list throws std::out_of_range. When a record
+// cannot be written the error passes on and the list keeps the points not
+// yet occupied, in their order.
 void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
                      const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix);
+
+// The same pass starting with the point nearest to LastPoint when AutoOrder
+// is on (the earlier point on a tie), otherwise with the first point.
+void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const TGeoid& geoid,
+                                const SurveySettings& settings, int epochCount, bool doubleMeasurement,
+                                const std::string& suffix);
 
 // Advances `clock` by the time to get from `from` to `next` plus
 // `extraSeconds`, and raises `newBase` (never clears it) after a long move.

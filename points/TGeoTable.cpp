@@ -59,6 +59,15 @@ std::string ColumnNumber(double value, double multiplier, int decimals) {
     return value == NoValue ? std::string() : FormatFixed(decimals, value * multiplier);
 }
 
+// FitPointText without the round trip through Windows-1250 for the usual
+// short ASCII text, which the code page keeps as it is.
+std::string FitText(const std::string &utf8, std::size_t capacity) {
+    if (utf8.size() <= capacity &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
+    return FitPointText(utf8, capacity);
+}
+
 } // namespace
 
 TGeoTable::~TGeoTable() {
@@ -259,8 +268,8 @@ bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double 
         return false;
     TGeoPointGNSS p;
     p.id = static_cast<std::int32_t>(PointList.size()) + 1;
-    p.name = FitPointText(nr, PointNameCapacity);
-    p.code = FitPointText(code, PointCodeCapacity);
+    p.name = FitText(nr, PointNameCapacity);
+    p.code = FitText(code, PointCodeCapacity);
     p.x = x;
     p.y = y;
     p.h = h;

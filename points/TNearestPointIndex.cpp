@@ -1,0 +1,194 @@
+#include "points/TNearestPointIndex.h"
+
+#include "points/Numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace satrove {
+namespace {
+
+// Points per leaf: a leaf is scanned whole, so a few points per leaf are
+// cheaper than deeper trees.
+constexpr std::int32_t kLeafSize = 8;
+
+} // namespace
+
+TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points) : FSlotOf(points.size(), -1) {
+    FEntries.reserve(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p)
+        if (std::isfinite(points[p].x) && std::isfinite(points[p].y))
+            FEntries.push_back({points[p].x, points[p].y, static_cast<std::int32_t>(p), true});
+    const std::size_t n = FEntries.size();
+    FLeafOf.assign(n, -1);
+    FRemaining = static_cast<std::int32_t>(n);
+    FNodes.reserve(n / kLeafSize * 2 + 2);
+    if (n > 0)
+        Build(0, static_cast<std::int32_t>(n), -1);
+    for (std::size_t s = 0; s < n; ++s)
+        FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
+}
+
+std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
+    const std::int32_t id = static_cast<std::int32_t>(FNodes.size());
+    FNodes.push_back(Node{});
+    const auto first = FEntries.begin() + begin;
+    const auto last = FEntries.begin() + end;
+    Node node{};
+    node.Begin = begin;
+    node.End = end;
+    node.Left = node.Right = -1;
+    node.Parent = parent;
+    node.Alive = end - begin;
+    node.X0 = node.X1 = first->X;
+    node.Y0 = node.Y1 = first->Y;
+    node.FirstPosition = first->Position;
+    for (auto e = first; e != last; ++e) {
+        node.X0 = std::min(node.X0, e->X);
+        node.X1 = std::max(node.X1, e->X);
+        node.Y0 = std::min(node.Y0, e->Y);
+        node.Y1 = std::max(node.Y1, e->Y);
+        node.FirstPosition = std::min(node.FirstPosition, e->Position);
+    }
+
+    if (end - begin <= kLeafSize) {
+        std::fill(FLeafOf.begin() + begin, FLeafOf.begin() + end, id);
+        FNodes[static_cast<std::size_t>(id)] = node;
+        return id;
+    }
+
+    // Split the wider side at the median. Equal coordinates are ordered by
+    // position, which keeps the lower positions of a cluster of duplicates
+    // together on one side.
+    const std::int32_t mid = begin + (end - begin) / 2;
+    if ((node.X1 - node.X0) >= (node.Y1 - node.Y0))
+        std::nth_element(first, FEntries.begin() + mid, last, [](const Entry& a, const Entry& b) {
+            return a.X != b.X ? a.X < b.X : a.Position < b.Position;
+        });
+    else
+        std::nth_element(first, FEntries.begin() + mid, last, [](const Entry& a, const Entry& b) {
+            return a.Y != b.Y ? a.Y < b.Y : a.Position < b.Position;
+        });
+
+    node.Left = Build(begin, mid, id);
+    node.Right = Build(mid, end, id);
+    FNodes[static_cast<std::size_t>(id)] = node;
+    return id;
+}
+
+void TNearestPointIndex::Remove(int position) {
+    if (position < 0 || position >= Size())
+        return;
+    const std::int32_t slot = FSlotOf[static_cast<std::size_t>(position)];
+    if (slot < 0 || !FEntries[static_cast<std::size_t>(slot)].Alive)
+        return;
+    FEntries[static_cast<std::size_t>(slot)].Alive = false;
+    --FRemaining;
+    for (std::int32_t id = FLeafOf[static_cast<std::size_t>(slot)]; id >= 0;
+         id = FNodes[static_cast<std::size_t>(id)].Parent)
+        --FNodes[static_cast<std::size_t>(id)].Alive;
+}
+
+// The least Distance2D any point of the box can have from (xp, yp): the
+// distance to the box's point nearest to it. Each step of Distance2D rounds
+// monotonically, so a point farther out along either axis never comes out
+// nearer.
+double TNearestPointIndex::Bound(const Node& node, double xp, double yp) const {
+    const double cx = std::clamp(xp, node.X0, node.X1);
+    const double cy = std::clamp(yp, node.Y0, node.Y1);
+    return Distance2D(xp, yp, cx, cy);
+}
+
+namespace {
+
+// The square of the plane distance, as Distance2D squares it but without
+// the root, to pass over what is clearly farther than the best so far.
+inline double SquaredDistance(double xp, double yp, double x, double y) {
+    const double dx = x - xp;
+    const double dy = y - yp;
+    return dx * dx + dy * dy;
+}
+
+// A square this much larger than the best distance squared belongs to a
+// distance that Distance2D rounds above the best, however each of them was
+// rounded. Below kTinySquare the squares lose relative precision, and every
+// decision is left to Distance2D itself.
+constexpr double kClearlyFarther = 1 + 1e-9;
+constexpr double kTinySquare = 1e-200;
+
+} // namespace
+
+int TNearestPointIndex::Nearest(double xp, double yp, double& distance) const {
+    distance = NoValue;
+    if (FRemaining == 0 || std::isnan(xp) || std::isnan(yp))
+        return -1;
+
+    double best = NoValue;
+    std::int32_t bestPosition = -1;
+    // Squares above this are clearly farther than the best; nothing at
+    // NoValue or farther is ever found.
+    const double noValueSquare = NoValue * NoValue * kClearlyFarther;
+    double farSquare = noValueSquare;
+    // Squares below this are clearly nearer than the best.
+    double nearSquare = 0;
+    auto squaredBound = [&](const Node& node) {
+        return SquaredDistance(xp, yp, std::clamp(xp, node.X0, node.X1), std::clamp(yp, node.Y0, node.Y1));
+    };
+
+    struct Pending {
+        std::int32_t Node;
+        double SquaredBound;
+    };
+    // Depth-first with the nearer child first; the tree is balanced, so the
+    // stack never holds more than one entry per level plus one.
+    std::array<Pending, 80> stack;
+    std::size_t top = 0;
+    stack[top++] = {0, squaredBound(FNodes[0])};
+    while (top > 0) {
+        const Pending pending = stack[--top];
+        const Node& node = FNodes[static_cast<std::size_t>(pending.Node)];
+        if (node.Alive == 0 || pending.SquaredBound > farSquare)
+            continue;
+        // A box that could only tie with the best and holds no earlier
+        // position cannot win; its exact bound decides, and is needed only
+        // when the squares cannot tell.
+        if (node.FirstPosition > bestPosition && pending.SquaredBound >= nearSquare && Bound(node, xp, yp) >= best)
+            continue;
+        if (node.Left < 0) {
+            const auto end = FEntries.begin() + node.End;
+            for (auto e = FEntries.begin() + node.Begin; e != end; ++e) {
+                if (!e->Alive || SquaredDistance(xp, yp, e->X, e->Y) > farSquare)
+                    continue;
+                const double d = Distance2D(xp, yp, e->X, e->Y);
+                if (d < best || (bestPosition >= 0 && d == best && e->Position < bestPosition)) {
+                    best = d;
+                    bestPosition = e->Position;
+                    const double square = best * best;
+                    const bool reliable = square > kTinySquare;
+                    farSquare = reliable ? square * kClearlyFarther : noValueSquare;
+                    nearSquare = reliable ? square / kClearlyFarther : 0;
+                }
+            }
+            continue;
+        }
+        const Node& left = FNodes[static_cast<std::size_t>(node.Left)];
+        const Node& right = FNodes[static_cast<std::size_t>(node.Right)];
+        const double leftBound = left.Alive ? squaredBound(left) : 0;
+        const double rightBound = right.Alive ? squaredBound(right) : 0;
+        // The nearer child goes on top so that it is searched first.
+        const bool leftFirst = leftBound <= rightBound;
+        const Pending later = leftFirst ? Pending{node.Right, rightBound} : Pending{node.Left, leftBound};
+        const Pending sooner = leftFirst ? Pending{node.Left, leftBound} : Pending{node.Right, rightBound};
+        if (FNodes[static_cast<std::size_t>(later.Node)].Alive && later.SquaredBound <= farSquare)
+            stack[top++] = later;
+        if (FNodes[static_cast<std::size_t>(sooner.Node)].Alive && sooner.SquaredBound <= farSquare)
+            stack[top++] = sooner;
+    }
+    if (bestPosition >= 0)
+        distance = best;
+    return bestPosition;
+}
+
+} // namespace satrove

@@ -1,0 +1,147 @@
+// Surveys of a few thousand points. Generated twice with the same seed, once
+// with the survey loop's spatial index and once with the table's linear
+// search, the two RAW files must be the same byte for byte. The quick check
+// that a large list lies inside the geoid grid must still refuse a single
+// point outside it.
+
+#include "SurveyEnvironment.h"
+#include "TestSupport.h"
+#include "generator/DateTime.h"
+#include "generator/GenerateRawFile.h"
+#include "platform/Random.h"
+#include "points/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+using test::ReadFile;
+using test::SurveyEnvironment;
+
+// A site of scattered clusters, a regular 10 m lattice (many exact ties),
+// a line of points and repeated positions; some two-decimal values (they get
+// millimetre noise), some points without height.
+std::vector<std::string> SitePoints(int count) {
+    std::mt19937_64 rng(5776000);
+    std::uniform_real_distribution<double> site(0, 3000);
+    std::normal_distribution<double> spread(0, 15);
+    std::vector<std::string> lines;
+    double cx = 0, cy = 0;
+    for (int i = 0; i < count; ++i) {
+        double x = 0, y = 0;
+        switch (i % 4) {
+        case 0: // lattice
+            x = 5776000.0 + (i / 4 % 40) * 10.0;
+            y = 7502000.0 + (i / 160) * 10.0;
+            break;
+        case 1: // clusters
+            if (i % 200 == 1) {
+                cx = site(rng);
+                cy = site(rng);
+            }
+            x = 5776000.0 + cx + spread(rng);
+            y = 7502000.0 + cy + spread(rng);
+            break;
+        case 2: // a line
+            x = 5777500.0 + i * 0.75;
+            y = 7503000.0 + i * 0.5;
+            break;
+        default: // a position measured before
+            x = 5776000.0 + (i % 37) * 10.0;
+            y = 7502000.0 + (i % 11) * 10.0;
+        }
+        const int decimals = i % 3 == 0 ? 2 : 3;
+        std::string line = std::to_string(i + 1) + " " + FormatFixed(decimals, x) + " " + FormatFixed(decimals, y);
+        if (i % 29 != 5)
+            line += " " + FormatFixed(decimals, 120.0 + (i % 71) * 0.37) + " pkt";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Case {
+    const char* Name;
+    bool AutoOrder;
+    bool DoubleMeasurement;
+    bool Pairs;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SearchIdentity : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SearchIdentity, IndexedAndLinearRunsWriteTheSameBytes) {
+    SurveyEnvironment env;
+    GenerationOptions options;
+    options.DetailPointsFile = env.WritePoints("pikiety.txt", SitePoints(6000));
+    options.ControlPointsFile =
+        env.WritePoints("osnowa.txt", {"K1 5776010.000 7502010.000 121.000", "K2 5778000.000 7504000.000 125.000",
+                                       "K3 5777000.000 7503000.000 123.000"});
+    options.StartDate = EncodeDate(2021, 7, 15);
+    options.GridFolder = env.GridsFolder();
+    options.GridName = "polska";
+    options.AutoOrder = GetParam().AutoOrder;
+    options.DoubleMeasurement = GetParam().DoubleMeasurement;
+    options.DoubleMeasurementPairs = GetParam().Pairs;
+
+    options.RawFile = env.File("indexed.raw");
+    SetRandSeed(20210715);
+    ASSERT_TRUE(GenerateRawFile(options));
+    options.RawFile = env.File("linear.raw");
+    options.LinearSearch = true;
+    SetRandSeed(20210715);
+    ASSERT_TRUE(GenerateRawFile(options));
+
+    const std::string indexed = ReadFile(env.File("indexed.raw"));
+    const std::string linear = ReadFile(env.File("linear.raw"));
+    // The file names differ only in the job record's name.
+    const std::string indexedBody = indexed.substr(indexed.find('\n'));
+    const std::string linearBody = linear.substr(linear.find('\n'));
+    ASSERT_GT(indexedBody.size(), 6000u * 3 * 40);
+    EXPECT_TRUE(indexedBody == linearBody)
+        << "first difference at byte "
+        << std::mismatch(indexedBody.begin(), indexedBody.end(), linearBody.begin(), linearBody.end()).first -
+               indexedBody.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(GenerateRawFile, SearchIdentity,
+                         ::testing::Values(Case{"AutoOrderSingle", true, false, true},
+                                           Case{"AutoOrderPairs", true, true, true},
+                                           Case{"AutoOrderSecondSeries", true, true, false},
+                                           Case{"ListOrderSecondSeries", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(GenerateRawFile, OnePointOutsideTheGridAmongThousandsIsRefused) {
+    SurveyEnvironment env;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4000; ++i)
+        lines.push_back(std::to_string(i + 1) + " " + FormatFixed(3, 5790000.123 + (i / 64) * 5.0) + " " +
+                        FormatFixed(3, 7500000.456 + (i % 64) * 1.0) + " 100.123");
+    GenerationOptions options;
+    options.StartDate = EncodeDate(2021, 7, 15);
+    options.GridFolder = env.GridsFolder();
+    options.GridName = "kwazigeoida"; // covers 52.0..52.5 N only
+    options.RawFile = env.File("wynik.raw");
+
+    options.DetailPointsFile = env.WritePoints("wewnatrz.txt", lines);
+    SetRandSeed(1);
+    ASSERT_TRUE(GenerateRawFile(options)) << (env.Messages.entries.empty() ? "" : env.Messages.entries.back().text);
+
+    lines.insert(lines.begin() + 2500, "poza 5800000.123 7510000.456 100.0");
+    options.DetailPointsFile = env.WritePoints("jeden-poza.txt", lines);
+    options.RawFile = env.File("wynik-2.raw");
+    SetRandSeed(1);
+    EXPECT_FALSE(GenerateRawFile(options));
+    EXPECT_FALSE(std::filesystem::exists(options.RawFile));
+    ASSERT_FALSE(env.Messages.entries.empty());
+    EXPECT_NE(env.Messages.entries.back().text.find("„poza”"), std::string::npos) << env.Messages.entries.back().text;
+}
+
+} // namespace
+} // namespace satrove
