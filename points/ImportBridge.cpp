@@ -29,6 +29,14 @@ constexpr const char *kUserKey = "Software/Terravik/Punktor";
 constexpr int kReportedLines = 10;
 
 TGeoTable *gImportTarget = nullptr;
+
+// The most points one import takes. A point costs a few hundred bytes in
+// memory, so a list beyond this (a multi-gigabyte file) is refused as a
+// whole instead of exhausting the memory or being cut short silently.
+constexpr std::size_t kDefaultImportPointLimit = 10'000'000;
+std::size_t gImportPointLimit = kDefaultImportPointLimit;
+std::size_t gImportedPoints = 0;
+bool gImportOverflow = false;
 std::string gProgramFolderOverride;
 
 bool IsFile(const std::string &path) {
@@ -160,8 +168,22 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     const auto rejected = library.Function<TGetRejectedLines>("GetRejectedLines");
 
     setup(1, 1, " ", "NXYHK");
+    gImportedPoints = 0;
+    gImportOverflow = false;
+    const int countBefore = gImportTarget ? gImportTarget->Count() : 0;
     // File names travel in the file system's own encoding, so any name opens.
     load(callback, fileName.c_str());
+
+    if (gImportOverflow) {
+        if (gImportTarget && countBefore >= 0 &&
+            gImportTarget->PointList.size() > static_cast<std::size_t>(countBefore))
+            gImportTarget->PointList.resize(static_cast<std::size_t>(countBefore));
+        std::string text = LocalizedMessage("msgTooManyPoints", "Plik zawiera zbyt wiele punktów (więcej niż %1). "
+                                                                "Nie wczytano żadnego punktu z pliku:");
+        ReplaceAllText(text, "%1", std::to_string(gImportPointLimit));
+        Messages().Warning(text + "\n" + fileName);
+        return false;
+    }
 
     if (rejected) {
         std::array<std::int32_t, kReportedLines> lines{};
@@ -173,12 +195,20 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
 }
 
 extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
-    if (!gImportTarget)
+    if (!gImportTarget || gImportOverflow)
         return;
+    if (++gImportedPoints > gImportPointLimit) {
+        gImportOverflow = true;
+        return;
+    }
     gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
 }
 
 TGeoTable *ImportTarget() { return gImportTarget; }
 void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
+
+void SetImportPointLimitForTesting(std::size_t limit) {
+    gImportPointLimit = limit == 0 ? kDefaultImportPointLimit : limit;
+}
 
 } // namespace satrove

@@ -3,6 +3,7 @@
 // the file types it reads, and runs one import that calls back once per point.
 // The library is loaded for each call and unloaded afterwards.
 
+#include <cstddef>
 #include <string>
 
 namespace satrove {
@@ -42,6 +43,11 @@ extern "C" void PointCallback(const char *nr, const char *code, double x, double
 // The table that the running import fills (one import at a time).
 TGeoTable *ImportTarget();
 void SetImportTarget(TGeoTable *table);
+
+// One import takes at most ten million points; a longer list is refused as a
+// whole with a warning (ImportPoints answers false). Tests lower the limit;
+// 0 restores it.
+void SetImportPointLimitForTesting(std::size_t limit);
 
 // Replaces the program's folder in the library search (tests only); empty restores it.
 void SetProgramFolderForTesting(const std::string &folder);

@@ -218,5 +218,20 @@ TEST_F(Bridge, DestroyedTableIsNoLongerTheImportTarget) {
     PointCallback("1", "", 1, 2, 3); // with no target the point goes nowhere, safely
 }
 
+TEST_F(Bridge, ListsBeyondThePointLimitAreRefusedAsAWhole) {
+    table.AddPoint("stary", "", 1, 2, 3);
+    SetImportPointLimitForTesting(2);
+    test::WriteFile(dir.File("three.txt"), "1 10 10\r\n2 20 20\r\n3 30 30\r\n");
+    test::WriteFile(dir.File("two.txt"), "1 10 10\r\n2 20 20\r\n");
+    EXPECT_FALSE(table.ImportFile(dir.File("three.txt")));
+    EXPECT_EQ(table.Count(), 1);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_NE(messages.entries[0].text.find("więcej niż 2"), std::string::npos) << messages.entries[0].text;
+    EXPECT_NE(messages.entries[0].text.find("three.txt"), std::string::npos);
+    EXPECT_TRUE(table.ImportFile(dir.File("two.txt")));
+    EXPECT_EQ(table.Count(), 3);
+    SetImportPointLimitForTesting(0);
+}
+
 } // namespace
 } // namespace satrove
