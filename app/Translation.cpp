@@ -251,12 +251,14 @@ void TLanguage::Translate() {
     const TIniFile file(FLanguageFile);
     if (!FUseProperties)
         FProperties = file.ReadSection(kTranslations);
-    for (const std::string& entry : FProperties) {
-        if (Trim(entry).empty())
+    // One read of the file for every entry: a language file of a million
+    // lines must not be read a million times.
+    std::vector<std::string> values = file.ReadStrings(kTranslations, FProperties, "");
+    for (std::size_t i = 0; i < FProperties.size(); ++i) {
+        if (Trim(FProperties[i]).empty())
             continue;
-        std::string value = file.ReadString(kTranslations, entry, "");
-        ReplaceAllText(value, "#13", "\r");
-        ApplyValue(entry, NormaliseLineBreaks(std::move(value)));
+        ReplaceAllText(values[i], "#13", "\r");
+        ApplyValue(FProperties[i], NormaliseLineBreaks(std::move(values[i])));
     }
     if (OnAfterTranslation)
         OnAfterTranslation(*this);

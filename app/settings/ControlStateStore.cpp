@@ -65,6 +65,9 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
+// The most cells a grid section may ask for.
+constexpr long long kMaxGridCells = 4'000'000;
+
 int ParseCount(const std::string& text, const char* what) {
     // A hand-edited count must not make the program allocate without end.
     const auto value = ParseInt(text);
@@ -362,10 +365,15 @@ void LoadGridState(TIniFile& ini, QTableWidget* grid) {
     const std::string rowCount = ini.ReadString(name, "RowCount", "");
     if (rowCount.empty())
         return;
-    grid->setRowCount(ParseCount(rowCount, "RowCount"));
+    const int rows = ParseCount(rowCount, "RowCount");
     const std::string columnCount = ini.ReadString(name, "ColCount", "");
-    if (!columnCount.empty())
-        grid->setColumnCount(ParseCount(columnCount, "ColCount"));
+    const int columns = columnCount.empty() ? grid->columnCount() : ParseCount(columnCount, "ColCount");
+    // Every cell is visited on loading: a million rows by a million columns
+    // would never end.
+    if (static_cast<long long>(rows) * columns > kMaxGridCells)
+        throw std::invalid_argument("grid of " + rowCount + " x " + std::to_string(columns) + " cells is too large");
+    grid->setRowCount(rows);
+    grid->setColumnCount(columns);
     if (!ReadGridDirectly(ini, grid))
         ReadGridByKeys(ini, grid);
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace satrove {
 namespace {
@@ -169,11 +171,15 @@ std::optional<int> ParseInteger(std::string_view text) {
 }
 
 std::vector<std::string> DecodeLines(std::string bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-            bytes.erase(0, 3);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0 && IsValidUtf8(bytes)) {
+        bytes.erase(0, 3);
         return SplitLines(bytes);
     }
+    // Windows-1250 text can happen to be valid UTF-8 ("PÓŁNOC" is), but then
+    // it decodes to characters the code page does not hold; a file written
+    // by this program must read back as written.
+    if (IsValidUtf8(bytes) && AnsiToUtf8(Utf8ToAnsi(bytes)) == bytes)
+        return SplitLines(bytes);
     return SplitLines(AnsiToUtf8(bytes));
 }
 
@@ -304,17 +310,33 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     const std::vector<std::string> lines = ReadLines();
     std::vector<std::string> keys;
-    std::vector<std::string> folded;
+    // A set, not a list: a section of a million keys must not take a
+    // million squared comparisons.
+    std::unordered_set<std::string> folded;
     for (const auto& [begin, end] : FindSections(lines, section))
         for (std::size_t i = begin + 1; i < end; ++i)
-            if (const auto entry = ParseKeyLine(lines[i])) {
-                std::string fold = Fold(entry->key);
-                if (std::find(folded.begin(), folded.end(), fold) == folded.end()) {
-                    keys.emplace_back(entry->key);
-                    folded.push_back(std::move(fold));
-                }
-            }
+            if (const auto entry = ParseKeyLine(lines[i]); entry && folded.insert(Fold(entry->key)).second)
+                keys.emplace_back(entry->key);
     return keys;
+}
+
+std::vector<std::string> TIniFile::ReadStrings(std::string_view section, const std::vector<std::string>& keys,
+                                               std::string_view defaultValue) const {
+    const std::vector<std::string> lines = ReadLines();
+    // The first line of each key wins, as in ReadString.
+    std::unordered_map<std::string, std::size_t> first;
+    for (const auto& [begin, end] : FindSections(lines, section))
+        for (std::size_t i = begin + 1; i < end; ++i)
+            if (const auto entry = ParseKeyLine(lines[i]))
+                first.try_emplace(Fold(entry->key), i);
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const std::string& key : keys) {
+        const auto it = first.find(Fold(key));
+        values.push_back(it == first.end() ? std::string(defaultValue)
+                                           : CleanValue(ParseKeyLine(lines[it->second])->rawValue));
+    }
+    return values;
 }
 
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(std::string_view section) const {

@@ -64,6 +64,10 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
     // Keys of a section in file order (each once).
     std::vector<std::string> ReadSection(std::string_view section) const;
+    // The values of many keys of one section, each as ReadString answers it,
+    // with one read of the file for all of them.
+    std::vector<std::string> ReadStrings(std::string_view section, const std::vector<std::string>& keys,
+                                         std::string_view defaultValue) const;
     // Keys and values of a section in file order, values cleaned as by
     // ReadString (one read of the file for a whole section).
     std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
