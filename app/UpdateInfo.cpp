@@ -36,7 +36,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 double UpdateInfo::Version() const { return StrToFloatAny(VersionText); }
 
 UpdateInfo ParseUpdateInfo(std::string_view fileContent) {
-    const std::vector<std::string> lines = SplitLines(fileContent);
+    // Only the first three lines are looked at, however much the server sent.
+    std::vector<std::string> lines;
+    while (lines.size() < 3 && !fileContent.empty()) {
+        const auto end = fileContent.find_first_of("\r\n");
+        lines.emplace_back(fileContent.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        const bool crlf = fileContent[end] == '\r' && end + 1 < fileContent.size() && fileContent[end + 1] == '\n';
+        fileContent.remove_prefix(end + (crlf ? 2 : 1));
+    }
     const auto line = [&lines](std::size_t index) {
         return index < lines.size() ? AnsiToUtf8(lines[index]) : std::string();
     };

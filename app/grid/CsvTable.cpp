@@ -5,6 +5,7 @@
 #include "platform/IoError.h"
 #include "points/TextFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -91,25 +92,49 @@ std::string CsvTable::JoinTitles(const Row& titles, bool keepFormat) {
 }
 
 CsvTable CsvTable::Read(const std::string& path) {
+    const auto tooLarge = [&path] {
+        return IoError(path, "plik CSV ma ponad " + std::to_string(MaxFileBytes >> 20) +
+                                 " MB, więcej niż siatka punktów przyjmuje");
+    };
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MaxFileBytes)
+        throw tooLarge();
     std::string content = ReadFileBytes(path);
+    if (content.size() > MaxFileBytes)
+        throw tooLarge();
     // Spreadsheets often save UTF-8; a Windows-1250 file with Polish letters
     // is practically never valid UTF-8, so the check tells the two apart.
     bool utf8 = content.starts_with(Utf8Mark);
     if (utf8)
         content.erase(0, Utf8Mark.size());
-    else
-        utf8 = IsValidUtf8(content);
+    else // only characters the code page holds: "PÓŁNOC" in Windows-1250 is valid UTF-8 too
+        utf8 = IsValidUtf8(content) && AnsiToUtf8(Utf8ToAnsi(content)) == content;
     CsvTable table;
     bool first = true;
-    for (const std::string& raw : SplitLines(content)) {
-        if (raw.empty())
+    std::size_t cells = 0;
+    const std::vector<std::string> lines = SplitLines(content);
+    content = std::string();
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].empty())
             continue;
-        const std::string line = utf8 ? raw : AnsiToUtf8(raw);
+        const std::string line = utf8 ? lines[n] : AnsiToUtf8(lines[n]);
         if (first) {
             table.Separator = DetectSeparator(line);
             first = false;
         }
+        // Counted before the line is split, so that a line of millions of
+        // separators is refused without millions of cells being made.
+        std::size_t fields = 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), table.Separator));
+        if (line.find('"') != std::string::npos)
+            fields += static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+        if (fields > MaxColumns)
+            throw IoError(path, "wiersz " + std::to_string(n + 1) + " pliku CSV ma ponad " +
+                                    std::to_string(MaxColumns) + " pól");
         table.Rows.push_back(SplitLine(line, table.Separator));
+        cells += table.Rows.back().size();
+        if (cells > MaxCells)
+            throw IoError(path, "plik CSV ma ponad " + std::to_string(MaxCells) +
+                                    " pól, więcej niż siatka punktów przyjmuje (wiersz " + std::to_string(n + 1) + ")");
     }
     if (!table.Rows.empty())
         table.ColumnCount = static_cast<int>(table.Rows.front().size());

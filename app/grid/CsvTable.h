@@ -12,6 +12,7 @@
 //
 // Texts in memory are UTF-8.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,14 @@ public:
     // characters is written whole.
     static std::string JoinTitles(const Row& titles, bool keepFormat);
 
-    // Reads a whole file. Throws IoError when it cannot be read.
+    // Bounds of a file that is read: the grid keeps every cell in memory and
+    // on screen, so a file beyond them is refused rather than read in part.
+    static constexpr std::uintmax_t MaxFileBytes = 32u << 20; // 32 MiB
+    static constexpr std::size_t MaxColumns = 1000;           // fields of one line
+    static constexpr std::size_t MaxCells = 2'000'000;        // fields of the whole file
+
+    // Reads a whole file. Throws IoError when it cannot be read or goes
+    // beyond the bounds above (the reason says which, and where).
     static CsvTable Read(const std::string& path);
 
     // Writes `lines` (UTF-8, without line ends) as Windows-1250 with CR LF.
