@@ -1,0 +1,108 @@
+// The settings file: the fuzz input is the file; its first bytes choose a
+// section, a key and a value to write. Every kind of read is made on that
+// section and key and on every section and key the file itself names, then
+// one write and the reads again.
+
+#include "FuzzInputFile.h"
+#include "app/settings/IniFile.h"
+#include "platform/AnsiText.h"
+#include "platform/IoError.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using satrove::TIniFile;
+
+void ReadEveryKind(const TIniFile& ini, const std::string& section, const std::string& key) {
+    const std::string text = ini.ReadString(section, key, "\x01");
+    if (text != "\x01" && satrove::Utf8Length(text) > TIniFile::MaxValueLength)
+        std::abort();
+    const int number = ini.ReadInteger(section, key, 12345);
+    if (ini.ReadBool(section, key, number != 0) != (number != 0))
+        std::abort();
+    const double value = ini.ReadFloat(section, key, 0.5);
+    const double date = ini.ReadDate(section, key, -1.0);
+    if (std::isnan(value) || std::isnan(date))
+        std::abort();
+    const bool exists = ini.ValueExists(section, key);
+    if (exists && !ini.SectionExists(section))
+        std::abort();
+    if (!exists && text != "\x01")
+        std::abort();
+}
+
+void ReadAll(const TIniFile& ini, const std::string& section, const std::string& key) {
+    ReadEveryKind(ini, section, key);
+    // Sections and keys the file names, at most a few of each.
+    int sections = 0;
+    for (const std::string& line : ini.ReadLines()) {
+        if (line.empty() || line.front() != '[' || ++sections > 2)
+            continue;
+        const std::string name =
+            line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+        const auto keys = ini.ReadSection(name);
+        const auto values = ini.ReadSectionValues(name);
+        if (keys.size() > values.size())
+            std::abort();
+        for (const auto& [k, v] : values)
+            if (satrove::Utf8Length(v) > TIniFile::MaxValueLength)
+                std::abort();
+        for (std::size_t i = 0; i < keys.size() && i < 2; ++i)
+            ReadEveryKind(ini, name, keys[i]);
+        // Many keys in one read answer what the reads one by one answer.
+        std::vector<std::string> asked(
+            keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(keys.size(), 8)));
+        asked.push_back(key);
+        const auto many = ini.ReadStrings(name, asked, "\x01");
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            if (many[i] != ini.ReadString(name, asked[i], "\x01"))
+                std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Floats and dates are read in the user's regional format.
+    std::setlocale(LC_ALL, "pl_PL.UTF-8");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const std::string section = in.ConsumeRandomLengthString(16);
+    const std::string key = in.ConsumeRandomLengthString(16);
+    const std::string value = in.ConsumeRandomLengthString(32);
+    const std::string content = in.ConsumeRemainingBytesAsString();
+    const std::string path =
+        satrove::fuzz::WriteInputFile("settings.ini", reinterpret_cast<const uint8_t*>(content.data()), content.size());
+
+    TIniFile ini(path);
+    ReadAll(ini, section, key);
+    if (content.size() % 4 != 0)
+        return 0; // one input in four is written to as well
+    try {
+        ini.WriteString(section, key, value);
+        if (!ini.ValueExists(section, key))
+            std::abort(); // a write that succeeded must be found again
+    } catch (const std::invalid_argument&) {
+        // A name or value the format cannot hold: refused, file untouched.
+    } catch (const satrove::IoError&) {
+        std::abort(); // the folder is writable
+    }
+    ReadEveryKind(ini, section, key);
+    ini.EraseSection(section);
+    if (ini.SectionExists(section) && !section.empty())
+        std::abort();
+    return 0;
+}
