@@ -1,6 +1,7 @@
 #include "geodesy/PlaneToGeodetic.h"
 
 #include "geodesy/CoordinateSystems.h"
+#include "geodesy/ExtendedTrig.h"
 
 #include <cmath>
 #include <numbers>
@@ -47,23 +48,23 @@ void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
     // Krueger's series from the normalised plane to the conformal sphere.
     const auto &c = p.InverseCoefficients;
     const Extended xi1 =
-        (((c[0] * std::sin(2 * xi) * std::cosh(2 * eta) + c[1] * std::sin(4 * xi) * std::cosh(4 * eta)) +
-          c[2] * std::sin(6 * xi) * std::cosh(6 * eta)) +
-         c[3] * std::sin(8 * xi) * std::cosh(8 * eta)) +
+        (((c[0] * trig::Sin(2 * xi) * std::cosh(2 * eta) + c[1] * trig::Sin(4 * xi) * std::cosh(4 * eta)) +
+          c[2] * trig::Sin(6 * xi) * std::cosh(6 * eta)) +
+         c[3] * trig::Sin(8 * xi) * std::cosh(8 * eta)) +
         xi;
     const Extended eta1 =
-        (((c[0] * std::cos(2 * xi) * std::sinh(2 * eta) + c[1] * std::cos(4 * xi) * std::sinh(4 * eta)) +
-          c[2] * std::cos(6 * xi) * std::sinh(6 * eta)) +
-         c[3] * std::cos(8 * xi) * std::sinh(8 * eta)) +
+        (((c[0] * trig::Cos(2 * xi) * std::sinh(2 * eta) + c[1] * trig::Cos(4 * xi) * std::sinh(4 * eta)) +
+          c[2] * trig::Cos(6 * xi) * std::sinh(6 * eta)) +
+         c[3] * trig::Cos(8 * xi) * std::sinh(8 * eta)) +
         eta;
 
     const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
-    const Extended chi = std::asin(std::cos(g) * std::sin(xi1));
+    const Extended chi = std::asin(trig::Cos(g) * trig::Sin(xi1));
 
     const auto &q = p.LatitudeCoefficients;
-    const Extended phi = (((chi + q[0] * std::sin(2 * chi)) + q[1] * std::sin(4 * chi)) + q[2] * std::sin(6 * chi)) +
-                         q[3] * std::sin(8 * chi);
-    const Extended lambda = std::atan(std::tan(g) / std::cos(xi1));
+    const Extended phi = (((chi + q[0] * trig::Sin(2 * chi)) + q[1] * trig::Sin(4 * chi)) + q[2] * trig::Sin(6 * chi)) +
+                         q[3] * trig::Sin(8 * chi);
+    const Extended lambda = std::atan(trig::Tan(g) / trig::Cos(xi1));
 
     lat = (phi * 180) / kPi;
     lon = (lambda * 180) / kPi + p.CentralMeridian;
