@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -26,6 +27,33 @@ std::string WriteFixed(int decimals, double value) {
     std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
     if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);
+    return text;
+}
+
+constexpr double kTwoPow52 = 4503599627370496.0;
+constexpr double kTwoPow50 = 1125899906842624.0;
+
+// The integer n / 10^decimals in fixed notation; never "-0.000".
+std::string WriteScaledInteger(int decimals, std::int64_t n) {
+    char digits[24];
+    const bool negative = n < 0;
+    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (count <= decimals)
+        digits[count++] = '0';
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) + 2);
+    if (negative)
+        text += '-';
+    for (int i = count - 1; i >= 0; --i) {
+        text += digits[i];
+        if (i == decimals && decimals > 0)
+            text += '.';
+    }
     return text;
 }
 
@@ -75,7 +103,20 @@ std::string FormatFixed(int decimals, double value) {
     if (decimals > 20 || decimals < 0)
         throw std::invalid_argument("Invalid argument");
     double s = value * kPow10[decimals];
-    if (std::fabs(s) < 18446744073709551616.0) {
+    const double magnitude = std::fabs(s);
+    if (magnitude < kTwoPow50 && std::fegetround() == FE_TONEAREST) {
+        // Adding and removing 2^52 rounds to the nearest integer, halves to
+        // even, in the processor's rounding mode (already to-nearest).
+        const double shift = std::copysign(kTwoPow52, s);
+        s = (s + shift) - shift;
+        // Below 2^50 the decimal digits of s * 10^-decimals, written with
+        // `decimals` digits, are exactly the digits of the integer s: the
+        // scaled-back double lies within a relative 2^-52 of s / 10^decimals
+        // (one rounding of the product, one of the constant 10^-decimals),
+        // less than a quarter of a unit of the last written digit.
+        return WriteScaledInteger(decimals, static_cast<std::int64_t>(s));
+    }
+    if (magnitude < 18446744073709551616.0) {
         const int previous = std::fegetround();
         std::fesetround(FE_TONEAREST);
         s = std::nearbyint(s);

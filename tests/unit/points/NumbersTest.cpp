@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <charconv>
 #include <ostream>
+#include <random>
+#include <string>
 #include <stdexcept>
 
 using namespace satrove;
@@ -82,4 +85,36 @@ TEST(Geometry, DistanceOffsetAndSeconds) {
     EXPECT_NEAR(dx, 0.0, 1e-15);
     EXPECT_DOUBLE_EQ(dy, 2.0);
     EXPECT_DOUBLE_EQ(DaysToSeconds(0.5), 43200.0);
+}
+
+// The direct path through the scaled integer must give exactly the text of
+// the general rule: scale, round half to even, scale back, write fixed.
+TEST(FormatFixed, AgreesWithTheGeneralRuleOnRandomValues) {
+    auto reference = [](int decimals, double value) {
+        static const double up[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                                    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+        static const double down[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9, 1e-10,
+                                      1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20};
+        double s = value * up[decimals];
+        if (std::fabs(s) < 18446744073709551616.0)
+            s = std::nearbyint(s);
+        char buffer[400];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, s * down[decimals], std::chars_format::fixed,
+                                       decimals)
+                             .ptr;
+        std::string text(buffer, end);
+        if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+            text.erase(0, 1);
+        return text;
+    };
+    std::mt19937_64 generator(20210715);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 17);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(generator() % 21);
+        double value = mantissa(generator) * std::pow(10.0, exponent(generator));
+        if (i % 4 == 0) // exact halves and short decimals, where rounding ties live
+            value = std::round(value * 1000.0) / 1000.0 + 0.0005;
+        ASSERT_EQ(FormatFixed(decimals, value), reference(decimals, value)) << decimals << " " << value;
+    }
 }
