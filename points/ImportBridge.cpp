@@ -8,10 +8,13 @@
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace satrove {
 namespace {
@@ -38,6 +41,28 @@ std::size_t gImportPointLimit = kDefaultImportPointLimit;
 std::size_t gImportedPoints = 0;
 bool gImportOverflow = false;
 std::string gProgramFolderOverride;
+
+// Room for one point a line, so a list of millions of points is not copied
+// again and again as it grows. Counting the line ends reads the file in
+// blocks, in bounded memory.
+void ReserveForLines(const std::string &fileName) {
+    if (!gImportTarget || gImportTarget->GeoTableType() != TGeoTableType::gttMemory)
+        return;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return;
+    std::vector<char> block(1 << 20);
+    std::size_t lines = 1;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        lines += static_cast<std::size_t>(std::count(block.data(), block.data() + got, '\n'));
+        if (lines > gImportPointLimit)
+            break;
+    }
+    auto &list = gImportTarget->PointList;
+    list.reserve(list.size() + std::min(lines, gImportPointLimit));
+}
 
 bool IsFile(const std::string &path) {
     std::error_code ec;
@@ -171,6 +196,7 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     gImportedPoints = 0;
     gImportOverflow = false;
     const int countBefore = gImportTarget ? gImportTarget->Count() : 0;
+    ReserveForLines(fileName);
     // File names travel in the file system's own encoding, so any name opens.
     load(callback, fileName.c_str());
 
