@@ -85,4 +85,28 @@ inline Extended Tan(Extended x) {
     return (q & 1) ? -1 / std::tan(r) : std::tan(r);
 }
 
+// Hyperbolic cosine and sine of one argument together. Below half of ln 2
+// both come from one expm1 by the classic formulas (the ones the C library
+// itself uses there), so the pair costs one exponential instead of two;
+// larger arguments go to the library.
+inline constexpr Extended kHalfLn2 = 0x1.62e42feep-2L;
+
+inline void CoshSinh(Extended x, Extended& c, Extended& s) {
+    const Extended a = std::fabs(x);
+    if (!(a < kHalfLn2)) {
+        c = std::cosh(x);
+        s = std::sinh(x);
+        return;
+    }
+    const Extended t = std::expm1(a);
+    const Extended w = 1 + t;
+    c = a < 0x1p-67L ? w : 1 + (t * t) / (w + w);
+    if (a < 0x1p-32L) {
+        s = x;
+    } else {
+        const Extended h = x < 0 ? -0.5L : 0.5L;
+        s = h * (2 * t - t * t / (t + 1));
+    }
+}
+
 } // namespace satrove::trig

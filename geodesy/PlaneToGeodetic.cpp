@@ -47,16 +47,19 @@ void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
 
     // Krueger's series from the normalised plane to the conformal sphere.
     const auto &c = p.InverseCoefficients;
-    const Extended xi1 =
-        (((c[0] * trig::Sin(2 * xi) * std::cosh(2 * eta) + c[1] * trig::Sin(4 * xi) * std::cosh(4 * eta)) +
-          c[2] * trig::Sin(6 * xi) * std::cosh(6 * eta)) +
-         c[3] * trig::Sin(8 * xi) * std::cosh(8 * eta)) +
-        xi;
-    const Extended eta1 =
-        (((c[0] * trig::Cos(2 * xi) * std::sinh(2 * eta) + c[1] * trig::Cos(4 * xi) * std::sinh(4 * eta)) +
-          c[2] * trig::Cos(6 * xi) * std::sinh(6 * eta)) +
-         c[3] * trig::Cos(8 * xi) * std::sinh(8 * eta)) +
-        eta;
+    Extended ch2 = 0, sh2 = 0, ch4 = 0, sh4 = 0, ch6 = 0, sh6 = 0, ch8 = 0, sh8 = 0;
+    trig::CoshSinh(2 * eta, ch2, sh2);
+    trig::CoshSinh(4 * eta, ch4, sh4);
+    trig::CoshSinh(6 * eta, ch6, sh6);
+    trig::CoshSinh(8 * eta, ch8, sh8);
+    const Extended xi1 = (((c[0] * trig::Sin(2 * xi) * ch2 + c[1] * trig::Sin(4 * xi) * ch4) +
+                           c[2] * trig::Sin(6 * xi) * ch6) +
+                          c[3] * trig::Sin(8 * xi) * ch8) +
+                         xi;
+    const Extended eta1 = (((c[0] * trig::Cos(2 * xi) * sh2 + c[1] * trig::Cos(4 * xi) * sh4) +
+                            c[2] * trig::Cos(6 * xi) * sh6) +
+                           c[3] * trig::Cos(8 * xi) * sh8) +
+                          eta;
 
     const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
     const Extended chi = std::asin(trig::Cos(g) * trig::Sin(xi1));

@@ -36,3 +36,23 @@ TEST(ExtendedTrig, AgreesWithTheLibraryToTheLastBits) {
     EXPECT_LE(worstTan, 4.0L);
     EXPECT_EQ(trig::Sin(1e30L), std::sin(1e30L));
 }
+
+TEST(ExtendedTrig, HyperbolicPairAgreesWithTheLibrary) {
+    auto ulps = [](Extended a, Extended b) {
+        return std::fabs(a - b) / (std::max(std::fabs(a), std::fabs(b)) * std::numeric_limits<Extended>::epsilon());
+    };
+    Extended worst = 0;
+    for (int i = -100000; i <= 100000; ++i) {
+        const Extended x = i * 0.00001L; // -1 .. 1, across the half-ln 2 switch
+        Extended c = 0;
+        Extended s = 0;
+        trig::CoshSinh(x, c, s);
+        worst = std::max({worst, ulps(c, std::cosh(x)), x == 0 ? Extended(0) : ulps(s, std::sinh(x))});
+    }
+    EXPECT_LE(worst, 1.0L);
+    Extended c = 0;
+    Extended s = 0;
+    trig::CoshSinh(0.0L, c, s);
+    EXPECT_EQ(c, 1.0L);
+    EXPECT_EQ(s, 0.0L);
+}
