@@ -17,15 +17,6 @@ namespace {
 constexpr std::int32_t kNoValue = std::numeric_limits<std::int32_t>::min();
 constexpr Extended kNegligibleWeight = 1e-9L;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string LineText(std::size_t line) { return std::to_string(line); }
 
@@ -201,7 +192,7 @@ void TGeoid::Read(const std::string &filePath) {
         if (!reader.Next(line))
             fail(reader.Number() + 1,
                  LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
-        const std::string_view text = Trim(line);
+        const std::string_view text = TrimBlanks(line);
         if (text == "N") {
             data[k] = kNoValue;
             continue;

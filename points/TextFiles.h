@@ -7,6 +7,18 @@
 
 namespace satrove {
 
+// A blank or a tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text without leading and trailing blanks and tabs.
+inline std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
 // Splits a line into fields: separators are the characters 0..30, blank and
 // "|", runs of separators count as one, double quotes group a field (and are
 // dropped). At most 1001 fields.

@@ -21,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Lower case of a Windows-1250 byte (ASCII and the letters with diacritics).
 unsigned char AnsiLower(unsigned char c) {
@@ -62,7 +53,7 @@ unsigned char AnsiLower(unsigned char c) {
 
 // Names compare without regard to case, as the code page defines it.
 std::string Fold(std::string_view name) {
-    std::string ansi = Utf8ToAnsi(Trim(name));
+    std::string ansi = Utf8ToAnsi(TrimBlanks(name));
     for (char& c : ansi)
         c = static_cast<char>(AnsiLower(static_cast<unsigned char>(c)));
     return ansi;
@@ -72,14 +63,14 @@ bool IsComment(std::string_view trimmed) { return !trimmed.empty() && trimmed.fr
 
 // The section name of a "[name]" line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() != '[')
         return std::nullopt;
     std::string_view name = trimmed.substr(1);
     const auto close = name.find(']');
     if (close != std::string_view::npos)
         name = name.substr(0, close);
-    return Trim(name);
+    return TrimBlanks(name);
 }
 
 struct KeyLine {
@@ -88,19 +79,19 @@ struct KeyLine {
 };
 
 std::optional<KeyLine> ParseKeyLine(std::string_view line) {
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || IsComment(trimmed) || trimmed.front() == '[')
         return std::nullopt;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return KeyLine{Trim(line.substr(0, eq)), line.substr(eq + 1)};
+    return KeyLine{TrimBlanks(line.substr(0, eq)), line.substr(eq + 1)};
 }
 
 // Blanks around the value and one pair of enclosing quotation marks go;
 // at most MaxValueLength characters remain.
 std::string CleanValue(std::string_view raw) {
-    std::string_view value = Trim(raw);
+    std::string_view value = TrimBlanks(raw);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return Utf8Left(value, TIniFile::MaxValueLength);
@@ -138,12 +129,12 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, std::s
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void CheckSection(std::string_view section) {
-    if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
+    if (TrimBlanks(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
         throw std::invalid_argument("Nieprawidłowa nazwa sekcji pliku ustawień: \"" + std::string(section) + "\"");
 }
 
 void CheckEntry(std::string_view key, std::string_view value) {
-    const std::string_view trimmed = Trim(key);
+    const std::string_view trimmed = TrimBlanks(key);
     if (trimmed.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || trimmed.front() == '[' ||
         trimmed.front() == ';')
         throw std::invalid_argument("Nieprawidłowy klucz pliku ustawień: \"" + std::string(key) + "\"");
@@ -269,17 +260,17 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckSection(section);
     CheckEntry(key, value);
     std::vector<std::string> lines = ReadLinesForWriting(FFileName);
-    const std::string line = std::string(Trim(key)) + "=" + std::string(value);
+    const std::string line = std::string(TrimBlanks(key)) + "=" + std::string(value);
     if (const auto index = FindKey(lines, section, key)) {
         lines[*index] = line;
     } else if (const auto sections = FindSections(lines, section); !sections.empty()) {
         // After the section's last line that is not blank.
         std::size_t at = sections.front().second;
-        while (at > sections.front().first + 1 && Trim(lines[at - 1]).empty())
+        while (at > sections.front().first + 1 && TrimBlanks(lines[at - 1]).empty())
             --at;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
     } else {
-        lines.push_back("[" + std::string(Trim(section)) + "]");
+        lines.push_back("[" + std::string(TrimBlanks(section)) + "]");
         lines.push_back(line);
     }
     WriteLines(lines);

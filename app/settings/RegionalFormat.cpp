@@ -1,5 +1,7 @@
 #include "app/settings/RegionalFormat.h"
 
+#include "points/TextFiles.h"
+
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -16,15 +18,6 @@ using namespace std::chrono;
 
 constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Broken-down local date of a day number; the time of day from its fraction.
 std::tm ToTm(double dateTime) {
@@ -113,7 +106,7 @@ std::string FormatRegionalFloat(double value) {
 }
 
 std::optional<double> ParseRegionalFloat(std::string_view text) {
-    std::string s(Trim(text));
+    std::string s(TrimBlanks(text));
     if (!s.empty() && s.front() == '+')
         s.erase(0, 1);
     if (s.empty() || s.front() == '+')
@@ -142,7 +135,7 @@ std::string FormatRegionalDate(double dateTime) { return Strftime("%x", ToTm(dat
 std::string FormatRegionalTime(double dateTime) { return Strftime("%X", ToTm(dateTime)); }
 
 std::optional<double> ParseRegionalDate(std::string_view text) {
-    const std::string_view trimmed = Trim(text);
+    const std::string_view trimmed = TrimBlanks(text);
     const std::vector<std::string_view> groups = DigitGroups(trimmed);
     if (groups.size() != 3)
         return std::nullopt;
