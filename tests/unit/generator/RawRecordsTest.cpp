@@ -24,7 +24,9 @@ double TimeOfDay(double date, int hours, int minutes, double seconds) {
     return date + (hours * 3600 + minutes * 60 + seconds) / 86400.0;
 }
 
-TEST(RawRecords, WorkedExampleLinesSpelledExactly) {
+// The worked example of the format, written through the record writer and
+// compared byte for byte with the expected file tests/data/golden/pomiar.raw.
+TEST(RawRecords, WorkedExampleFileByteForByte) {
     const double day = EncodeDate(2021, 7, 15);
     const double start = TimeOfDay(day, 8, 14, 0);
     const double rh = std::sqrt(0.01 * 0.01 + 0.01 * 0.01);
@@ -43,22 +45,23 @@ TEST(RawRecords, WorkedExampleLinesSpelledExactly) {
         QualityRecord(12, 1.6, 5),
         StoredGnssPointRecord("102", 5790835.067, 7500060.011, 112.907, "sl"),
     };
-    const char* expected[] = {
-        "JB,NMpomiar,DT07-15-21",
-        "CS,CO3,ZGPolska,ZN2000/7,DNWGS84",
-        "VA,PV2,N ,E ,LZ,SO,SA,GNkwazigeoida.gsf",
-        "JB,DT07-15-21",
-        "BP,PN1187,LA52.1500647084933,LN20.5959209456794,HT79.025,SG0",
-        "AH,DCROVER,MA1.8000",
-        "EP,TM08:14:00,LA52.1459999973370,LN21.0000000210867,HT147.565,RH0.014142,RV0.020000,DH,DV,GM4,CL1",
-        "GQ,DCROVER,SV12,PD1.600,NE5",
-        "GS,PN101,N 5790715.062,E 7500000.004,EL112.353,--sl",
-        "EP,TM08:17:35,LA52.1503882796868,LN21.0003163660116,HT148.122,RH0.014142,RV0.020000,DH,DV,GM4,CL1",
-        "GQ,DCROVER,SV12,PD1.600,NE5",
-        "GS,PN102,N 5790835.067,E 7500060.011,EL112.907,--sl",
-    };
-    for (std::size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    test::TempDir dir;
+    const std::string path = dir.File("pomiar.raw");
+    TRawFile file(path);
+    for (const std::string& line : lines)
+        file.WriteRecord(line);
+    file.Close();
+
+    const std::string expected = test::ReadFile(test::TestData("golden/pomiar.raw"));
+    const std::string written = test::ReadFile(path);
+    EXPECT_EQ(written, expected);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const std::size_t end = expected.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "expected file ends before line " << i + 1;
+        EXPECT_EQ(lines[i], expected.substr(at, end - at)) << "line " << i + 1;
+        at = end + 2;
+    }
 }
 
 TEST(RawRecords, HeaderAndStoredPointRecords) {
