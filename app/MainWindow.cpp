@@ -244,7 +244,8 @@ void TPomirakmainFrm::CreateControls() {
     ComboBoxGrid->setObjectName("ComboBoxGrid");
     ComboBoxGrid->setEditable(false);
     ComboBoxGrid->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBoxGrid->setMinimumContentsLength(10);
+    // Room for the names of the shipped models.
+    ComboBoxGrid->setMinimumContentsLength(static_cast<int>(kDefaultGeoidGrid.size()));
 
     auto* antennaGrid = MakeGrid();
     antennaGrid->addWidget(MakeLabel("Wysokość anteny: ", ValEditHAnt), 0, 0);
@@ -433,27 +434,34 @@ void TPomirakmainFrm::FindViewer() {
 }
 
 void TPomirakmainFrm::FillGridList() {
-    FGridFolder = GetShellFolder(CSIDL_COMMON_APPDATA) + "/Halvane/Grids/";
-    std::vector<std::string> grids;
-    ListFiles(FGridFolder + "*.gsf", grids, 0);
+    // The same list, in the same order, as satrove-cli's.
+    FGrids = ListGeoidGrids();
     ComboBoxGrid->clear();
-    for (const auto& grid : grids)
-        ComboBoxGrid->addItem(Q(grid));
-    if (grids.empty()) {
+    for (const auto& grid : FGrids) {
+        ComboBoxGrid->addItem(Q(grid.Name));
+        // The whole name, should the list be too narrow, and where the file lies.
+        ComboBoxGrid->setItemData(ComboBoxGrid->count() - 1, Q(grid.Name + "\n" + grid.Folder + grid.Name + ".gsf"),
+                                  Qt::ToolTipRole);
+    }
+    if (FGrids.empty()) {
         FGridFolder.clear();
         return;
     }
-    const QString stored = Q(AppIni()->ReadString(kSetup, "GeoidFileName", ""));
-    int selected = 0;
-    for (int i = 0; i < ComboBoxGrid->count(); ++i) {
-        if (ComboBoxGrid->itemText(i).compare(stored, Qt::CaseInsensitive) == 0) {
-            selected = i;
-            break;
-        }
-    }
-    ComboBoxGrid->setCurrentIndex(selected);
+    // A remembered grid that is gone gives way to the default, as when
+    // nothing is remembered.
+    const std::string stored = AppIni()->ReadString(kSetup, "GeoidFileName", "");
+    std::size_t selected = FindGeoidGrid(FGrids, stored);
+    if (selected == std::string::npos)
+        selected = DefaultGeoidGrid(FGrids);
+    SelectGrid(static_cast<int>(selected));
+}
+
+void TPomirakmainFrm::SelectGrid(int index) {
+    ComboBoxGrid->setCurrentIndex(index);
+    ComboBoxGrid->setToolTip(ComboBoxGrid->itemData(index, Qt::ToolTipRole).toString());
     // The grid file's own spelling: file names differ by case on Linux.
-    FGridName = S(ComboBoxGrid->itemText(selected));
+    FGridFolder = FGrids[static_cast<std::size_t>(index)].Folder;
+    FGridName = FGrids[static_cast<std::size_t>(index)].Name;
 }
 
 void TPomirakmainFrm::FormClose() {
@@ -500,7 +508,11 @@ void TPomirakmainFrm::CheckBoxDoubleMeasurmentClick() { UpdateControlStates(); }
 void TPomirakmainFrm::CheckBoxDoubleMeasurmentOsnClick() { UpdateControlStates(); }
 void TPomirakmainFrm::CheckBoxHAnt2Click() { UpdateControlStates(); }
 
-void TPomirakmainFrm::ComboBoxGridChange() { FGridName = S(ComboBoxGrid->currentText()); }
+void TPomirakmainFrm::ComboBoxGridChange() {
+    const int index = ComboBoxGrid->currentIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < FGrids.size())
+        SelectGrid(index);
+}
 
 void TPomirakmainFrm::BitBtn1Click() {
     if (!FileExists(S(FilenameEditPik->FileName())))

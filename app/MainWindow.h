@@ -5,6 +5,7 @@
 // in the settings file.
 
 #include "generator/GenerationOptions.h"
+#include "geodesy/GeoidGrids.h"
 
 #include <QMainWindow>
 
@@ -119,8 +120,10 @@ private:
     void CreateMenu();
     void ConnectHandlers();
     void FillGridList();
+    void SelectGrid(int index);
     void FindViewer();
 
+    std::vector<GeoidGridEntry> FGrids; // the grids listed, in the list's order
     std::string FGridFolder;
     std::string FGridName;
 };

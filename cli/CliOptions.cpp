@@ -173,8 +173,8 @@ Point lists and output:
   --control FILE              control points, occupied before and after the details
   --benchmarks FILE           benchmarks (points of known height)
   --out FILE                  RAW file to write (default: pomiar_<name>.raw beside the detail file)
-  --grid NAME|PATH            geoid grid: a name in the installed grids folder or a .gsf file
-                              (default: the first installed grid by name)
+  --grid NAME|PATH            geoid grid: a name in the grids folders or a .gsf file
+                              (default: PL-geoid-2021-PL-EVRF2007-NH, else the first by name)
 Calendar:
   --start-date YYYY-MM-DD     first survey day (default: today)
   --start-hour H              earliest start of a working day, 4..18 (default 8)

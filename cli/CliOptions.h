@@ -16,7 +16,7 @@ struct CliRequest {
     bool Help = false;
     bool Version = false;
     bool StartDateGiven = false; // otherwise the run starts today
-    std::string Grid;            // --grid: a grid name or a ".gsf" path; empty: the first installed grid
+    std::string Grid;            // --grid: a grid name or a ".gsf" path; empty: the default grid
     std::optional<std::uint32_t> Seed;
 };
 

@@ -4,9 +4,9 @@
 #include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "generator/RawRecords.h"
+#include "geodesy/GeoidGrids.h"
 #include "platform/IoError.h"
 #include "platform/Random.h"
-#include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -65,8 +65,6 @@ std::string DefaultRawFile(const std::string& detail) {
     return Utf8Of(folder / PathOf("pomiar_" + FileNameWithoutExt(Utf8Of(PathOf(detail).filename())) + ".raw"));
 }
 
-std::string GridsFolder() { return Utf8Of(PathOf(GetShellFolder(CSIDL_COMMON_APPDATA)) / "Halvane" / "Grids") + "/"; }
-
 bool LooksLikePath(const std::string& grid) {
     std::string lower = grid;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -74,16 +72,16 @@ bool LooksLikePath(const std::string& grid) {
            (lower.size() > 4 && lower.ends_with(".gsf"));
 }
 
-// Sorted, so that the default does not depend on the order the file system
-// lists the folder in.
-std::vector<std::string> InstalledGrids(const std::string& folder) {
-    std::vector<std::string> names;
-    ListFiles(folder + "*.gsf", names, 0);
-    std::sort(names.begin(), names.end());
-    return names;
+std::string FolderList(const std::vector<std::string>& folders) {
+    std::string list;
+    for (const std::string& folder : folders)
+        list += (list.empty() ? "" : ", ") + folder;
+    return list;
 }
 
-// Fills GridFolder and GridName; false with a message in `error`.
+// Fills GridFolder and GridName; false with a message in `error`. A name is
+// looked up among the grids the window lists, in the same order, so that
+// both programs default to the same grid.
 bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::string& error) {
     if (!grid.empty() && LooksLikePath(grid)) {
         const fs::path path = PathOf(grid);
@@ -100,26 +98,22 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
         options.GridName = Utf8Of(path.stem());
         return true;
     }
-    const std::string folder = GridsFolder();
-    const std::vector<std::string> names = InstalledGrids(folder);
-    if (names.empty()) {
-        error = "no geoid grid installed in " + folder + "; give one with --grid FILE.gsf";
+    const std::vector<std::string> folders = GeoidGridFolders();
+    const std::vector<GeoidGridEntry> grids = ListGeoidGrids(folders);
+    if (grids.empty()) {
+        error = "no geoid grid installed in " + FolderList(folders) + "; give one with --grid FILE.gsf";
         return false;
     }
-    if (grid.empty()) {
-        options.GridFolder = folder;
-        options.GridName = names.front();
-        return true;
-    }
-    if (std::find(names.begin(), names.end(), grid) == names.end()) {
+    const std::size_t chosen = grid.empty() ? DefaultGeoidGrid(grids) : FindGeoidGrid(grids, grid);
+    if (chosen == std::string::npos) {
         std::string list;
-        for (const std::string& name : names)
-            list += (list.empty() ? "" : ", ") + name;
-        error = "no geoid grid \"" + grid + "\" in " + folder + " (installed: " + list + ")";
+        for (const GeoidGridEntry& entry : grids)
+            list += (list.empty() ? "" : ", ") + entry.Name;
+        error = "no geoid grid \"" + grid + "\" in " + FolderList(folders) + " (installed: " + list + ")";
         return false;
     }
-    options.GridFolder = folder;
-    options.GridName = grid;
+    options.GridFolder = grids[chosen].Folder;
+    options.GridName = grids[chosen].Name;
     return true;
 }
 

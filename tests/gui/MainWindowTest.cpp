@@ -427,19 +427,52 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     window.close();
 }
 
-TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheFirstGrid) {
+TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheDefaultGrid) {
     WriteSetting("setup", "GeoidFileName", "usunieta");
-    std::string first;
     {
+        // Without the official model, the first grid by name.
         TPomirakmainFrm window;
         window.show();
-        ASSERT_GT(window.ComboBoxGrid->count(), 0);
-        first = window.ComboBoxGrid->itemText(0).toStdString();
+        ASSERT_EQ(window.ComboBoxGrid->count(), 2);
         EXPECT_EQ(window.ComboBoxGrid->currentIndex(), 0);
-        EXPECT_EQ(window.GridName(), first);
+        EXPECT_EQ(window.GridName(), "kwazigeoida");
         window.close();
     }
-    EXPECT_EQ(Setting("setup", "GeoidFileName"), first);
+    EXPECT_EQ(Setting("setup", "GeoidFileName"), "kwazigeoida");
+}
+
+TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
+    fs::create_directories(env.UserGridsFolder());
+    for (const std::string name : {std::string(kDefaultGeoidGrid), std::string("Moja")})
+        fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + name + ".gsf");
+    TPomirakmainFrm window;
+    window.show();
+    QStringList listed;
+    for (int i = 0; i < window.ComboBoxGrid->count(); ++i)
+        listed << window.ComboBoxGrid->itemText(i);
+    QStringList shared;
+    for (const GeoidGridEntry& grid : ListGeoidGrids())
+        shared << QString::fromStdString(grid.Name);
+    EXPECT_EQ(listed, shared);
+    EXPECT_EQ(listed, QStringList({"kwazigeoida", "Moja", QString::fromUtf8(kDefaultGeoidGrid.data(), 28), "polska"}));
+
+    // Nothing remembered: the official model, from the user's folder.
+    EXPECT_EQ(window.GridName(), kDefaultGeoidGrid);
+    EXPECT_EQ(window.GridFolder(), env.UserGridsFolder());
+    EXPECT_TRUE(window.ComboBoxGrid->toolTip().startsWith(window.ComboBoxGrid->currentText()));
+    // The list is wide enough for the name, and each item names its file.
+    EXPECT_GE(window.ComboBoxGrid->width(),
+              window.ComboBoxGrid->fontMetrics().horizontalAdvance(window.ComboBoxGrid->currentText()));
+    EXPECT_TRUE(window.ComboBoxGrid->itemData(3, Qt::ToolTipRole).toString().contains(
+        QString::fromStdString(env.GridsFolder() + "polska.gsf")));
+
+    // Choosing a grid of the shared folder takes its folder with it.
+    window.ComboBoxGrid->setCurrentIndex(3);
+    emit window.ComboBoxGrid->activated(3);
+    EXPECT_EQ(window.GridName(), "polska");
+    EXPECT_EQ(window.GridFolder(), env.GridsFolder());
+    EXPECT_TRUE(window.ComboBoxGrid->toolTip().startsWith("polska"));
+    window.close();
 }
 
 TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {

@@ -6,6 +6,7 @@
 
 #include "SurveyEnvironment.h"
 #include "generator/DateTime.h"
+#include "geodesy/GeoidGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +152,12 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
     EXPECT_EQ(job(test::RawLines(env.File("powtorka.raw"))), job(test::RawLines(env.File("inny.raw"))));
 }
 
-TEST(Cli, GridByNameByPathOrTheFirstInstalled) {
+TEST(Cli, GridByNameByPathOrTheDefault) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
     const std::string out = env.File("w.raw");
-    // The first installed grid by name is "kwazigeoida"; point 103 lies east of it.
+    // Without the official model the first grid by name, "kwazigeoida",
+    // is the default; point 103 lies east of it.
     Result r = Cli({"--detail", detail, "--out", out, "--seed", "1"});
     EXPECT_EQ(r.code, CliExitRefused);
     EXPECT_NE(r.err.find("„103”"), std::string::npos) << r.err;
@@ -167,6 +169,19 @@ TEST(Cli, GridByNameByPathOrTheFirstInstalled) {
     EXPECT_NE(r.err.find("kwazigeoida, polska"), std::string::npos) << r.err;
     r = Cli({"--detail", detail, "--out", out, "--grid", env.File("brak.gsf")});
     EXPECT_EQ(r.code, CliExitBadInput);
+
+    // The official model is the default wherever it sorts; a grid in the
+    // user's own folder is offered too, and chosen by name in any case.
+    std::filesystem::create_directories(env.UserGridsFolder());
+    std::filesystem::copy_file(test::TestData("generator/polska.gsf"),
+                               env.UserGridsFolder() + std::string(kDefaultGeoidGrid) + ".gsf");
+    std::filesystem::copy_file(test::TestData("generator/polska.gsf"), env.UserGridsFolder() + "Moja.gsf");
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::RawLines(out)[2], "VA,PV2,N ,E ,LZ,SO,SA,GN" + std::string(kDefaultGeoidGrid) + ".gsf");
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", "moja"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::RawLines(out)[2], "VA,PV2,N ,E ,LZ,SO,SA,GNMoja.gsf");
 }
 
 TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {

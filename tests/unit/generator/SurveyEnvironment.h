@@ -1,7 +1,8 @@
 #pragma once
 // A self-contained installation for generation runs: a user configuration
-// folder holding the test zone file, and an installation prefix whose grids
-// folder holds the test geoid grids. Point lists are written as Windows-1250
+// folder holding the test zone file, an installation prefix whose grids
+// folder holds the test geoid grids, and an empty local data folder where
+// the user's own grids would be. Point lists are written as Windows-1250
 // CR LF files, as the surveyors' tools write them.
 
 #include "TestSupport.h"
@@ -26,6 +27,9 @@ public:
         if (const char* value = std::getenv("XDG_CONFIG_HOME"))
             FSavedConfig = value;
         setenv("XDG_CONFIG_HOME", FTemp.File("config").c_str(), 1);
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            FSavedData = value;
+        setenv("XDG_DATA_HOME", FTemp.File("data").c_str(), 1);
         SetInstallPrefixForTesting(FTemp.File("prefix"));
         ResetProjectionFolderForTesting();
         const fs::path transf = FTemp.Path() / "config" / "Terravik" / "Common" / "Transf";
@@ -40,6 +44,10 @@ public:
             setenv("XDG_CONFIG_HOME", FSavedConfig->c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
+        if (FSavedData)
+            setenv("XDG_DATA_HOME", FSavedData->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         SetInstallPrefixForTesting("");
         ResetProjectionFolderForTesting();
     }
@@ -47,6 +55,7 @@ public:
     SurveyEnvironment& operator=(const SurveyEnvironment&) = delete;
 
     std::string GridsFolder() const { return FTemp.File("prefix") + "/share/Halvane/Grids/"; }
+    std::string UserGridsFolder() const { return FTemp.File("data") + "/Halvane/Grids/"; }
     std::string File(const std::string& name) const { return FTemp.File(name); }
 
     // Writes a point list (UTF-8 lines given, Windows-1250 CR LF written).
@@ -64,6 +73,7 @@ public:
 private:
     TempDir FTemp;
     std::optional<std::string> FSavedConfig;
+    std::optional<std::string> FSavedData;
     ScopedMessages FScoped{Messages};
 };
 
