@@ -11,6 +11,7 @@
 #include "app/settings/AppIni.h"
 #include "app/settings/ControlStateStore.h"
 #include "generator/GenerateRawFile.h"
+#include "platform/IoError.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 #include "points/TextFiles.h"
@@ -23,7 +24,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -403,12 +403,17 @@ GenerationOptions TPomirakmainFrm::CollectOptions() const {
 }
 
 void TPomirakmainFrm::FormShow() {
-    const QString title = Q(AppIdentity().ProductLine());
-    QGuiApplication::setApplicationDisplayName(title);
-    setWindowTitle(title);
+    // Only the window's own title: Qt would append an application display
+    // name to the title of every dialog ("O programie... — Satrove 2021").
+    setWindowTitle(Q(AppIdentity().ProductLine()));
 
     {
         ScopedAppIni ini;
+        // The fields then start from their defaults; the user must know why.
+        const std::string problem = ini->ReadProblem();
+        if (!problem.empty())
+            Messages().Warning("Nie można odczytać pliku ustawień " + ini->FileName() + ": " + problem +
+                               ".\nProgram zaczyna od ustawień domyślnych.");
         const double today = static_cast<double>(kDayZero.daysTo(QDate::currentDate()));
         SetStartDate(ini->ReadDate(kSetup, "StartDate", today));
         LoadControls(*ini, PersistedControls());
@@ -558,7 +563,13 @@ void TPomirakmainFrm::showEvent(QShowEvent* event) {
 void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
     // A settings file that cannot be written is reported, but never keeps
     // the user from closing the program.
-    Guarded([this] { FormClose(); });
+    Guarded([this] {
+        try {
+            FormClose();
+        } catch (const IoError& error) {
+            Messages().Error("Nie można zapisać ustawień w pliku " + error.Path() + ": " + error.Reason() + ".");
+        }
+    });
     event->accept();
 }
 

@@ -23,10 +23,15 @@ public:
 
     // The file name: the text, less one pair of enclosing double quotes.
     QString FileName() const;
-    void SetFileName(const QString& fileName) { FEdit->setText(fileName); }
+    // A name set by the program shows from its start: the folders tell more
+    // than the end of a long path.
+    void SetFileName(const QString& fileName) { setText(fileName); }
     // The text as it stands.
     QString text() const { return FEdit->text(); }
-    void setText(const QString& text) { FEdit->setText(text); }
+    void setText(const QString& text) {
+        FEdit->setText(text);
+        FEdit->setCursorPosition(0);
+    }
 
     // The filter in either form, "Text|*.txt|All files (*.*)|*.*" or the
     // dialog's own "Text (*.txt);;All files (*.*)". An empty filter offers

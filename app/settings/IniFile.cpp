@@ -187,6 +187,18 @@ std::vector<std::string> ReadLinesForWriting(const std::string& fileName) {
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
+std::string TIniFile::ReadProblem() const {
+    std::error_code ec;
+    if (FFileName.empty() || !fs::exists(FFileName, ec))
+        return {};
+    try {
+        ReadFileBytes(FFileName);
+    } catch (const IoError& error) {
+        return error.Reason();
+    }
+    return {};
+}
+
 std::vector<std::string> TIniFile::ReadLines() const {
     std::error_code ec;
     if (FFileName.empty() || !fs::is_regular_file(FFileName, ec))

@@ -35,6 +35,11 @@ public:
     // The path the object is bound to.
     const std::string& FileName() const { return FFileName; }
 
+    // Why an existing file cannot be read (a folder, no permission), in the
+    // system's words; empty when it reads or does not exist. Reads still
+    // answer their defaults then; this lets the caller tell the user.
+    std::string ReadProblem() const;
+
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // Decimal; a value of more than two characters starting with "0x" is
     // hexadecimal. Anything else that is not a 32-bit integer gives the default.

@@ -4,6 +4,7 @@
 // the window stays usable.
 
 #include "app/MainWindow.h"
+#include "app/AppStyle.h"
 #include "app/ExecuteFile.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QImage>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,38 @@ TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
     EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "p2");
     EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
     window.close();
+}
+
+TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
+    ApplyAppStyle(*qApp);
+    TPomirakmainFrm window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // The generate button shows clearly that it has the focus: its border
+    // changes colour by far more than a shade.
+    window.ValEditHAnt->setFocus();
+    const QImage unfocused = window.BitBtn1->grab().toImage();
+    window.BitBtn1->setFocus();
+    ASSERT_TRUE(window.BitBtn1->hasFocus());
+    const QImage focused = window.BitBtn1->grab().toImage();
+    const QPoint edge(0, unfocused.height() / 2);
+    const QColor a = unfocused.pixelColor(edge);
+    const QColor b = focused.pixelColor(edge);
+    EXPECT_GT(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 200)
+        << a.name().toStdString() << " " << b.name().toStdString();
+    EXPECT_EQ(focused.size(), unfocused.size());
+
+    // A long path set by the program shows its start.
+    const QString viewer = QString::fromStdString(env.File("a/very/long/folder/name/of/the/viewer/program/Epokar"));
+    window.EditRawSoftwarePath->SetFileName(viewer);
+    EXPECT_EQ(window.EditRawSoftwarePath->Edit()->cursorPosition(), 0);
+
+    // No application name is appended to the titles of dialogs.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    window.close();
+    qApp->setStyleSheet({});
 }
 
 TEST_F(MainWindowTest, EnablingRules) {
@@ -536,6 +571,23 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+    // The file and the system's reason, in the user's language.
+    EXPECT_EQ(env.Messages.entries[0].text,
+              "Nie można zapisać ustawień w pliku " + iniPath + ": Jest katalogiem.");
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStand) {
+    fs::remove(iniPath);
+    fs::create_directories(iniPath);
+    TPomirakmainFrm window;
+    window.show();
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(env.Messages.entries[0].text, "Nie można odczytać pliku ustawień " + iniPath +
+                                                ": Jest katalogiem.\nProgram zaczyna od ustawień domyślnych.");
+    EXPECT_EQ(window.EditEpochCount->value(), 5);
+    window.close();
+    EXPECT_EQ(env.Messages.entries.size(), 2u);
 }
 
 } // namespace

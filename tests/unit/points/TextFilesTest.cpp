@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 using namespace satrove;
@@ -125,4 +126,25 @@ TEST(LineReader, LineEndsAndOverlongLines) {
     EXPECT_EQ(flags, (std::vector<bool>{false, false, false, false, true, false}));
     EXPECT_EQ(reader.LineNumber(), 6u);
     EXPECT_THROW(TLineReader(dir.File("missing"), 10), IoError);
+}
+
+TEST(ReadFileBytes, AFileThatCannotBeReadNamesItselfAndTheReason) {
+    test::TempDir dir;
+    test::WriteFile(dir.File("f.txt"), "a\r\nb");
+    EXPECT_EQ(ReadFileBytes(dir.File("f.txt")), "a\r\nb");
+    // A folder opens as a stream; the library's own error would name nothing.
+    for (const std::string& path : {dir.Path().string(), dir.File("missing")}) {
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << path;
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_FALSE(error.Reason().empty());
+        }
+    }
+    try {
+        ReadFileBytes(dir.Path().string());
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Reason(), SystemErrorText(EISDIR));
+    }
 }
