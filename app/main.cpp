@@ -5,6 +5,7 @@
 #include "app/GeneralErrorHandler.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxSink.h"
+#include "app/QtTranslations.h"
 #include "app/Translation.h"
 #include "app/settings/AppIni.h"
 #include "platform/Random.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     // can already be shown in a message box.
     QApplication application(argc, argv);
     ScopedMessageBoxes messageBoxes;
+    // Qt's own dialogs speak Polish like the window; without the catalogue
+    // they fall back to English and the program works on.
+    InstallQtTranslations(application);
 
     // Process-wide start-up work: the program path (the settings file is
     // named after it), the translation component, the diagnostic log and
