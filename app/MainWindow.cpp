@@ -254,10 +254,12 @@ void TPomirakmainFrm::CreateControls() {
     antennaGrid->addWidget(ValEditHAnt2, 1, 1, Qt::AlignLeft);
     antennaGrid->addWidget(MakeLabel("Ofset anteny:", ValEditOAnt), 2, 0);
     antennaGrid->addWidget(ValEditOAnt, 2, 1, Qt::AlignLeft);
+    // The list gets a row of its own across the group: the models' names
+    // are long, and the captions beside the numbers keep their room.
     antennaGrid->addWidget(MakeLabel("Geoida: ", ComboBoxGrid), 3, 0);
-    antennaGrid->addWidget(ComboBoxGrid, 3, 1);
+    antennaGrid->addWidget(ComboBoxGrid, 4, 0, 1, 2);
     antennaGrid->setColumnStretch(1, 1);
-    antennaGrid->setRowStretch(4, 1);
+    antennaGrid->setRowStretch(5, 1);
 
     // The output.
     FilenameEditRaw = MakeFilenameEdit("FilenameEditRaw");
