@@ -40,12 +40,12 @@ struct Parser {
     bool Integer(const std::string& option, const std::string& text, int low, int high, int& target) {
         long long value = 0;
         if (!ParseInteger(text, value)) {
-            error = "option " + option + " needs a whole number, not \"" + text + "\"";
+            error = "opcja " + option + " wymaga liczby całkowitej, a nie „" + text + "”";
             return false;
         }
         if (value < low || value > high) {
-            error = "option " + option + " must lie in " + std::to_string(low) + ".." + std::to_string(high) +
-                    ", not " + text;
+            error = "opcja " + option + " musi mieścić się w zakresie " + std::to_string(low) + ".." +
+                    std::to_string(high) + ", a nie " + text;
             return false;
         }
         target = static_cast<int>(value);
@@ -54,7 +54,7 @@ struct Parser {
 
     bool Decimal(const std::string& option, const std::string& text, double& target) {
         if (!ParseDecimal(text, target)) {
-            error = "option " + option + " needs a number in metres (such as 1.800), not \"" + text + "\"";
+            error = "opcja " + option + " wymaga liczby metrów (np. 1,800), a nie „" + text + "”";
             return false;
         }
         return true;
@@ -62,7 +62,7 @@ struct Parser {
 
     bool Text(const std::string& option, const std::string& text, std::string& target, bool mayBeEmpty) {
         if (text.empty() && !mayBeEmpty) {
-            error = "option " + option + " needs a value";
+            error = "opcja " + option + " wymaga wartości";
             return false;
         }
         target = text;
@@ -85,7 +85,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--start-date",
          [&](auto& n, auto& v) {
              if (!TryParseIsoDate(v, o.StartDate)) {
-                 error = "option " + n + " needs a date YYYY-MM-DD, not \"" + v + "\"";
+                 error = "opcja " + n + " wymaga daty RRRR-MM-DD, a nie „" + v + "”";
                  return false;
              }
              request.StartDateGiven = true;
@@ -105,7 +105,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
          [&](auto& n, auto& v) {
              long long value = 0;
              if (!ParseInteger(v, value) || value < 0 || value > 0xFFFFFFFFLL) {
-                 error = "option " + n + " needs a whole number 0..4294967295, not \"" + v + "\"";
+                 error = "opcja " + n + " wymaga liczby całkowitej 0..4294967295, a nie „" + v + "”";
                  return false;
              }
              request.Seed = static_cast<std::uint32_t>(value);
@@ -134,7 +134,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         }
         if (const auto flag = flags.find(name); flag != flags.end()) {
             if (value) {
-                error = "option " + name + " takes no value";
+                error = "opcja " + name + " nie przyjmuje wartości";
                 return false;
             }
             flag->second();
@@ -142,12 +142,12 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         }
         const auto handler = withValue.find(name);
         if (handler == withValue.end()) {
-            error = name.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + name + "\"";
+            error = name.rfind("-", 0) == 0 ? "nieznana opcja " + name : "nieoczekiwany argument „" + name + "”";
             return false;
         }
         if (!value) {
             if (i + 1 >= args.size()) {
-                error = "option " + name + " needs a value";
+                error = "opcja " + name + " wymaga wartości";
                 return false;
             }
             value = args[++i];
@@ -156,50 +156,61 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
             return false;
     }
     if (!request.Help && !request.Version && o.DetailPointsFile.empty()) {
-        error = "the detail-point list is required: --detail FILE";
+        error = "brak pliku pikiet: --detail PLIK jest wymagane";
         return false;
     }
     return true;
 }
 
 std::string CliUsage() {
-    return R"(Usage: satrove-cli --detail FILE [options]
+    return R"(Użycie: satrove-cli --detail PLIK [opcje]
 
-Writes the RAW field book of a simulated GNSS RTK survey of the points in
-FILE (number, X, Y, H, code per line; Polish plane coordinates).
+Zapisuje plik RAW symulowanego pomiaru GNSS RTK punktów z PLIKU (w wierszu:
+numer, X, Y, H, kod; polskie współrzędne płaskie).
 
-Point lists and output:
-  --detail FILE               detail points (required)
-  --control FILE              control points, occupied before and after the details
-  --benchmarks FILE           benchmarks (points of known height)
-  --out FILE                  RAW file to write (default: pomiar_<name>.raw beside the detail file)
-  --grid NAME|PATH            geoid grid: a name in the grids folders or a .gsf file
-                              (default: PL-geoid-2021-PL-EVRF2007-NH, else the first by name)
-Calendar:
-  --start-date YYYY-MM-DD     first survey day (default: today)
-  --start-hour H              earliest start of a working day, 4..18 (default 8)
-  --end-hour H                latest end of a working day, 14..22 (default 16)
-  --saturdays, --sundays      work on those days too
-  --no-breakfast              no breakfast break
-Occupations:
-  --epochs N                  epochs per detail point, 1..100 (default 5)
-  --control-epochs N          epochs per control point or benchmark, 1..100 (default 30)
-  --antenna-height M          antenna height in metres (default 1.8)
-  --antenna-offset M          antenna offset in metres (default 0: none)
-  --second-antenna-height M   height used now and then (default 0: none)
-  --no-auto-order             take the points in list order, not nearest first
-  --double                    measure every detail point twice
-  --no-double-pairs           with --double: a whole second series instead of pairs
-  --double-control            measure control points and benchmarks twice
-  --second-suffix TEXT        number suffix of second measurements (default p2)
-  --control-suffix TEXT       number suffix of control points and benchmarks (default k)
-Reproducibility:
-  --seed N                    random generator state before the first draw, 0..4294967295
-                              (default: from the clock; the seed used is printed)
-  --version, --help
+Wykazy punktów i plik wynikowy:
+  --detail PLIK               pikiety (wymagane)
+  --control PLIK              punkty osnowy, mierzone przed pikietami i po nich
+  --benchmarks PLIK           repery (punkty o znanej wysokości)
+  --out PLIK                  plik RAW do zapisania (domyślnie: pomiar_<nazwa>.raw
+                              obok pliku pikiet)
+  --grid NAZWA|ŚCIEŻKA        siatka geoidy: nazwa z folderów siatek albo plik .gsf
+                              (domyślnie: PL-geoid-2021-PL-EVRF2007-NH, a gdy jej
+                              nie ma, pierwsza według nazwy)
+Kalendarz:
+  --start-date RRRR-MM-DD     pierwszy dzień pomiaru (domyślnie: dziś)
+  --start-hour G              najwcześniejsza godzina rozpoczęcia dnia pracy, 4..18
+                              (domyślnie 8)
+  --end-hour G                najpóźniejsza godzina zakończenia dnia pracy, 14..22
+                              (domyślnie 16)
+  --saturdays, --sundays      pomiary także w soboty, w niedziele
+  --no-breakfast              bez przerwy śniadaniowej
+Pomiar:
+  --epochs N                  liczba epok na pikietę, 1..100 (domyślnie 5)
+  --control-epochs N          liczba epok na punkt osnowy lub reper, 1..100
+                              (domyślnie 30)
+  --antenna-height M          wysokość anteny w metrach (domyślnie 1,8)
+  --antenna-offset M          ofset anteny w metrach (domyślnie 0: brak)
+  --second-antenna-height M   dodatkowa wysokość anteny, używana od czasu do czasu
+                              (domyślnie 0: brak)
+  --no-auto-order             punkty w kolejności z wykazu, nie od najbliższego
+  --double                    podwójny pomiar każdej pikiety
+  --no-double-pairs           z --double: cała druga seria zamiast pomiaru parami
+  --double-control            podwójny pomiar punktów osnowy i reperów
+  --second-suffix TEKST       przyrostek numeru drugiego pomiaru (domyślnie p2)
+  --control-suffix TEKST      przyrostek numeru punktów osnowy i reperów
+                              (domyślnie k)
+Powtarzalność:
+  --seed N                    stan generatora liczb losowych przed pierwszym
+                              losowaniem, 0..4294967295 (domyślnie: z zegara;
+                              użyty stan jest wypisywany)
+  --version, --help           wersja programu, ta pomoc
 
-Exit status: 0 written, 1 the run refused (the reason is on standard error),
-2 bad arguments or a file that cannot be read or written.
+Liczby można pisać z przecinkiem albo z kropką.
+
+Kod wyjścia: 0 plik zapisany; 1 program odmówił (przyczyna na standardowym
+wyjściu błędów); 2 błędne argumenty albo plik, którego nie można odczytać lub
+zapisać.
 )";
 }
 

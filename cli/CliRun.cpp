@@ -86,11 +86,11 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
     if (!grid.empty() && LooksLikePath(grid)) {
         const fs::path path = PathOf(grid);
         if (Utf8Of(path.extension()) != ".gsf") {
-            error = "the geoid grid file must end in \".gsf\": " + grid;
+            error = "plik siatki geoidy musi mieć rozszerzenie „.gsf”: " + grid;
             return false;
         }
         if (!IsFile(grid)) {
-            error = "no geoid grid file " + grid;
+            error = "nie ma pliku siatki geoidy " + grid;
             return false;
         }
         const std::string folder = Utf8Of(path.parent_path());
@@ -101,7 +101,7 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
     const std::vector<std::string> folders = GeoidGridFolders();
     const std::vector<GeoidGridEntry> grids = ListGeoidGrids(folders);
     if (grids.empty()) {
-        error = "no geoid grid installed in " + FolderList(folders) + "; give one with --grid FILE.gsf";
+        error = "brak siatek geoidy w folderach " + FolderList(folders) + "; wskaż plik opcją --grid PLIK.gsf";
         return false;
     }
     const std::size_t chosen = grid.empty() ? DefaultGeoidGrid(grids) : FindGeoidGrid(grids, grid);
@@ -109,7 +109,7 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
         std::string list;
         for (const GeoidGridEntry& entry : grids)
             list += (list.empty() ? "" : ", ") + entry.Name;
-        error = "no geoid grid \"" + grid + "\" in " + FolderList(folders) + " (installed: " + list + ")";
+        error = "nie ma siatki geoidy „" + grid + "” w folderach " + FolderList(folders) + " (są: " + list + ")";
         return false;
     }
     options.GridFolder = grids[chosen].Folder;
@@ -130,7 +130,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CliRequest& request = *owned;
     std::string error;
     if (!ParseCliArguments(args, request, error)) {
-        err << kProgram << ": " << error << "\nTry '" << kProgram << " --help'.\n";
+        err << kProgram << ": " << error << "\nPomoc: " << kProgram << " --help\n";
         return CliExitBadInput;
     }
     if (request.Help) {
@@ -148,7 +148,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
           {"--control", &options.ControlPointsFile},
           {"--benchmarks", &options.BenchmarksFile}}) {
         if (!file->empty() && !IsFile(*file)) {
-            err << kProgram << ": " << option << ": no such file: " << *file << '\n';
+            err << kProgram << ": " << option << ": nie ma pliku " << *file << '\n';
             return CliExitBadInput;
         }
     }

@@ -4,6 +4,7 @@
 #include "gridtool/GridConverter.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -13,15 +14,22 @@ using namespace satrove;
 
 namespace {
 
-constexpr const char *kUsage = "usage: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] INPUT OUTPUT.gsf\n"
-                               "\n"
-                               "Converts a geoid grid in latitude and longitude (GeoTIFF, GTX, or another\n"
-                               "raster GDAL reads) into a .gsf grid. Nodes are copied as they are; nodes\n"
-                               "without a value are written as N.\n"
-                               "\n"
-                               "  --area BMIN LMIN BMAX LMAX  cut out this area (decimal degrees), widened\n"
-                               "                              outward to whole grid cells; default: all\n"
-                               "  --band N                    raster band holding the undulations (default 1)\n";
+constexpr const char *kUsage =
+    "użycie: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] WEJŚCIE WYJŚCIE.gsf\n"
+    "\n"
+    "Zamienia siatkę geoidy w szerokości i długości geograficznej (GeoTIFF, GTX\n"
+    "albo inny raster, który czyta GDAL) na siatkę .gsf. Węzły są przepisywane\n"
+    "bez zmian; węzły bez wartości zapisuje się jako N.\n"
+    "\n"
+    "  --area BMIN LMIN BMAX LMAX  wytnij ten obszar (stopnie dziesiętne), poszerzony\n"
+    "                              na zewnątrz do całych oczek siatki; domyślnie: całość\n"
+    "  --band N                    kanał rastra z odstępami geoidy (domyślnie 1)\n"
+    "  --version, --help           wersja programu, ta pomoc\n"
+    "\n"
+    "Liczby można pisać z przecinkiem albo z kropką.\n"
+    "\n"
+    "Kod wyjścia: 0 siatka zapisana; 1 siatki nie można odczytać, przeliczyć lub\n"
+    "zapisać (przyczyna na standardowym wyjściu błędów); 2 błędne argumenty.\n";
 
 // A decimal number with a point or a comma, and nothing else.
 bool ParseNumber(std::string_view text, double &value) {
@@ -46,6 +54,9 @@ int Usage(const std::string &problem) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The system's reasons (a missing file, a full disk) in the user's
+    // language; numbers in files never follow the locale.
+    std::setlocale(LC_ALL, "");
     GridConversionOptions options;
     std::string positional[2];
     int positionals = 0;
@@ -61,41 +72,41 @@ int main(int argc, char **argv) {
         }
         if (arg == "--area") {
             if (k + 4 > argc - 1)
-                return Usage("--area needs four numbers: BMIN LMIN BMAX LMAX");
+                return Usage("--area wymaga czterech liczb: BMIN LMIN BMAX LMAX");
             GridArea area;
             double *limits[] = {&area.Bmin, &area.Lmin, &area.Bmax, &area.Lmax};
             for (double *limit : limits) {
                 const std::string_view text = argv[++k];
                 if (!ParseNumber(text, *limit))
-                    return Usage("--area: \"" + std::string(text) + "\" is not a number");
+                    return Usage("--area: „" + std::string(text) + "” nie jest liczbą");
             }
             options.Area = area;
             continue;
         }
         if (arg == "--band") {
             if (k + 1 >= argc)
-                return Usage("--band needs a number");
+                return Usage("--band wymaga numeru kanału");
             const std::string_view text = argv[++k];
             const auto result = std::from_chars(text.data(), text.data() + text.size(), options.Band);
             if (result.ec != std::errc() || result.ptr != text.data() + text.size() || options.Band < 1)
-                return Usage("--band: \"" + std::string(text) + "\" is not a band number");
+                return Usage("--band: „" + std::string(text) + "” nie jest numerem kanału");
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-')
-            return Usage("unknown option " + std::string(arg));
+            return Usage("nieznana opcja " + std::string(arg));
         if (positionals == 2)
-            return Usage("too many file names");
+            return Usage("za dużo nazw plików");
         positional[positionals++] = std::string(arg);
     }
     if (positionals != 2)
-        return Usage("an input grid and an output file are needed");
+        return Usage("potrzebne są siatka wejściowa i plik wyjściowy");
     options.Input = positional[0];
     options.Output = positional[1];
 
     try {
         const GridConversionSummary s = ConvertGrid(options);
-        std::cout << options.Output << ": " << s.Cols << " x " << s.Rows << " cells, B " << s.Bmin << " .. " << s.Bmax
-                  << ", L " << s.Lmin << " .. " << s.Lmax << ", " << s.NoValueNodes << " nodes without a value\n";
+        std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << s.Bmin << " .. " << s.Bmax
+                  << ", L " << s.Lmin << " .. " << s.Lmax << ", węzły bez wartości: " << s.NoValueNodes << '\n';
     } catch (const std::exception &e) {
         std::cerr << "satrove-grid: " << e.what() << '\n';
         return 1;

@@ -59,16 +59,16 @@ TEST_P(CliBadArguments, RefusedWithExitCode2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliBadArguments,
-    ::testing::Values(BadArgs{{"--bogus"}, "unknown option --bogus"}, BadArgs{{"--start-hour", "3"}, "4..18"},
+    ::testing::Values(BadArgs{{"--bogus"}, "nieznana opcja --bogus"}, BadArgs{{"--start-hour", "3"}, "4..18"},
                       BadArgs{{"--start-hour", "19"}, "4..18"}, BadArgs{{"--end-hour", "23"}, "14..22"},
                       BadArgs{{"--end-hour=13"}, "14..22"}, BadArgs{{"--epochs", "0"}, "1..100"},
-                      BadArgs{{"--control-epochs", "101"}, "1..100"}, BadArgs{{"--epochs", "5x"}, "whole number"},
-                      BadArgs{{"--antenna-height", "abc"}, "number in metres"},
-                      BadArgs{{"--antenna-offset", "nan"}, "number in metres"},
-                      BadArgs{{"--start-date", "2021-02-29"}, "YYYY-MM-DD"},
-                      BadArgs{{"--start-date", "15.07.2021"}, "YYYY-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
-                      BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "needs a value"},
-                      BadArgs{{"--double=yes"}, "takes no value"}, BadArgs{{"stray"}, "unexpected argument"}));
+                      BadArgs{{"--control-epochs", "101"}, "1..100"}, BadArgs{{"--epochs", "5x"}, "liczby całkowitej"},
+                      BadArgs{{"--antenna-height", "abc"}, "liczby metrów"},
+                      BadArgs{{"--antenna-offset", "nan"}, "liczby metrów"},
+                      BadArgs{{"--start-date", "2021-02-29"}, "RRRR-MM-DD"},
+                      BadArgs{{"--start-date", "15.07.2021"}, "RRRR-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
+                      BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "wymaga wartości"},
+                      BadArgs{{"--double=yes"}, "nie przyjmuje wartości"}, BadArgs{{"stray"}, "nieoczekiwany argument"}));
 
 TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     CliRequest request;
@@ -193,7 +193,7 @@ TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {
     EXPECT_NE(r.err.find("Brak punktów w pliku z pikietami"), std::string::npos) << r.err;
     r = Cli({"--detail", env.File("brak.txt"), "--grid", "polska"});
     EXPECT_EQ(r.code, CliExitBadInput);
-    EXPECT_NE(r.err.find("no such file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nie ma pliku"), std::string::npos) << r.err;
     r = Cli({"--detail", detail, "--control", env.File("brak.txt"), "--grid", "polska"});
     EXPECT_EQ(r.code, CliExitBadInput);
     r = Cli({"--detail", detail, "--out", env.File("brak/w.raw"), "--grid", "polska"});
