@@ -101,6 +101,7 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--second-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.SecondMeasurementSuffix, true); }},
         {"--control-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.ControlSuffix, true); }},
         {"--grid", [&](auto& n, auto& v) { return p.Text(n, v, request.Grid, false); }},
+        {"--threads", [&](auto& n, auto& v) { return p.Integer(n, v, 1, 256, o.Threads); }},
         {"--seed",
          [&](auto& n, auto& v) {
              long long value = 0;
@@ -200,6 +201,10 @@ Pomiar:
   --second-suffix TEKST       przyrostek numeru drugiego pomiaru (domyślnie p2)
   --control-suffix TEKST      przyrostek numeru punktów osnowy i reperów
                               (domyślnie k)
+Szybkość:
+  --threads N                 liczba wątków przeliczających i zapisujących rekordy,
+                              1..256 (domyślnie: po jednym na rdzeń); plik jest
+                              taki sam przy każdej liczbie wątków
 Powtarzalność:
   --seed N                    stan generatora liczb losowych przed pierwszym
                               losowaniem, 0..4294967295 (domyślnie: z zegara;

@@ -4,6 +4,7 @@
 #include "generator/MillimetreNoise.h"
 #include "generator/ObservationSimulator.h"
 #include "generator/RawRecords.h"
+#include "generator/RecordStream.h"
 #include "generator/SurveyDayLoop.h"
 #include "generator/SurveyRangeError.h"
 #include "geodesy/CoordinateSystems.h"
@@ -329,7 +330,6 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     state.AntennaHeight = options.AntennaHeight;
     state.WrittenAntennaHeight = 0.0;
     state.Day = DateOf(options.StartDate) - 1;
-    state.RawFile = &file;
 
     try {
         file.WriteRecord(JobRecord(jobName, DateOf(options.StartDate)));
@@ -365,14 +365,17 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         settings.BreakfastBreak = options.BreakfastBreak;
         settings.LinearSearch = options.LinearSearch;
 
+        TRecordStream records(file, geoid, options.Threads);
+        state.Records = &records;
+
         if (CountOf(*early) > 0) {
-            SurveyPointList(state, *early, 0, geoid, settings, options.ControlEpochCount,
-                            options.DoubleMeasurementControl, options.SecondMeasurementSuffix);
+            SurveyPointList(state, *early, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
+                            options.SecondMeasurementSuffix);
             AddTravelTime(detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
             SetUpPause(state, 180, 240);
         }
 
-        SurveyPointList(state, *detail, 0, geoid, settings, options.EpochCount,
+        SurveyPointList(state, *detail, 0, settings, options.EpochCount,
                         options.DoubleMeasurement && options.DoubleMeasurementPairs, options.SecondMeasurementSuffix);
 
         if (copy) {
@@ -380,20 +383,22 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
             // occupied; finding it draws nothing, so the pass finds it after
             // the pause with the index it builds anyway.
             SetUpPause(state, 500, 1000);
-            SurveyPointListFromNearest(state, *copy, geoid, settings, options.EpochCount, false, "");
+            SurveyPointListFromNearest(state, *copy, settings, options.EpochCount, false, "");
             copy.reset();
         }
 
         if (CountOf(*late) > 0) {
             AddTravelTime(late->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
             SetUpPause(state, 180, 240);
-            SurveyPointList(state, *late, 0, geoid, settings, options.ControlEpochCount,
-                            options.DoubleMeasurementControl, options.SecondMeasurementSuffix);
+            SurveyPointList(state, *late, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
+                            options.SecondMeasurementSuffix);
         }
+        records.Finish();
+        state.Records = nullptr;
         file.Close();
     } catch (const SurveyRangeError& e) {
         // An incomplete field book would pass for a whole one: remove it.
-        state.RawFile = nullptr;
+        state.Records = nullptr;
         const std::string path = file.Path();
         try {
             file.Close();

@@ -33,6 +33,10 @@ struct GenerationOptions {
     // The survey loop's linear nearest-point search instead of its index:
     // the same file, in quadratic time; for checks and measurements only.
     bool LinearSearch = false;
+    // Threads that convert and format the records while the survey runs;
+    // 0: one per core; 1: everything in the calling thread. The file is the
+    // same whatever the number.
+    int Threads = 0;
 };
 
 } // namespace satrove

@@ -1,9 +1,7 @@
 #include "generator/ObservationSimulator.h"
 
 #include "generator/RawRecords.h"
-#include "generator/SurveyRangeError.h"
-#include "geodesy/PlaneToGeodetic.h"
-#include "geodesy/TGeoid.h"
+#include "generator/RecordStream.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 
@@ -21,24 +19,6 @@ constexpr double kAntennaHeightOfPointWithoutHeight = 99.0;
 
 // Random(n) as a signed value, so that "Random(n) - 1" can go below zero.
 int RandomInt(int n) { return static_cast<int>(Random(static_cast<std::uint32_t>(n))); }
-
-void ToGeodetic(double x, double y, double& lat, double& lon) {
-    Extended elat = 0, elon = 0;
-    PlaneToGeodetic(x, y, elat, elon);
-    lat = static_cast<double>(elat);
-    lon = static_cast<double>(elon);
-}
-
-double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
-    if (!geoid.Contains(lat, lon))
-        throw SurveyRangeError(std::string(pointName),
-                               std::string(what) + " „" + std::string(pointName) +
-                                   "” leży poza zasięgiem siatki geoidy (B " + FormatFixed(6, lat) + "°, L " +
-                                   FormatFixed(6, lon) + "°; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
-                                   FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
-                                   FormatFixed(6, geoid.Lmax) + "°).");
-    return geoid.GetUndulation(lat, lon);
-}
 
 double DrawPdop(int satellites) {
     struct Row {
@@ -76,17 +56,17 @@ PlaneOffset RandomOffset(double x, double y, double h, double radius) {
     return result;
 }
 
-void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point, const TGeoid& geoid) {
+void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point) {
     const PlaneOffset base = RandomOffset(point.x, point.y, point.h, kBaseRadius);
     pass.BaseX = base.x;
     pass.BaseY = base.y;
-    pass.BaseH = base.h;
-    ToGeodetic(base.x, base.y, pass.BaseLat, pass.BaseLon);
-    double height = kHeightOfPointWithoutHeight;
-    if (point.h != NoValue)
-        height = base.h - Undulation(geoid, pass.BaseLat, pass.BaseLon, "Baza ustawiona przy punkcie", point.name);
-    const int name = 900 + RandomInt(500);
-    state.RawFile->WriteRecord(BaseRecord(name, pass.BaseLat, pass.BaseLon, height));
+    BaseSetUp setUp;
+    setUp.X = base.x;
+    setUp.Y = base.y;
+    setUp.H = base.h;
+    setUp.PointHasHeight = point.h != NoValue;
+    setUp.Name = 900 + RandomInt(500);
+    state.Records->Base(setUp, point.name);
     ++state.Tally.Bases;
 }
 
@@ -98,7 +78,7 @@ void ChooseAntennaHeight(SurveyState& state, const TGeoPointGNSS& point, double 
     else
         state.CurrentAntennaHeight = state.AntennaHeight;
     if (state.CurrentAntennaHeight != state.WrittenAntennaHeight)
-        state.RawFile->WriteRecord(AntennaRecord(state.CurrentAntennaHeight));
+        state.Records->Record(AntennaRecord(state.CurrentAntennaHeight));
     state.WrittenAntennaHeight = state.CurrentAntennaHeight;
 }
 
@@ -157,17 +137,20 @@ PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point) {
 }
 
 void WriteOccupation(SurveyState& state, const PassFigures& pass, std::string_view name, std::string_view code,
-                     double time, double x, double y, double h, double antennaOffset, int epochCount,
-                     const TGeoid& geoid) {
-    double lat = 0, lon = 0;
-    ToGeodetic(x, y, lat, lon);
-    const double n = Undulation(geoid, lat, lon, "Punkt", name);
-    const double height = n + h + state.CurrentAntennaHeight + antennaOffset;
-    const double rh = std::sqrt(pass.A * pass.A + pass.B * pass.B);
-    TRawFile& file = *state.RawFile;
-    file.WriteRecord(EpochRecord(time, lat, lon, height, rh, pass.V));
-    file.WriteRecord(QualityRecord(pass.Satellites, pass.Pdop, epochCount));
-    file.WriteRecord(StoredGnssPointRecord(name, x, y, h, code));
+                     double time, double x, double y, double h, double antennaOffset, int epochCount) {
+    OccupationFix fix;
+    fix.Time = time;
+    fix.X = x;
+    fix.Y = y;
+    fix.H = h;
+    fix.AntennaHeight = state.CurrentAntennaHeight;
+    fix.AntennaOffset = antennaOffset;
+    fix.HorizontalPrecision = std::sqrt(pass.A * pass.A + pass.B * pass.B);
+    fix.VerticalPrecision = pass.V;
+    fix.Satellites = pass.Satellites;
+    fix.Pdop = pass.Pdop;
+    fix.Epochs = epochCount;
+    state.Records->Occupation(fix, name, code);
     if (state.Tally.Occupations == 0)
         state.Tally.FirstTime = time;
     state.Tally.LastTime = time;

@@ -15,8 +15,6 @@
 
 namespace satrove {
 
-class TGeoid;
-
 struct PlaneOffset {
     double x = 0;
     double y = 0;
@@ -29,12 +27,9 @@ struct PassFigures {
     double Pdop = 0;
     double A = 0; // horizontal precision components, metres
     double B = 0;
-    double V = 0; // vertical precision, metres
-    double BaseX = 0;
+    double V = 0;     // vertical precision, metres
+    double BaseX = 0; // plane position of the pass's base, metres
     double BaseY = 0;
-    double BaseH = 0;
-    double BaseLat = 0;
-    double BaseLon = 0;
 };
 
 // (x, y, h) moved by a random radius r in [0, radius) in a random direction,
@@ -43,7 +38,7 @@ PlaneOffset RandomOffset(double x, double y, double h, double radius);
 
 // Sets up a base station up to 40 m from `point` and writes its "BP" record.
 // Draws: RandomOffset, then the base name 900 + Random(500).
-void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point, const TGeoid& geoid);
+void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point);
 
 // Chooses the antenna height for `point` and writes "AH" when it differs from
 // the one written last. Draws one U only when a second height is in use and
@@ -62,7 +57,6 @@ PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point);
 
 // Writes the "EP", "GQ" and "GS" records of one occupation at (x, y, h).
 void WriteOccupation(SurveyState& state, const PassFigures& pass, std::string_view name, std::string_view code,
-                     double time, double x, double y, double h, double antennaOffset, int epochCount,
-                     const TGeoid& geoid);
+                     double time, double x, double y, double h, double antennaOffset, int epochCount);
 
 } // namespace satrove

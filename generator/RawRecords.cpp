@@ -100,6 +100,15 @@ std::string StoredGnssPointRecord(std::string_view number, double x, double y, d
            FormatFixed(3, h) + ",--" + std::string(code);
 }
 
+void AppendRecordLine(std::string& lines, std::string_view record) {
+    // Records are nearly always ASCII, which Windows-1250 keeps as it is.
+    if (std::all_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        lines += record;
+    else
+        lines += Utf8ToAnsi(record);
+    lines += "\r\n";
+}
+
 TRawFile::TRawFile(std::string path) : FPath(std::move(path)) {
     if (FPath.empty())
         throw IoError(FPath, SystemErrorText(ENOENT));
@@ -125,14 +134,22 @@ TRawFile::~TRawFile() {
 void TRawFile::WriteRecord(std::string_view record) {
     if (!FFile)
         throw IoError(FPath, SystemErrorText(EBADF));
-    // Records are nearly always ASCII, which Windows-1250 keeps as it is.
-    if (std::all_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        FBuffer += record;
-    else
-        FBuffer += Utf8ToAnsi(record);
-    FBuffer += "\r\n";
+    AppendRecordLine(FBuffer, record);
     if (FBuffer.size() >= kBufferLimit)
         Flush();
+}
+
+void TRawFile::WriteLines(std::string_view lines) {
+    if (!FFile)
+        throw IoError(FPath, SystemErrorText(EBADF));
+    if (FBuffer.size() + lines.size() < kBufferLimit) {
+        FBuffer += lines;
+        return;
+    }
+    Flush();
+    errno = 0;
+    if (std::fwrite(lines.data(), 1, lines.size(), FFile) != lines.size())
+        Fail(errno ? errno : EIO);
 }
 
 void TRawFile::Close() {

@@ -33,6 +33,9 @@ std::string EpochRecord(double time, double latitude, double longitude, double h
 std::string QualityRecord(int satellites, double pdop, int epochs);
 std::string StoredGnssPointRecord(std::string_view number, double x, double y, double h, std::string_view code);
 
+// Appends `record` (UTF-8) as a line of the file: in Windows-1250, with CR LF.
+void AppendRecordLine(std::string& lines, std::string_view record);
+
 // The RAW file being written: created (or truncated) on construction, only
 // ever appended to. Every failure to create, write or close it throws
 // IoError with the path and the system's reason; the lines written before a
@@ -46,6 +49,8 @@ public:
 
     // Appends one record (UTF-8 text) and CR LF.
     void WriteRecord(std::string_view record);
+    // Appends lines made by AppendRecordLine.
+    void WriteLines(std::string_view lines);
     // Writes out what is buffered and closes the file; throws IoError.
     void Close();
 

@@ -3,6 +3,7 @@
 #include "generator/DateTime.h"
 #include "generator/ObservationSimulator.h"
 #include "generator/RawRecords.h"
+#include "generator/RecordStream.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
@@ -38,7 +39,7 @@ void StartDay(SurveyState& state, const SurveySettings& settings) {
     state.Clock = state.Day + settings.StartHour / 24.0 + DrawJitter(4500);
     state.DayEnd = state.Day + settings.EndHour / 24.0 - DrawJitter(3500);
     state.BreakfastTime = state.Day + (settings.StartHour + settings.EndHour - 1) / 48.0 + DrawJitter(3500);
-    state.RawFile->WriteRecord(DayRecord(state.Day));
+    state.Records->Record(DayRecord(state.Day));
     ++state.Tally.WorkingDays;
     state.NewBase = true;
     state.BreakfastPending = true;
@@ -47,25 +48,24 @@ void StartDay(SurveyState& state, const SurveySettings& settings) {
     state.PointsSincePrecisionChange = 0;
 }
 
-void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, const TGeoid& geoid,
-            const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix,
-            std::string& secondName) {
+void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, const SurveySettings& settings,
+            int epochCount, bool doubleMeasurement, const std::string& suffix, std::string& secondName) {
     if (!doubleMeasurement) {
         if (point.h == NoValue)
             point.h = kHeightOfPointWithoutHeight;
         WriteOccupation(state, pass, point.name, point.code, state.Clock, point.x, point.y, point.h,
-                        settings.AntennaOffset, epochCount, geoid);
+                        settings.AntennaOffset, epochCount);
         return;
     }
     const PlaneOffset d = DoubleMeasurementDisplacement(point);
     WriteOccupation(state, pass, point.name, point.code, state.Clock, point.x + d.x, point.y + d.y, point.h + d.h,
-                    settings.AntennaOffset, epochCount, geoid);
+                    settings.AntennaOffset, epochCount);
     AddTravelTime(point, point, state.Clock, state.NewBase, epochCount);
     // The second occupation carries the whole number and suffix: only the
     // copies of a second series are cut to the number's capacity.
     secondName.assign(point.name).append(suffix);
     WriteOccupation(state, pass, secondName, point.code, state.Clock, point.x - d.x, point.y - d.y, point.h - d.h,
-                    settings.AntennaOffset, epochCount, geoid);
+                    settings.AntennaOffset, epochCount);
 }
 
 } // namespace
@@ -93,13 +93,12 @@ namespace {
 
 // Steps 1 to 6 for one point: day start, base, antenna, satellites and
 // precision, the occupation; then the point becomes the last point.
-void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, const TGeoid& geoid,
-                 const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix,
-                 std::string& secondName) {
+void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, const SurveySettings& settings,
+                 int epochCount, bool doubleMeasurement, const std::string& suffix, std::string& secondName) {
     if (state.NewDay)
         StartDay(state, settings);
     if (state.NewBase) {
-        SetUpBase(state, pass, point, geoid);
+        SetUpBase(state, pass, point);
         state.NewBase = false;
     }
     ChooseAntennaHeight(state, point, settings.SecondAntennaHeight);
@@ -107,7 +106,7 @@ void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, co
     DrawPrecision(state, pass);
     ++state.PointsSincePrecisionChange;
     ++state.PointsSinceSatelliteChange;
-    Occupy(state, pass, point, geoid, settings, epochCount, doubleMeasurement, suffix, secondName);
+    Occupy(state, pass, point, settings, epochCount, doubleMeasurement, suffix, secondName);
     ++state.Tally.OccupiedPoints;
 
     state.LastPoint = point;
@@ -153,8 +152,8 @@ struct PassStart {
 
 // The table's own linear search and deletion after every point: quadratic
 // in the list's length, kept as the reference the indexed pass must match.
-void LinearPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid,
-                const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix) {
+void LinearPass(SurveyState& state, TGeoTable& list, PassStart start, const SurveySettings& settings, int epochCount,
+                bool doubleMeasurement, const std::string& suffix) {
     PassFigures pass;
     std::string secondName;
     int index = start.Index;
@@ -165,7 +164,7 @@ void LinearPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeo
                     : list.Index() - 1;
     }
     while (list.Count() > 0) {
-        OccupyPoint(state, pass, list.PointList[static_cast<std::size_t>(index)], geoid, settings, epochCount,
+        OccupyPoint(state, pass, list.PointList[static_cast<std::size_t>(index)], settings, epochCount,
                     doubleMeasurement, suffix, secondName);
         list.SetIndex(index + 1);
         list.Delete();
@@ -184,8 +183,8 @@ void LinearPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeo
 // The same pass in near-linear time: occupied points are only marked, the
 // nearest remaining point comes from a spatial index and the first remaining
 // one from a cursor; the table is emptied once at the end.
-void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid,
-                 const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix) {
+void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const SurveySettings& settings, int epochCount,
+                 bool doubleMeasurement, const std::string& suffix) {
     std::vector<TGeoPointGNSS>& points = list.PointList;
     const std::size_t count = points.size();
     std::vector<bool> removed(count, false);
@@ -210,8 +209,8 @@ void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const TGe
     }
     try {
         for (std::size_t left = count; left > 0;) {
-            OccupyPoint(state, pass, points[static_cast<std::size_t>(current)], geoid, settings, epochCount,
-                        doubleMeasurement, suffix, secondName);
+            OccupyPoint(state, pass, points[static_cast<std::size_t>(current)], settings, epochCount, doubleMeasurement,
+                        suffix, secondName);
             removed[static_cast<std::size_t>(current)] = true;
             if (index)
                 index->Remove(current);
@@ -238,8 +237,8 @@ void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const TGe
     list.SetIndex(1);
 }
 
-void RunPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid& geoid, const SurveySettings& settings,
-             int epochCount, bool doubleMeasurement, const std::string& suffix) {
+void RunPass(SurveyState& state, TGeoTable& list, PassStart start, const SurveySettings& settings, int epochCount,
+             bool doubleMeasurement, const std::string& suffix) {
     if (list.Count() <= 0)
         return;
     if (list.GeoTableType() != TGeoTableType::gttMemory)
@@ -248,23 +247,21 @@ void RunPass(SurveyState& state, TGeoTable& list, PassStart start, const TGeoid&
         throw std::out_of_range("SurveyPointList: start index " + std::to_string(start.Index) +
                                 " outside the list of " + std::to_string(list.Count()) + " points");
     if (settings.LinearSearch)
-        LinearPass(state, list, start, geoid, settings, epochCount, doubleMeasurement, suffix);
+        LinearPass(state, list, start, settings, epochCount, doubleMeasurement, suffix);
     else
-        IndexedPass(state, list, start, geoid, settings, epochCount, doubleMeasurement, suffix);
+        IndexedPass(state, list, start, settings, epochCount, doubleMeasurement, suffix);
 }
 
 } // namespace
 
-void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
-                     const SurveySettings& settings, int epochCount, bool doubleMeasurement,
-                     const std::string& suffix) {
-    RunPass(state, list, PassStart{startIndex, false}, geoid, settings, epochCount, doubleMeasurement, suffix);
+void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const SurveySettings& settings,
+                     int epochCount, bool doubleMeasurement, const std::string& suffix) {
+    RunPass(state, list, PassStart{startIndex, false}, settings, epochCount, doubleMeasurement, suffix);
 }
 
-void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const TGeoid& geoid,
-                                const SurveySettings& settings, int epochCount, bool doubleMeasurement,
-                                const std::string& suffix) {
-    RunPass(state, list, PassStart{0, true}, geoid, settings, epochCount, doubleMeasurement, suffix);
+void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const SurveySettings& settings, int epochCount,
+                                bool doubleMeasurement, const std::string& suffix) {
+    RunPass(state, list, PassStart{0, true}, settings, epochCount, doubleMeasurement, suffix);
 }
 
 } // namespace satrove

@@ -10,7 +10,6 @@
 namespace satrove {
 
 class TGeoTable;
-class TGeoid;
 
 // The settings of the day loop that are the same for every pass of a run.
 struct SurveySettings {
@@ -37,14 +36,13 @@ struct SurveySettings {
 // A start index outside the list throws std::out_of_range. When a record
 // cannot be written the error passes on and the list keeps the points not
 // yet occupied, in their order.
-void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const TGeoid& geoid,
-                     const SurveySettings& settings, int epochCount, bool doubleMeasurement, const std::string& suffix);
+void SurveyPointList(SurveyState& state, TGeoTable& list, int startIndex, const SurveySettings& settings,
+                     int epochCount, bool doubleMeasurement, const std::string& suffix);
 
 // The same pass starting with the point nearest to LastPoint when AutoOrder
 // is on (the earlier point on a tie), otherwise with the first point.
-void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const TGeoid& geoid,
-                                const SurveySettings& settings, int epochCount, bool doubleMeasurement,
-                                const std::string& suffix);
+void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const SurveySettings& settings, int epochCount,
+                                bool doubleMeasurement, const std::string& suffix);
 
 // Advances `clock` by the time to get from `from` to `next` plus
 // `extraSeconds`, and raises `newBase` (never clears it) after a long move.

@@ -1,13 +1,14 @@
 #pragma once
 // The run-wide state of the simulated survey: calendar, clock, flags, the
-// antenna heights, the point occupied last and the open RAW file. One run
+// antenna heights, the point occupied last and the records on their way to
+// the RAW file. One run
 // creates it and every pass of the survey loop carries it on.
 
 #include "points/GeoPointGNSS.h"
 
 namespace satrove {
 
-class TRawFile;
+class TRecordStream;
 
 // What a run has written, for the summary of a finished run.
 struct SurveyTally {
@@ -30,11 +31,11 @@ struct SurveyState {
     bool BreakfastPending = true;    // the day's breakfast break is still to come
     int PointsSincePrecisionChange = 0;
     int PointsSinceSatelliteChange = 0;
-    double Clock = 0;            // the simulated time
-    double LastStoredTime = 0;   // time of the last stored point
-    double DayEnd = 0;           // end of the current working day
-    double BreakfastTime = 0;    // start of the day's breakfast break
-    TRawFile* RawFile = nullptr; // the open output file (not owned)
+    double Clock = 0;                 // the simulated time
+    double LastStoredTime = 0;        // time of the last stored point
+    double DayEnd = 0;                // end of the current working day
+    double BreakfastTime = 0;         // start of the day's breakfast break
+    TRecordStream* Records = nullptr; // the body records' way to the RAW file (not owned)
     SurveyTally Tally;
 };
 

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{{"--start-date", "2021-02-29"}, "RRRR-MM-DD"},
                       BadArgs{{"--start-date", "15.07.2021"}, "RRRR-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
                       BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "wymaga wartości"},
+                      BadArgs{{"--threads", "0"}, "1..256"}, BadArgs{{"--threads", "all"}, "liczby całkowitej"},
                       BadArgs{{"--double=yes"}, "nie przyjmuje wartości"}, BadArgs{{"stray"}, "nieoczekiwany argument"}));
 
 TEST(CliOptions, DefaultsAreTheWindowDefaults) {
@@ -86,12 +87,13 @@ TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     EXPECT_EQ(o.SecondAntennaHeight, 0.0);
     EXPECT_EQ(o.SecondMeasurementSuffix, "p2");
     EXPECT_EQ(o.ControlSuffix, "k");
+    EXPECT_EQ(o.Threads, 0); // one per core
     EXPECT_FALSE(request.Seed);
     EXPECT_FALSE(request.StartDateGiven);
 
     ASSERT_TRUE(ParseCliArguments({"--detail=d.txt", "--antenna-height", "2,05", "--second-antenna-height=2.2",
                                    "--start-date", "2021-07-17", "--saturdays", "--no-breakfast", "--double",
-                                   "--no-double-pairs", "--second-suffix", "", "--seed", "4294967295"},
+                                   "--no-double-pairs", "--second-suffix", "", "--seed", "4294967295", "--threads=3"},
                                   request, error))
         << error;
     EXPECT_EQ(request.Options.AntennaHeight, 2.05);
@@ -101,6 +103,7 @@ TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     EXPECT_FALSE(request.Options.BreakfastBreak || request.Options.DoubleMeasurementPairs);
     EXPECT_EQ(request.Options.SecondMeasurementSuffix, "");
     EXPECT_EQ(*request.Seed, 4294967295u);
+    EXPECT_EQ(request.Options.Threads, 3);
 
     CliRequest fresh;
     EXPECT_FALSE(ParseCliArguments({"--epochs", "3"}, fresh, error));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <random>
@@ -116,6 +117,113 @@ INSTANTIATE_TEST_SUITE_P(GenerateRawFile, SearchIdentity,
                                            Case{"AutoOrderSecondSeries", true, true, false},
                                            Case{"ListOrderSecondSeries", false, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The records are converted and formatted on worker threads and written in
+// their order: every thread count must write the bytes of the one-thread run,
+// across many batches, with every kind of pass and record.
+struct ThreadCase {
+    const char* Name;
+    bool AutoOrder;
+    bool DoubleMeasurement;
+    bool Pairs;
+    bool DoubleControl;
+    double SecondAntennaHeight;
+    double AntennaOffset;
+    friend void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ThreadIdentity : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(ThreadIdentity, EveryThreadCountWritesTheBytesOfOneThread) {
+    const ThreadCase& c = GetParam();
+    SurveyEnvironment env;
+    std::vector<std::string> detail = SitePoints(5000);
+    detail.push_back("Słup-1 5776412.000 7502318.000 121.500 słup");
+    detail.push_back("Żuraw 5776433.000 7502377.000");
+    GenerationOptions options;
+    options.DetailPointsFile = env.WritePoints("pikiety.txt", detail);
+    options.ControlPointsFile =
+        env.WritePoints("osnowa.txt", {"K1 5776010.000 7502010.000 121.000", "K2 5778000.000 7504000.000 125.000",
+                                       "K3 5777000.000 7503000.000 123.000", "K4 5776500.000 7502500.000"});
+    options.BenchmarksFile =
+        env.WritePoints("repery.txt", {"Rp1 5776100 7502100 120.512", "Rp2 5777100.25 7502900.75 124.004"});
+    options.StartDate = EncodeDate(2021, 7, 15);
+    options.GridFolder = env.GridsFolder();
+    options.GridName = "polska";
+    options.AutoOrder = c.AutoOrder;
+    options.DoubleMeasurement = c.DoubleMeasurement;
+    options.DoubleMeasurementPairs = c.Pairs;
+    options.DoubleMeasurementControl = c.DoubleControl;
+    options.SecondAntennaHeight = c.SecondAntennaHeight;
+    options.AntennaOffset = c.AntennaOffset;
+
+    // The same file name for every run: the job record carries it.
+    options.RawFile = env.File("pomiar.raw");
+    std::string expected;
+    for (int threads : {1, 2, 4}) {
+        options.Threads = threads;
+        SetRandSeed(20210715);
+        ASSERT_TRUE(GenerateRawFile(options)) << threads << " threads";
+        const std::string written = ReadFile(options.RawFile);
+        if (threads == 1) {
+            expected = written;
+            ASSERT_GT(expected.size(), 5000u * 3 * 40);
+            continue;
+        }
+        EXPECT_TRUE(written == expected)
+            << threads << " threads, first difference at byte "
+            << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GenerateRawFile, ThreadIdentity,
+                         ::testing::Values(ThreadCase{"AutoOrderSingle", true, false, true, false, 0, 0},
+                                           ThreadCase{"PairsAndControlTwice", true, true, true, true, 2.05, 0.125},
+                                           ThreadCase{"SecondSeries", true, true, false, true, 0, 0},
+                                           ThreadCase{"ListOrderSecondSeries", false, true, false, false, 2.2, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A base that steps outside the grid late in a long run ends it as with one
+// thread: the same message, and no file left behind.
+TEST(GenerateRawFile, BaseOutsideTheGridEndsAThreadedRunAsASequentialOne) {
+    SurveyEnvironment env;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back(std::to_string(i + 1) + " " + FormatFixed(3, 5790000.123 + (i / 64) * 5.0) + " " +
+                        FormatFixed(3, 7500000.456 + (i % 64) * 1.0) + " 100.123");
+    // Latitude 52.5 (the grid's northern edge) lies at about X 5818520: a
+    // base 40 m around this point steps outside about every other time.
+    lines.push_back("E1 5818519.400 7500000.000 100.000");
+    GenerationOptions options;
+    options.DetailPointsFile = env.WritePoints("pikiety.txt", lines);
+    options.StartDate = EncodeDate(2021, 7, 15);
+    options.GridFolder = env.GridsFolder();
+    options.GridName = "kwazigeoida";
+    options.AutoOrder = false;
+    options.RawFile = env.File("wynik.raw");
+    int refused = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::vector<bool> results;
+        std::vector<std::string> messages;
+        for (int threads : {1, 2, 4}) {
+            options.Threads = threads;
+            env.Messages.entries.clear();
+            SetRandSeed(seed);
+            results.push_back(GenerateRawFile(options));
+            messages.push_back(env.Messages.entries.empty() ? "" : env.Messages.entries.back().text);
+            EXPECT_EQ(std::filesystem::exists(options.RawFile), results.back());
+            std::error_code ec;
+            std::filesystem::remove(options.RawFile, ec);
+        }
+        EXPECT_EQ(results, std::vector<bool>(3, results[0])) << "seed " << seed;
+        EXPECT_EQ(messages, std::vector<std::string>(3, messages[0])) << "seed " << seed;
+        if (!results[0]) {
+            ++refused;
+            EXPECT_NE(messages[0].find("„E1”"), std::string::npos) << messages[0];
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
 
 TEST(GenerateRawFile, OnePointOutsideTheGridAmongThousandsIsRefused) {
     SurveyEnvironment env;

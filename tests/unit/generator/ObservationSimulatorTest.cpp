@@ -5,6 +5,7 @@
 #include "generator/ObservationSimulator.h"
 #include "generator/MillimetreNoise.h"
 #include "generator/RawRecords.h"
+#include "generator/RecordStream.h"
 #include "generator/SurveyDayLoop.h"
 
 #include "TestSupport.h"
@@ -68,8 +69,10 @@ TEST(RandomOffset, DrawsRadiusAzimuthHeightInThatOrder) {
 TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
     test::TempDir dir;
     TRawFile file(dir.File("a.raw"));
+    const TGeoid noGrid;
+    TRecordStream records(file, noGrid, 1);
     SurveyState state;
-    state.RawFile = &file;
+    state.Records = &records;
     state.AntennaHeight = 1.8;
     SetRandSeed(42);
     ChooseAntennaHeight(state, PointAt(0, 0, 10), 0.0);
