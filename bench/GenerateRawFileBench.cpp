@@ -4,11 +4,14 @@
 // the program (build/share); the point lists and a geoid grid covering
 // Poland are written to a temporary folder once per size.
 //
-// Measure CPU time on a shared machine: the runs are single-threaded, so the
-// CPU column is the cost of a run whatever else the machine does.
+// Measure CPU time on a shared machine: the runs other than BM_EndToEnd are
+// single-threaded, so the CPU column is the cost of a run whatever else the
+// machine does. BM_EndToEnd measures wall-clock time, which needs an idle
+// machine.
 
 #include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
+#include "generator/RecordStream.h"
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/PlaneToGeodetic.h"
 #include "geodesy/TGeoid.h"
@@ -107,9 +110,10 @@ Workspace& TheWorkspace() {
 // Measurement kinds of the "measure" argument.
 enum Measure { kSingle = 0, kPairs = 1, kSecondSeries = 2 };
 
-void RunGeneration(benchmark::State& state, bool linearSearch) {
+void RunGeneration(benchmark::State& state, bool linearSearch, int threads = 1) {
     Workspace& workspace = TheWorkspace();
     GenerationOptions options;
+    options.Threads = threads;
     options.DetailPointsFile = workspace.DetailList(static_cast<int>(state.range(0)));
     options.RawFile = workspace.Folder() + "pomiar.raw";
     options.StartDate = EncodeDate(2021, 7, 15);
@@ -133,7 +137,7 @@ void RunGeneration(benchmark::State& state, bool linearSearch) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(options.RawFile, ec));
 }
 
-void BM_GenerateRawFile(benchmark::State& state) { RunGeneration(state, false); }
+void BM_GenerateRawFile(benchmark::State& state) { RunGeneration(state, false, 1); }
 void BM_GenerateRawFileLinear(benchmark::State& state) { RunGeneration(state, true); }
 
 BENCHMARK(BM_GenerateRawFile)
@@ -149,6 +153,18 @@ BENCHMARK(BM_GenerateRawFileLinear)
     ->ArgNames({"points", "auto", "measure"})
     ->ArgsProduct({{10000, 100000}, {1}, {kSingle}})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// End to end as satrove-cli runs it (import, survey, conversions, file
+// written), nearest-point order, single measurement, on one thread and on
+// every core. Wall-clock time; the CPU column is that of the whole process.
+void BM_EndToEnd(benchmark::State& state) { RunGeneration(state, false, static_cast<int>(state.range(1))); }
+BENCHMARK(BM_EndToEnd)
+    ->ArgNames({"points", "threads"})
+    ->ArgsProduct({{100000, 1000000}, {1, DefaultThreadCount()}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // The nearest-point walk of a pass alone: from each point to the nearest

@@ -11,6 +11,7 @@
 #include "geodesy/PlaneToGeodetic.h"
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"
+#include "platform/Memory.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
@@ -204,7 +205,9 @@ std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) {
 // detail list moved by the same amount the other way.
 std::unique_ptr<TGeoTable> BuildCopyList(TGeoTable& detail, const std::string& suffix) {
     auto copy = NewMemoryTable();
-    copy->PointList = detail.PointList;
+    copy->PointList.reserve(detail.PointList.size());
+    AdviseLargePages(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS));
+    copy->PointList.assign(detail.PointList.begin(), detail.PointList.end());
     for (std::size_t i = 0; i < detail.PointList.size(); ++i) {
         TGeoPointGNSS& point = detail.PointList[i];
         TGeoPointGNSS& second = copy->PointList[i];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -35,18 +36,104 @@ std::string RawDate(double dateTime) {
     return text;
 }
 
-std::string RawTime(double dateTime) {
+namespace {
+
+void AppendRawTime(std::string& text, double dateTime) {
     // Rounding the whole value to the millisecond first lets 11:59:59.9996
     // carry into 12:00:00; the seconds are then cut.
     constexpr long long kMsPerDay = 86400000LL;
     long long ms = std::llround(std::fabs(dateTime) * static_cast<double>(kMsPerDay)) % kMsPerDay;
     const long long seconds = ms / 1000;
-    std::string text;
     AppendTwoDigits(text, seconds / 3600);
     text += ':';
     AppendTwoDigits(text, seconds / 60 % 60);
     text += ':';
     AppendTwoDigits(text, seconds % 60);
+}
+
+// A record spelled as UTF-8 text without its line end, or as a line of the
+// file: Windows-1250 with CR LF. The record layouts below are written once
+// for both.
+struct AsRecord {
+    static void Text(std::string& out, std::string_view text) { out += text; }
+    static void End(std::string&) {}
+};
+
+struct AsFileLine {
+    static void Text(std::string& out, std::string_view text) {
+        // Texts are nearly always ASCII, which Windows-1250 keeps as it is.
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            out += text;
+        else
+            out += Utf8ToAnsi(text);
+    }
+    static void End(std::string& out) { out += "\r\n"; }
+};
+
+template <class As> void Base(std::string& out, int baseName, double latitude, double longitude, double height) {
+    out += "BP,PN";
+    char number[16];
+    out.append(number, std::to_chars(number, number + sizeof number, baseName).ptr);
+    out += ",LA";
+    AppendDMS(out, latitude);
+    out += ",LN";
+    AppendDMS(out, longitude);
+    out += ",HT";
+    AppendFixed(out, 3, height);
+    out += ",SG0";
+    As::End(out);
+}
+
+template <class As>
+void Epoch(std::string& out, double time, double latitude, double longitude, double height, double horizontalPrecision,
+           double verticalPrecision) {
+    out += "EP,TM";
+    AppendRawTime(out, time);
+    out += ",LA";
+    AppendDMS(out, latitude);
+    out += ",LN";
+    AppendDMS(out, longitude);
+    out += ",HT";
+    AppendFixed(out, 3, height);
+    out += ",RH";
+    AppendFixed(out, 6, horizontalPrecision);
+    out += ",RV";
+    AppendFixed(out, 6, verticalPrecision);
+    out += ",DH,DV,GM4,CL1";
+    As::End(out);
+}
+
+template <class As> void Quality(std::string& out, int satellites, double pdop, int epochs) {
+    char number[16];
+    out += "GQ,DCROVER,SV";
+    out.append(number, std::to_chars(number, number + sizeof number, satellites).ptr);
+    out += ",PD";
+    AppendFixed(out, 3, pdop);
+    out += ",NE";
+    out.append(number, std::to_chars(number, number + sizeof number, epochs).ptr);
+    As::End(out);
+}
+
+template <class As>
+void StoredGnssPoint(std::string& out, std::string_view number, double x, double y, double h, std::string_view code) {
+    out += "GS,PN";
+    As::Text(out, number);
+    out += ",N ";
+    AppendFixed(out, 3, x);
+    out += ",E ";
+    AppendFixed(out, 3, y);
+    out += ",EL";
+    AppendFixed(out, 3, h);
+    out += ",--";
+    As::Text(out, code);
+    As::End(out);
+}
+
+} // namespace
+
+std::string RawTime(double dateTime) {
+    std::string text;
+    AppendRawTime(text, dateTime);
     return text;
 }
 
@@ -78,35 +165,53 @@ std::string StoredBenchmarkRecord(std::string_view number, double h) {
 std::string DayRecord(double day) { return "JB,DT" + RawDate(day); }
 
 std::string BaseRecord(int baseName, double latitude, double longitude, double height) {
-    return "BP,PN" + std::to_string(baseName) + ",LA" + FormatDMS(latitude) + ",LN" + FormatDMS(longitude) + ",HT" +
-           FormatFixed(3, height) + ",SG0";
+    std::string record;
+    Base<AsRecord>(record, baseName, latitude, longitude, height);
+    return record;
 }
 
 std::string AntennaRecord(double antennaHeight) { return "AH,DCROVER,MA" + FormatFixed(4, antennaHeight); }
 
 std::string EpochRecord(double time, double latitude, double longitude, double height, double horizontalPrecision,
                         double verticalPrecision) {
-    return "EP,TM" + RawTime(time) + ",LA" + FormatDMS(latitude) + ",LN" + FormatDMS(longitude) + ",HT" +
-           FormatFixed(3, height) + ",RH" + FormatFixed(6, horizontalPrecision) + ",RV" +
-           FormatFixed(6, verticalPrecision) + ",DH,DV,GM4,CL1";
+    std::string record;
+    Epoch<AsRecord>(record, time, latitude, longitude, height, horizontalPrecision, verticalPrecision);
+    return record;
 }
 
 std::string QualityRecord(int satellites, double pdop, int epochs) {
-    return "GQ,DCROVER,SV" + std::to_string(satellites) + ",PD" + FormatFixed(3, pdop) + ",NE" + std::to_string(epochs);
+    std::string record;
+    Quality<AsRecord>(record, satellites, pdop, epochs);
+    return record;
 }
 
 std::string StoredGnssPointRecord(std::string_view number, double x, double y, double h, std::string_view code) {
-    return "GS,PN" + std::string(number) + ",N " + FormatFixed(3, x) + ",E " + FormatFixed(3, y) + ",EL" +
-           FormatFixed(3, h) + ",--" + std::string(code);
+    std::string record;
+    StoredGnssPoint<AsRecord>(record, number, x, y, h, code);
+    return record;
+}
+
+void AppendBaseLine(std::string& lines, int baseName, double latitude, double longitude, double height) {
+    Base<AsFileLine>(lines, baseName, latitude, longitude, height);
+}
+
+void AppendEpochLine(std::string& lines, double time, double latitude, double longitude, double height,
+                     double horizontalPrecision, double verticalPrecision) {
+    Epoch<AsFileLine>(lines, time, latitude, longitude, height, horizontalPrecision, verticalPrecision);
+}
+
+void AppendQualityLine(std::string& lines, int satellites, double pdop, int epochs) {
+    Quality<AsFileLine>(lines, satellites, pdop, epochs);
+}
+
+void AppendStoredGnssPointLine(std::string& lines, std::string_view number, double x, double y, double h,
+                               std::string_view code) {
+    StoredGnssPoint<AsFileLine>(lines, number, x, y, h, code);
 }
 
 void AppendRecordLine(std::string& lines, std::string_view record) {
-    // Records are nearly always ASCII, which Windows-1250 keeps as it is.
-    if (std::all_of(record.begin(), record.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        lines += record;
-    else
-        lines += Utf8ToAnsi(record);
-    lines += "\r\n";
+    AsFileLine::Text(lines, record);
+    AsFileLine::End(lines);
 }
 
 TRawFile::TRawFile(std::string path) : FPath(std::move(path)) {

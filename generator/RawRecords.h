@@ -35,6 +35,14 @@ std::string StoredGnssPointRecord(std::string_view number, double x, double y, d
 
 // Appends `record` (UTF-8) as a line of the file: in Windows-1250, with CR LF.
 void AppendRecordLine(std::string& lines, std::string_view record);
+// The survey body's most frequent records appended directly as lines of the
+// file, without a text of their own on the way.
+void AppendBaseLine(std::string& lines, int baseName, double latitude, double longitude, double height);
+void AppendEpochLine(std::string& lines, double time, double latitude, double longitude, double height,
+                     double horizontalPrecision, double verticalPrecision);
+void AppendQualityLine(std::string& lines, int satellites, double pdop, int epochs);
+void AppendStoredGnssPointLine(std::string& lines, std::string_view number, double x, double y, double h,
+                               std::string_view code);
 
 // The RAW file being written: created (or truncated) on construction, only
 // ever appended to. Every failure to create, write or close it throws

@@ -34,8 +34,6 @@ double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view 
     return geoid.GetUndulation(lat, lon);
 }
 
-enum class EntryKind : std::uint8_t { Text, Base, Occupation };
-
 } // namespace
 
 int DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -67,14 +65,10 @@ struct TRecordStream::Batch {
     }
 };
 
-namespace {
-
-// Works out the records of one entry and hands each to `put`.
-template <class Put>
-void Emit(const TGeoid& geoid, EntryKind what, const BaseSetUp& base, const OccupationFix& fix, std::string_view first,
-          std::string_view second, Put&& put) {
+void TRecordStream::Emit(EntryKind what, const BaseSetUp& base, const OccupationFix& fix, std::string_view first,
+                         std::string_view second, std::string& lines) const {
     if (what == EntryKind::Text) {
-        put(first);
+        AppendRecordLine(lines, first);
         return;
     }
     double lat = 0, lon = 0;
@@ -82,19 +76,17 @@ void Emit(const TGeoid& geoid, EntryKind what, const BaseSetUp& base, const Occu
         ToGeodetic(base.X, base.Y, lat, lon);
         double height = kHeightOfBaseWithoutHeight;
         if (base.PointHasHeight)
-            height = base.H - Undulation(geoid, lat, lon, "Baza ustawiona przy punkcie", first);
-        put(BaseRecord(base.Name, lat, lon, height));
+            height = base.H - Undulation(FGeoid, lat, lon, "Baza ustawiona przy punkcie", first);
+        AppendBaseLine(lines, base.Name, lat, lon, height);
         return;
     }
     ToGeodetic(fix.X, fix.Y, lat, lon);
-    const double n = Undulation(geoid, lat, lon, "Punkt", first);
+    const double n = Undulation(FGeoid, lat, lon, "Punkt", first);
     const double height = n + fix.H + fix.AntennaHeight + fix.AntennaOffset;
-    put(EpochRecord(fix.Time, lat, lon, height, fix.HorizontalPrecision, fix.VerticalPrecision));
-    put(QualityRecord(fix.Satellites, fix.Pdop, fix.Epochs));
-    put(StoredGnssPointRecord(first, fix.X, fix.Y, fix.H, second));
+    AppendEpochLine(lines, fix.Time, lat, lon, height, fix.HorizontalPrecision, fix.VerticalPrecision);
+    AppendQualityLine(lines, fix.Satellites, fix.Pdop, fix.Epochs);
+    AppendStoredGnssPointLine(lines, first, fix.X, fix.Y, fix.H, second);
 }
-
-} // namespace
 
 TRecordStream::TRecordStream(TRawFile& file, const TGeoid& geoid, int threads)
     : FFile(file), FGeoid(geoid), FThreads(threads < 1 ? DefaultThreadCount() : threads) {
@@ -127,8 +119,7 @@ void TRecordStream::Record(std::string_view record) {
 
 void TRecordStream::Base(const BaseSetUp& base, std::string_view pointName) {
     if (FThreads == 1) {
-        Emit(FGeoid, EntryKind::Base, base, {}, pointName, {},
-             [&](std::string_view record) { FFile.WriteRecord(record); });
+        WriteNow(EntryKind::Base, base, {}, pointName, {});
         return;
     }
     Entry entry;
@@ -139,8 +130,7 @@ void TRecordStream::Base(const BaseSetUp& base, std::string_view pointName) {
 
 void TRecordStream::Occupation(const OccupationFix& fix, std::string_view name, std::string_view code) {
     if (FThreads == 1) {
-        Emit(FGeoid, EntryKind::Occupation, {}, fix, name, code,
-             [&](std::string_view record) { FFile.WriteRecord(record); });
+        WriteNow(EntryKind::Occupation, {}, fix, name, code);
         return;
     }
     Entry entry;
@@ -160,13 +150,19 @@ void TRecordStream::Add(Entry entry, std::string_view first, std::string_view se
         Submit();
 }
 
+void TRecordStream::WriteNow(EntryKind what, const BaseSetUp& base, const OccupationFix& fix, std::string_view first,
+                             std::string_view second) {
+    FLines.clear();
+    Emit(what, base, fix, first, second, FLines);
+    FFile.WriteLines(FLines);
+}
+
 void TRecordStream::Process(Batch& batch) const {
-    auto put = [&](std::string_view record) { AppendRecordLine(batch.Lines, record); };
     try {
         for (const Entry& entry : batch.Entries) {
             const std::string_view first(batch.Texts.data() + entry.TextAt, entry.FirstSize);
             const std::string_view second(batch.Texts.data() + entry.TextAt + entry.FirstSize, entry.SecondSize);
-            Emit(FGeoid, entry.What, entry.Base, entry.Fix, first, second, put);
+            Emit(entry.What, entry.Base, entry.Fix, first, second, batch.Lines);
         }
     } catch (...) {
         batch.Error = std::current_exception();

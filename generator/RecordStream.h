@@ -81,9 +81,15 @@ public:
     int Threads() const { return FThreads; }
 
 private:
+    enum class EntryKind : unsigned char { Text, Base, Occupation };
     struct Entry;
     struct Batch;
 
+    // Appends the lines of one entry's records to `lines`.
+    void Emit(EntryKind what, const BaseSetUp& base, const OccupationFix& fix, std::string_view first,
+              std::string_view second, std::string& lines) const;
+    void WriteNow(EntryKind what, const BaseSetUp& base, const OccupationFix& fix, std::string_view first,
+                  std::string_view second);
     void Add(Entry entry, std::string_view first, std::string_view second);
     void Process(Batch& batch) const;
     void Submit();
@@ -95,6 +101,7 @@ private:
     TRawFile& FFile;
     const TGeoid& FGeoid;
     int FThreads = 1;
+    std::string FLines; // the lines of one entry, with one thread
 
     std::unique_ptr<Batch> FFilling;
     std::mutex FMutex;

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/KeyStore.h"
+#include "platform/Memory.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ShellFolders.h"
 #include "points/TGeoTable.h"
@@ -61,7 +62,11 @@ void ReserveForLines(const std::string &fileName) {
             break;
     }
     auto &list = gImportTarget->PointList;
-    list.reserve(list.size() + std::min(lines, gImportPointLimit));
+    const std::size_t wanted = list.size() + std::min(lines, gImportPointLimit);
+    if (list.capacity() >= wanted)
+        return;
+    list.reserve(wanted);
+    AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(TGeoPointGNSS));
 }
 
 bool IsFile(const std::string &path) {

@@ -2,8 +2,8 @@
 
 #include <cfenv>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -19,22 +19,23 @@ constexpr double kPow10Neg[21] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == 'E' || c == 'e'; }
 
-// Fixed notation of `value` with `decimals` digits after the point, without
-// "-" before a zero.
-std::string WriteFixed(int decimals, double value) {
+// Appends the fixed notation of `value` with `decimals` digits after the
+// point, without "-" before a zero.
+void WriteFixed(std::string& out, int decimals, double value) {
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
-    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
-        text.erase(0, 1);
-    return text;
+    const std::string_view text = result.ec == std::errc() ? std::string_view(buffer, result.ptr) : "0";
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
+        out += text.substr(1);
+    else
+        out += text;
 }
 
 constexpr double kTwoPow52 = 4503599627370496.0;
 constexpr double kTwoPow50 = 1125899906842624.0;
 
-// The integer n / 10^decimals in fixed notation; never "-0.000".
-std::string WriteScaledInteger(int decimals, std::int64_t n) {
+// Appends the integer n / 10^decimals in fixed notation; never "-0.000".
+void WriteScaledInteger(std::string& out, int decimals, std::int64_t n) {
     char digits[24];
     const bool negative = n < 0;
     std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -45,21 +46,25 @@ std::string WriteScaledInteger(int decimals, std::int64_t n) {
     } while (u != 0);
     while (count <= decimals)
         digits[count++] = '0';
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) + 2);
+    char text[28];
+    std::size_t length = 0;
     if (negative)
-        text += '-';
+        text[length++] = '-';
     for (int i = count - 1; i >= 0; --i) {
-        text += digits[i];
+        text[length++] = digits[i];
         if (i == decimals && decimals > 0)
-            text += '.';
+            text[length++] = '.';
     }
-    return text;
+    out.append(text, length);
 }
 
-std::string TwoDigits(int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? "0" + s : s;
+// Two digits at least, as std::to_string with a leading zero below 10.
+void AppendTwoDigits(std::string& text, int n) {
+    char number[16];
+    char* end = std::to_chars(number, number + sizeof number, n).ptr;
+    if (end - number < 2)
+        text += '0';
+    text.append(number, end);
 }
 
 } // namespace
@@ -100,6 +105,12 @@ double StrToFloatAny(std::string_view input) {
 }
 
 std::string FormatFixed(int decimals, double value) {
+    std::string text;
+    AppendFixed(text, decimals, value);
+    return text;
+}
+
+void AppendFixed(std::string& text, int decimals, double value) {
     if (decimals > 20 || decimals < 0)
         throw std::invalid_argument("Invalid argument");
     double s = value * kPow10[decimals];
@@ -114,7 +125,8 @@ std::string FormatFixed(int decimals, double value) {
         // scaled-back double lies within a relative 2^-52 of s / 10^decimals
         // (one rounding of the product, one of the constant 10^-decimals),
         // less than a quarter of a unit of the last written digit.
-        return WriteScaledInteger(decimals, static_cast<std::int64_t>(s));
+        WriteScaledInteger(text, decimals, static_cast<std::int64_t>(s));
+        return;
     }
     if (magnitude < 18446744073709551616.0) {
         const int previous = std::fegetround();
@@ -123,10 +135,16 @@ std::string FormatFixed(int decimals, double value) {
         std::fesetround(previous);
     }
     const double r = s * kPow10Neg[decimals];
-    return WriteFixed(decimals, r);
+    WriteFixed(text, decimals, r);
 }
 
 std::string FormatDMS(double degrees) {
+    std::string text;
+    AppendDMS(text, degrees);
+    return text;
+}
+
+void AppendDMS(std::string& text, double degrees) {
     const double whole = std::trunc(degrees);
     const bool negative = degrees < 0;
     const double absolute = std::fabs(degrees);
@@ -154,13 +172,14 @@ std::string FormatDMS(double degrees) {
         minutes -= 60;
         ++wholeDegrees;
     }
-    std::string text = negative ? "-" : "";
-    text += std::to_string(wholeDegrees);
+    if (negative)
+        text += '-';
+    char number[24];
+    text.append(number, std::to_chars(number, number + sizeof number, wholeDegrees).ptr);
     text += '.';
-    text += TwoDigits(minutes);
-    text += TwoDigits(seconds);
+    AppendTwoDigits(text, minutes);
+    AppendTwoDigits(text, seconds);
     text += fraction;
-    return text;
 }
 
 double Distance2D(double x1, double y1, double x2, double y2) {
