@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs satrove-cli on the bundled example lists with fixed seeds and option
-# sets and compares every RAW file byte for byte with the expected file in
-# tests/data/golden/. A deliberate change of output regenerates them with
+# sets, on 1, 2 and 4 threads, and compares every RAW file byte for byte with
+# the expected file in tests/data/golden/. A deliberate change of output
+# regenerates them with
 #   bash tests/golden/golden-raw.sh build/bin/satrove-cli --update
 # and the commit that changes the output carries the new files.
 set -euo pipefail
@@ -36,17 +37,20 @@ for entry in "${cases[@]}"; do
   name=${entry%%|*}
   read -r -a args <<<"${entry#*|}"
   out=$work/$name.raw
-  if ! "$cli" "${args[@]}" --out "$out" >"$work/$name.log" 2>&1; then
-    echo "FAIL $name: satrove-cli failed"; cat "$work/$name.log"; failed=1; continue
-  fi
-  if [[ $update == --update ]]; then
-    cp "$out" "$expected_dir/$name.raw"; echo "updated $name.raw"
-  elif cmp -s "$out" "$expected_dir/$name.raw"; then
-    echo "ok   $name"
-  else
-    echo "FAIL $name: output differs from tests/data/golden/$name.raw"
-    diff <(tr -d '\r' <"$expected_dir/$name.raw") <(tr -d '\r' <"$out") | head -n 20 || true
-    failed=1
-  fi
+  # Every thread count writes the same bytes; the expected files come from one.
+  for threads in 1 2 4; do
+    if ! "$cli" "${args[@]}" --threads "$threads" --out "$out" >"$work/$name.log" 2>&1; then
+      echo "FAIL $name ($threads threads): satrove-cli failed"; cat "$work/$name.log"; failed=1; continue
+    fi
+    if [[ $update == --update ]]; then
+      cp "$out" "$expected_dir/$name.raw"; echo "updated $name.raw"; break
+    elif cmp -s "$out" "$expected_dir/$name.raw"; then
+      echo "ok   $name ($threads threads)"
+    else
+      echo "FAIL $name ($threads threads): output differs from tests/data/golden/$name.raw"
+      diff <(tr -d '\r' <"$expected_dir/$name.raw") <(tr -d '\r' <"$out") | head -n 20 || true
+      failed=1
+    fi
+  done
 done
 exit $failed
