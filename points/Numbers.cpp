@@ -145,9 +145,27 @@ std::string FormatDMS(double degrees) {
 }
 
 void AppendDMS(std::string& text, double degrees) {
+    if (std::isnan(degrees)) {
+        text += "NAN";
+        return;
+    }
+    if (std::isinf(degrees)) {
+        text += degrees < 0 ? "-INF" : "INF";
+        return;
+    }
     const double whole = std::trunc(degrees);
     const bool negative = degrees < 0;
     const double absolute = std::fabs(degrees);
+    if (absolute >= kTwoPow52) {
+        // Whole degrees only: every digit of the integer, no fraction to carry.
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, absolute, std::chars_format::fixed, 0);
+        if (negative)
+            text += '-';
+        text.append(buffer, result.ptr);
+        text += ".0000000000000";
+        return;
+    }
     const double m = (absolute - std::trunc(absolute)) * 60.0;
     const double s = (m - std::trunc(m)) * 60.0;
     const double f = s - std::trunc(s);

@@ -411,8 +411,9 @@ bool TGeoTable::ExportFile4(const std::string &txtOutFrmt, const std::string &tx
                 value = p.xdata;
             else if (column == "DESC")
                 value = p.longName;
-            if (value.empty())
-                continue;
+            // Empty values at the start leave no separator; after the first
+            // value every column keeps its separator, so the values stay
+            // under their titles.
             if (!line.empty())
                 line += sep;
             line += value;

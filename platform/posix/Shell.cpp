@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +35,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
+        // Only an interrupted wait is tried again; any other failure means
+        // the child's fate cannot be learnt.
+        if (errno != EINTR)
+            return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -299,16 +299,23 @@ TEST_F(Exports, ProgressReportsEachPositionAndCanStop) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST_F(Exports, ColumnListLeavesNoLeadingSeparatorForEmptyValues) {
+// Empty values before the first value of a line leave no separator; after it
+// every empty value keeps its separator, so later values stay under their
+// titles. A line with nothing in it is not written at all.
+TEST_F(Exports, ColumnListKeepsTheSeparatorsOfEmptyValuesAfterTheFirstValue) {
     table.PointList.push_back(Point("", 1.5, 2.25));
     table.PointList.push_back(Point("P2", 3, 4));
     table.PointList[1].h = NoValue;
+    table.PointList.push_back(Point("", 0, 0));
+    table.PointList[2].h = NoValue;
     ASSERT_TRUE(table.ExportFile3("N;X;Y", ";", false, dir.File("e.txt"), false));
-    EXPECT_EQ(test::ReadFile(dir.File("e.txt")), "1.500;2.250\r\nP2;3.000;4.000\r\n");
+    EXPECT_EQ(test::ReadFile(dir.File("e.txt")), "1.500;2.250\r\nP2;3.000;4.000\r\n0.000;0.000\r\n");
 
-    // A line with nothing in it is not written at all.
-    ASSERT_TRUE(table.ExportFile3("N;H;CODE", ";", true, dir.File("h.txt"), false));
-    EXPECT_EQ(test::ReadFile(dir.File("h.txt")), "N;H;CODE\r\n0.000\r\nP2\r\n");
+    ASSERT_TRUE(table.ExportFile3("N;H;CODE;X", ";", true, dir.File("h.txt"), false));
+    EXPECT_EQ(test::ReadFile(dir.File("h.txt")), "N;H;CODE;X\r\n0.000;;1.500\r\nP2;;;3.000\r\n0.000\r\n");
+
+    ASSERT_TRUE(table.ExportFile3("N;H;CODE", ";", false, dir.File("t.txt"), false));
+    EXPECT_EQ(test::ReadFile(dir.File("t.txt")), "0.000;\r\nP2;;\r\n");
 }
 
 TEST_F(Exports, ReverseXYExchangesColumnsWithTheirMultipliers) {
@@ -320,7 +327,7 @@ TEST_F(Exports, ReverseXYExchangesColumnsWithTheirMultipliers) {
     // A missing coordinate stays empty whatever the multiplier.
     table.PointList[0].x = NoValue;
     ASSERT_TRUE(table.ExportFile4("N;X;Y", ";", false, dir.File("m.txt"), false, 2, 3, true));
-    EXPECT_EQ(test::ReadFile(dir.File("m.txt")), "P;60.000\r\n");
+    EXPECT_EQ(test::ReadFile(dir.File("m.txt")), "P;60.000;\r\n");
 }
 
 TEST_F(Exports, AllColumnsAndOnlySelectedPoints) {
@@ -344,10 +351,10 @@ TEST_F(Exports, AllColumnsAndOnlySelectedPoints) {
               "N\tX\tY\tH\tCODE\tLAT\tLON\tEH\tTYPE\tDATA\tXDATA\r\n"
               "\xA3"
               "1\t5712345.123\t6543210.500\t101.250\tKOD\t52.12345679\t21.50000000\t140.250\t3\tdane\textra\r\n"
-              "skip\t0.000\t0.000\t0.000\t0.00000000\t0.000\t0\r\n");
+              "skip\t0.000\t0.000\t0.000\t\t\t0.00000000\t0.000\t0\t\t\r\n");
 
     ASSERT_TRUE(table.ExportFile3("DESC;?;TYPE", "|", false, dir.File("sel.txt"), true));
-    EXPECT_EQ(test::ReadFile(dir.File("sel.txt")), "opis|3\r\n");
+    EXPECT_EQ(test::ReadFile(dir.File("sel.txt")), "opis||3\r\n"); // the unknown column "?" is empty
 }
 
 } // namespace

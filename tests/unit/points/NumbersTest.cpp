@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <charconv>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -76,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                     DmsCase{52.0 + 14.0 / 60 + 59.9999999997 / 3600, "52.1500000000000"},
                     DmsCase{10.0 + 59.9999999999 / 3600, "10.0100000000000"},
                     DmsCase{10.0 + 59.0 / 60 + 59.9999999999 / 3600, "11.0000000000000"},
-                    DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"}));
+                    DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"},
+                    // every double has a text: huge magnitudes with all their digits, no fraction
+                    DmsCase{1e20, "100000000000000000000.0000000000000"},
+                    DmsCase{-9223372036854775808.0 * 4, "-36893488147419103232.0000000000000"},
+                    DmsCase{4503599627370495.5, "4503599627370495.3000000000000"},
+                    DmsCase{4503599627370496.0, "4503599627370496.0000000000000"},
+                    DmsCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                    DmsCase{std::numeric_limits<double>::infinity(), "INF"},
+                    DmsCase{-std::numeric_limits<double>::infinity(), "-INF"}));
 
 TEST(Geometry, DistanceOffsetAndSeconds) {
     EXPECT_DOUBLE_EQ(Distance2D(0, 0, 3, 4), 5.0);
