@@ -290,15 +290,22 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 
     const TGeoPointGNSS& first = detail->PointList.front();
     const std::string zone = FindCoordinateSystem(first.x, first.y);
+    // The messages name the zone file read, since a user's own copy shadows
+    // the installed one.
+    const std::string zoneFile = ProjectionFilePath();
     if (zone.empty()) {
-        Messages().Error("Nie rozpoznano układu współrzędnych");
+        std::string text = "Nie rozpoznano układu współrzędnych";
+        if (!zoneFile.empty())
+            text += ": punkt " + Quoted(first.name) + " (X " + FormatFixed(3, first.x) + ", Y " +
+                    FormatFixed(3, first.y) + ") nie leży w żadnej strefie pliku " + Quoted(zoneFile);
+        Messages().Error(text);
         return false;
     }
     // A zone the catalogue does not know would convert every point into
     // nonsense; refuse instead.
     if (!SelectCoordinateSystem(zone)) {
-        Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone) +
-                         " z pliku proj.txt nie jest obsługiwany");
+        Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone) + " z pliku " +
+                         Quoted(zoneFile) + " nie jest obsługiwany");
         return false;
     }
 

@@ -19,6 +19,7 @@ constexpr const char *kProjectionFile = "proj.txt";
 // A zone line holds a name and four numbers; nothing longer is a zone.
 constexpr std::size_t kMaxZoneLineLength = 4096;
 constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
+constexpr const char *kUtf8Bom = "\xEF\xBB\xBF";
 
 ProjectionParameters gProjection;
 std::string gProjectionFolder;
@@ -143,15 +144,26 @@ bool LocateProjectionFile() {
     return false;
 }
 
+std::string ProjectionFilePath() {
+    return gProjectionFolder.empty() ? std::string() : gProjectionFolder + "/" + kProjectionFile;
+}
+
 std::string FindCoordinateSystem(double x, double y) {
     if (!LocateProjectionFile())
         return {};
     // The file is read line by line in bounded memory; a line longer than any
     // zone line can be is not a zone and is passed over.
-    TLineReader reader(gProjectionFolder + "/" + kProjectionFile, kMaxZoneLineLength);
+    TLineReader reader(ProjectionFilePath(), kMaxZoneLineLength);
     std::string line;
     bool tooLong = false;
+    bool utf8 = false;
     while (reader.Next(line, tooLong)) {
+        // An editor's byte-order mark says the file is UTF-8; it is no part of
+        // the first zone's name.
+        if (reader.LineNumber() == 1 && line.rfind(kUtf8Bom, 0) == 0) {
+            utf8 = true;
+            line.erase(0, std::string_view(kUtf8Bom).size());
+        }
         if (tooLong)
             continue;
         const std::vector<std::string> fields = SplitFields(line);
@@ -162,7 +174,7 @@ std::string FindCoordinateSystem(double x, double y) {
         const double xUpper = Bound(fields, 3);
         const double yUpper = Bound(fields, 4);
         if (xLower < x && x < xUpper && yLower < y && y < yUpper)
-            return AnsiToUtf8(fields[0]);
+            return utf8 ? fields[0] : AnsiToUtf8(fields[0]);
     }
     return {};
 }

@@ -35,9 +35,14 @@ bool LocateProjectionFile();
 // The folder found by LocateProjectionFile (no trailing separator), or empty.
 std::string ProjectionFolder();
 
+// The zone file found by LocateProjectionFile (folder and "proj.txt"), or
+// empty when none was found.
+std::string ProjectionFilePath();
+
 // The name of the first zone of proj.txt whose box strictly contains the
 // point (X northing, Y easting, metres), or empty. The file is read anew on
-// every call; a read failure throws IoError.
+// every call; a read failure throws IoError. A file starting with a UTF-8
+// byte-order mark is read as UTF-8, any other as Windows-1250.
 std::string FindCoordinateSystem(double x, double y);
 
 // Makes a catalogue system the current one; false for a name outside the

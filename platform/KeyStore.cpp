@@ -18,6 +18,14 @@ std::string Trim(std::string s) {
     return s;
 }
 
+// One pair of enclosing double or single quotes is dropped, so a path with
+// blanks at its ends may be written in quotes.
+std::string Unquote(std::string s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
@@ -55,8 +63,13 @@ std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::st
     const std::string wantedSection = NormalisePath(keyPath);
     const std::string wantedName = Lower(name);
     bool inSection = false;
+    bool firstLine = true;
     std::string line;
     while (std::getline(in, line)) {
+        // An editor's UTF-8 byte-order mark belongs to no section name.
+        if (firstLine && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        firstLine = false;
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
@@ -70,7 +83,7 @@ std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::st
         if (eq == std::string::npos)
             continue;
         if (Lower(Trim(line.substr(0, eq))) == wantedName)
-            return Trim(line.substr(eq + 1));
+            return Unquote(Trim(line.substr(eq + 1)));
     }
     return std::nullopt;
 }

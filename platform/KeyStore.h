@@ -6,7 +6,8 @@
 // without regard to case, and "name=value" lines, for example
 //   [Software/Terravik/Punktor]
 //   path=/opt/punktor
-// Reading never creates anything.
+// A UTF-8 byte-order mark at the start of the file and one pair of quotes
+// enclosing a value are dropped. Reading never creates anything.
 
 #include <optional>
 #include <string>

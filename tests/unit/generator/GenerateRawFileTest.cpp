@@ -462,8 +462,8 @@ TEST(GenerateRawFile, RefusalsLeaveNoFile) {
         const char* message;
     } cases[] = {
         {"empty", {}, "Brak punktów w pliku z pikietami"},
-        {"outside every zone", {"1 100.000 200.000 1.0"}, "Nie rozpoznano układu współrzędnych"},
-        {"zone outside the catalogue", {"1 150000.000 150000.000 1.0"}, "Nie rozpoznano układu współrzędnych"},
+        {"outside every zone", {"1 100.000 200.000 1.0"}, "Nie rozpoznano układu współrzędnych: punkt „1”"},
+        {"zone outside the catalogue", {"1 150000.000 150000.000 1.0"}, "Nie rozpoznano układu współrzędnych: układ"},
         {"comma in a number", {"1 5790000.123 7500000.456 100.0", "2,5 5790010.123 7500000.456 100.0"}, "„2,5”"},
         {"outside the geoid grid", {"1 5790000.123 7500000.456 100.0", "9 5800000.123 7510000.456 100.0"}, "„9”"},
     };
@@ -479,6 +479,10 @@ TEST(GenerateRawFile, RefusalsLeaveNoFile) {
         EXPECT_EQ(env.Messages.entries.back().kind, MessageKind::Error);
         EXPECT_NE(env.Messages.entries.back().text.find(c.message), std::string::npos)
             << env.Messages.entries.back().text;
+        if (std::string(c.message).find("układu") != std::string::npos) { // the zone file read is named
+            EXPECT_NE(env.Messages.entries.back().text.find("„" + ProjectionFilePath() + "”"), std::string::npos)
+                << env.Messages.entries.back().text;
+        }
     }
 }
 

@@ -110,6 +110,28 @@ TEST_F(ProjectionFolders, ZoneFileIsReadAnewOnEveryCall) {
     EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), "2000/6");
 }
 
+// Zone files as editors save them: the byte-order mark of a UTF-8 file is
+// no part of the first name, with or without quotes or a comment first.
+TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
+    const struct {
+        const char *content;
+        const char *zone;
+    } files[] = {
+        {"2000/7 5400000 7300000 6100000 7600000\r\n", "2000/7"},
+        {"\xEF\xBB\xBF" "2000/7 5400000 7300000 6100000 7600000\r\n", "2000/7"},
+        {"\xEF\xBB\xBF\"WGS 84 / UTM zone 34N\" 5400000 7300000 6100000 7600000\n", "WGS 84 / UTM zone 34N"},
+        {"\xEF\xBB\xBF# strefy\r\n1992 5400000 7300000 6100000 7600000\r\n", "1992"},
+        {"\xEF\xBB\xBF", ""},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.content);
+        WriteZones(f.content);
+        EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), f.zone);
+        EXPECT_EQ(ProjectionFilePath(), CommonFolder() + "/proj.txt");
+    }
+    EXPECT_TRUE(FMessages.entries.empty());
+}
+
 struct ZoneCase {
     const char *label;
     double x;

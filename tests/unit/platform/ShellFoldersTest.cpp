@@ -84,3 +84,25 @@ TEST(KeyStore, ReadsValuesIgnoringCaseAndMissingFile) {
     EXPECT_FALSE(ReadUserKey("Software/Terravik/Punktor", "missing"));
     SetUserKeyFileForTesting("");
 }
+
+// Key files as editors save them: what is read from each.
+TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
+    test::TempDir dir;
+    SetUserKeyFileForTesting(dir.File("keys.ini"));
+    const struct {
+        const char* content;
+        const char* path;
+    } files[] = {
+        {"\xEF\xBB\xBF[Software/Terravik/Punktor]\r\npath=/opt/punktor\r\n", "/opt/punktor"},
+        {"[Software/Terravik/Punktor]\npath=\"/opt/moje programy/punktor \"\n", "/opt/moje programy/punktor "},
+        {"\xEF\xBB\xBF[Software/Terravik/Punktor]\r\npath = '/opt/punktor'\r\n", "/opt/punktor"},
+        {"[Software/Terravik/Punktor]\npath=\"/opt/punktor\n", "\"/opt/punktor"},
+        {"[Software/Terravik/Punktor]\npath=\"\"\n", ""},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.content);
+        test::WriteFile(dir.File("keys.ini"), f.content);
+        EXPECT_EQ(ReadUserKey("Software/Terravik/Punktor", "path").value_or("<none>"), f.path);
+    }
+    SetUserKeyFileForTesting("");
+}
