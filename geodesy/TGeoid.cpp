@@ -2,14 +2,17 @@
 
 #include "geodesy/Extended.h"
 #include "platform/IoError.h"
+#include "points/LineReader.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string_view>
+#include <system_error>
 
 namespace satrove {
 namespace {
@@ -20,35 +23,9 @@ constexpr Extended kNegligibleWeight = 1e-9L;
 
 std::string LineText(std::size_t line) { return std::to_string(line); }
 
-// Line-by-line reading of the file's bytes (CR LF, LF or CR), keeping count.
-class LineReader {
-public:
-    explicit LineReader(std::string_view content) : FContent(content) {}
-
-    bool Next(std::string_view &line) {
-        if (FPos >= FContent.size())
-            return false;
-        const std::size_t end = FContent.find_first_of("\r\n", FPos);
-        if (end == std::string_view::npos) {
-            line = FContent.substr(FPos);
-            FPos = FContent.size();
-        } else {
-            line = FContent.substr(FPos, end - FPos);
-            FPos = end + 1;
-            if (FContent[end] == '\r' && FPos < FContent.size() && FContent[FPos] == '\n')
-                ++FPos;
-        }
-        ++FNumber;
-        return true;
-    }
-    std::size_t Number() const { return FNumber; }
-    std::size_t Remaining() const { return FContent.size() - FPos; }
-
-private:
-    std::string_view FContent;
-    std::size_t FPos = 0;
-    std::size_t FNumber = 0;
-};
+// The longest line looked at. A header line keeps its first part (the rest
+// of a header line is ignored anyway); a longer node line cannot be a value.
+constexpr std::size_t kMaxGridLineLength = 4096;
 
 // A header number: optional leading blanks, the number, then nothing or a
 // blank before the ignored rest. A number glued to further text ("50,5",
@@ -150,16 +127,18 @@ TGeoid::TGeoid(const std::string &filePath) {
 }
 
 void TGeoid::Read(const std::string &filePath) {
-    const std::string content = ReadFileBytes(filePath);
-    LineReader reader(content);
-    std::string_view line;
+    // Line by line: the memory taken is that of the nodes, whatever the
+    // file holds besides them.
+    TLineReader reader(filePath, kMaxGridLineLength);
+    std::string line;
+    bool tooLong = false;
 
     auto fail = [&](std::size_t lineNumber, std::string_view what) -> void {
         throw IoError(filePath, LocalizedMessage("GeoidLineMsg", "Błąd w wierszu ") + LineText(lineNumber) + ": " +
                                     std::string(what));
     };
     auto headerLine = [&](std::size_t number) -> std::string_view {
-        if (!reader.Next(line))
+        if (!reader.Next(line, tooLong))
             fail(number, LocalizedMessage("GeoidHeaderEndMsg", "plik kończy się przed końcem nagłówka siatki"));
         return line;
     };
@@ -183,30 +162,46 @@ void TGeoid::Read(const std::string &filePath) {
     // Every node takes a line of at least one character and a line end, so
     // a header announcing more nodes than the file can hold is rejected
     // before anything is allocated.
+    std::error_code sizeError;
+    const auto fileSize = std::filesystem::file_size(filePath, sizeError);
     const long long nodeCount = (static_cast<long long>(counts[0]) + 1) * (static_cast<long long>(counts[1]) + 1);
-    if (nodeCount > static_cast<long long>(reader.Remaining() / 2 + 1))
+    if (!sizeError && nodeCount > static_cast<long long>(fileSize / 2 + 1))
         fail(6, LocalizedMessage("GeoidNodeCountMsg", "nagłówek zapowiada więcej węzłów, niż plik zawiera"));
 
-    std::vector<std::int32_t> data(static_cast<std::size_t>(nodeCount));
+    std::vector<std::int32_t> data;
+    try {
+        data.resize(static_cast<std::size_t>(nodeCount));
+    } catch (const std::bad_alloc &) {
+        throw IoError(filePath, LocalizedMessage("GeoidMemoryMsg", "za mało pamięci na węzły siatki") + " (" +
+                                    std::to_string(nodeCount) + ")");
+    }
     for (std::size_t k = 0; k < data.size(); ++k) {
-        if (!reader.Next(line))
-            fail(reader.Number() + 1,
+        if (!reader.Next(line, tooLong))
+            fail(reader.LineNumber() + 1,
                  LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
         const std::string_view text = TrimBlanks(line);
-        if (text == "N") {
+        if (text == "N" && !tooLong) {
             data[k] = kNoValue;
             continue;
         }
-        switch (ParseNodeValue(text, data[k])) {
+        switch (tooLong ? NodeParse::Malformed : ParseNodeValue(text, data[k])) {
         case NodeParse::Ok:
             break;
         case NodeParse::Malformed:
-            fail(reader.Number(), LocalizedMessage("GeoidNodeValueMsg", "oczekiwano wartości węzła w metrach albo N"));
+            fail(reader.LineNumber(),
+                 LocalizedMessage("GeoidNodeValueMsg", "oczekiwano wartości węzła w metrach albo N"));
             break;
         case NodeParse::OutOfRange:
-            fail(reader.Number(), LocalizedMessage("GeoidNodeRangeMsg", "wartość węzła poza zakresem"));
+            fail(reader.LineNumber(), LocalizedMessage("GeoidNodeRangeMsg", "wartość węzła poza zakresem"));
             break;
         }
+    }
+    // A header that under-states the nodes would have every row read with the
+    // wrong stride: whatever follows the last node must be blank.
+    while (reader.Next(line, tooLong)) {
+        if (tooLong || !TrimBlanks(line).empty())
+            fail(reader.LineNumber(), LocalizedMessage("GeoidNodeExtraMsg",
+                                                       "plik zawiera więcej węzłów, niż zapowiada nagłówek siatki"));
     }
 
     Bmin = bmin;

@@ -123,6 +123,15 @@ TEST(TGeoid, HeaderNumbersMayHaveLeadingBlanksAndTrailingText) {
     EXPECT_DOUBLE_EQ(grid.GetUndulation(51, 20), 4);
 }
 
+// Blank lines after the last node are no nodes; a header line keeps its
+// number however long the ignored rest is.
+TEST(TGeoid, BlankLinesAfterTheLastNodeAndLongHeaderLines) {
+    test::TempDir dir;
+    const TGeoid grid = FromText(dir, "50 " + std::string(100000, 'x') + "\n19\n51\n20\n1\n1\n1\n2\n3\n4\r\n\r\n \t\n");
+    EXPECT_EQ(grid.Bmin, 50);
+    EXPECT_DOUBLE_EQ(grid.GetUndulation(51, 20), 4);
+}
+
 struct NodeCase {
     const char *text;
     double metres;
@@ -195,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"node lower-case n", OneCell("n"), 7}, BadFile{"node NaN", OneCell("NaN"), 7},
                       BadFile{"node two points", OneCell("1.2.3"), 7}, BadFile{"node bare exponent", OneCell("1e"), 7},
                       BadFile{"node too large", OneCell("214748.3648"), 7},
-                      BadFile{"node huge exponent", OneCell("1e99999999"), 7}),
+                      BadFile{"node huge exponent", OneCell("1e99999999"), 7},
+                      BadFile{"header under-states the nodes", OneCell("1", "2", "3", "4") + "5\r\n6\r\n", 11},
+                      BadFile{"text after the last node", OneCell("1") + "\r\nkoniec\r\n", 12},
+                      BadFile{"node line of 5000 bytes", OneCell(std::string(5000, '1')), 7}),
     [](const ::testing::TestParamInfo<BadFile> &info) { return "File" + std::to_string(info.index); });
 
 TEST(TGeoid, NodeWithoutValueLeavesItsCellsUncovered) {
