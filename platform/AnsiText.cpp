@@ -109,6 +109,17 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
+    bool lossless = true;
+    return Utf8ToAnsi(utf8, lossless);
+}
+
+bool IsWindows1250InUtf8(std::string_view bytes) {
+    bool lossless = true;
+    Utf8ToAnsi(bytes, lossless);
+    return lossless;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8, bool& lossless) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -119,14 +130,18 @@ std::string Utf8ToAnsi(std::string_view utf8) {
             continue;
         }
         char mapped = '?';
+        bool found = false;
         if (c > 0) {
             for (std::size_t k = 0; k < kHighHalf.size(); ++k) {
                 if (kHighHalf[k] == c) {
                     mapped = static_cast<char>(0x80 + k);
+                    found = true;
                     break;
                 }
             }
         }
+        if (!found)
+            lossless = false;
         out += mapped;
     }
     return out;

@@ -16,6 +16,14 @@ std::string AnsiToUtf8(std::string_view ansi);
 // UTF-8 sequences, become "?".
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// As above; `lossless` is set to false when anything had to become "?" (it
+// is left as it was otherwise), so a caller can say so.
+std::string Utf8ToAnsi(std::string_view utf8, bool& lossless);
+
+// True when the bytes are well-formed UTF-8 and every character in them is
+// one that Windows-1250 holds.
+bool IsWindows1250InUtf8(std::string_view bytes);
+
 // True when the bytes are well-formed UTF-8 (ASCII included).
 bool IsValidUtf8(std::string_view bytes);
 

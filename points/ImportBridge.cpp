@@ -13,9 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <vector>
 
 namespace satrove {
 namespace {
@@ -25,7 +23,7 @@ typedef void (*TGetFormats)(char *buffer, std::int32_t capacity);
 typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char *separator,
                                 const char *columns);
 typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char *fileName);
-typedef std::int32_t (*TGetRejectedLines)(std::int32_t *lineNumbers, std::int32_t capacity);
+typedef std::int32_t (*TGetLines)(std::int32_t *lineNumbers, std::int32_t capacity);
 }
 
 constexpr const char *kUserKey = "Software/Terravik/Punktor";
@@ -43,29 +41,17 @@ std::size_t gImportedPoints = 0;
 bool gImportOverflow = false;
 std::string gProgramFolderOverride;
 
-// Room for one point a line, so a list of millions of points is not copied
-// again and again as it grows. Counting the line ends reads the file in
-// blocks, in bounded memory.
-void ReserveForLines(const std::string &fileName) {
+// Room for the points as they come: the table doubles when it is full, so
+// its memory follows the points read (not the lines of the file) and a list
+// of millions of points is moved only a few times. The room added is asked
+// to be backed by large pages.
+void MakeRoomForAPoint() {
     if (!gImportTarget || gImportTarget->GeoTableType() != TGeoTableType::gttMemory)
         return;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return;
-    std::vector<char> block(1 << 20);
-    std::size_t lines = 1;
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        lines += static_cast<std::size_t>(std::count(block.data(), block.data() + got, '\n'));
-        if (lines > gImportPointLimit)
-            break;
-    }
     auto &list = gImportTarget->PointList;
-    const std::size_t wanted = list.size() + std::min(lines, gImportPointLimit);
-    if (list.capacity() >= wanted)
+    if (list.size() < list.capacity())
         return;
-    list.reserve(wanted);
+    list.reserve(std::max<std::size_t>(1024, 2 * list.capacity()));
     AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(TGeoPointGNSS));
 }
 
@@ -122,14 +108,23 @@ std::string ReadFormats(std::string &reason) {
     return formats;
 }
 
-std::string BadLinesText(const std::string &fileName, int count, const std::int32_t *lines, int listed) {
+// One paragraph of the import warning from a report function of the
+// library: `message` with the file (%1), the number of lines (%2) and the
+// first of their numbers (%3); empty when the report names no line.
+std::string LinesText(TGetLines report, const std::string &fileName, const std::string &message) {
+    if (!report)
+        return {};
+    std::array<std::int32_t, kReportedLines> lines{};
+    const int count = report(lines.data(), kReportedLines);
+    if (count <= 0)
+        return {};
+    const int listed = std::min(count, kReportedLines);
     std::string numbers;
     for (int i = 0; i < listed; ++i)
-        numbers += (i ? ", " : "") + std::to_string(lines[i]);
+        numbers += (i ? ", " : "") + std::to_string(lines[static_cast<std::size_t>(i)]);
     if (count > listed)
         numbers += ", …";
-    std::string text = LocalizedMessage("msgBadPointLines", "Plik %1: pominięto wiersze, których nie można odczytać "
-                                                            "jako punktów (liczba wierszy: %2). Numery wierszy: %3.");
+    std::string text = message;
     ReplaceAllText(text, "%1", fileName);
     ReplaceAllText(text, "%2", std::to_string(count));
     ReplaceAllText(text, "%3", numbers);
@@ -194,14 +189,14 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
         Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
         return false;
     }
-    // Optional: a library without it simply reports nothing.
-    const auto rejected = library.Function<TGetRejectedLines>("GetRejectedLines");
+    // Optional: a library without them simply reports nothing.
+    const auto rejected = library.Function<TGetLines>("GetRejectedLines");
+    const auto replaced = library.Function<TGetLines>("GetReplacedLines");
 
     setup(1, 1, " ", "NXYHK");
     gImportedPoints = 0;
     gImportOverflow = false;
     const int countBefore = gImportTarget ? gImportTarget->Count() : 0;
-    ReserveForLines(fileName);
     // File names travel in the file system's own encoding, so any name opens.
     load(callback, fileName.c_str());
 
@@ -216,12 +211,17 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
         return false;
     }
 
-    if (rejected) {
-        std::array<std::int32_t, kReportedLines> lines{};
-        const int count = rejected(lines.data(), kReportedLines);
-        if (count > 0)
-            Messages().Warning(BadLinesText(fileName, count, lines.data(), std::min(count, kReportedLines)));
-    }
+    // One warning names every line that was skipped or not read as written.
+    const std::string badLines =
+        LinesText(rejected, fileName,
+                  LocalizedMessage("msgBadPointLines", "Plik %1: pominięto wiersze, których nie można odczytać jako "
+                                                       "punktów (liczba wierszy: %2). Numery wierszy: %3."));
+    const std::string replacedLines = LinesText(
+        replaced, fileName,
+        LocalizedMessage("msgReplacedPointChars", "Plik %1: znaki, których nie ma w kodowaniu Windows-1250, "
+                                                  "zapisano jako „?” (liczba wierszy: %2). Numery wierszy: %3."));
+    if (!badLines.empty() || !replacedLines.empty())
+        Messages().Warning(badLines + (badLines.empty() || replacedLines.empty() ? "" : "\n") + replacedLines);
     return true;
 }
 
@@ -232,6 +232,7 @@ extern "C" void PointCallback(const char *nr, const char *code, double x, double
         gImportOverflow = true;
         return;
     }
+    MakeRoomForAPoint();
     gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
 }
 

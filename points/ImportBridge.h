@@ -34,13 +34,18 @@ bool ExchangeLibraryAvailable();
 // Runs one import of `fileName` through the library. Nothing happens when the
 // file or the library is missing. False, after warning the user, when the
 // library cannot be loaded or lacks an entry point. Lines the library could
-// not read as points are reported to the user in one warning.
+// not read as points, and points whose number or code held characters that
+// Windows-1250 lacks (written as "?"), are reported to the user in one
+// warning.
 bool ImportPoints(TPointCallback callback, const std::string &fileName);
 
 // Adds the point to ImportTarget(); the texts come in Windows-1250.
 extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h);
 
-// The table that the running import fills (one import at a time).
+// The table that the running import fills. It is process-wide, so imports
+// through the bridge run one at a time (the program imports on its
+// user-interface thread only); the library itself may be called from several
+// threads at once.
 TGeoTable *ImportTarget();
 void SetImportTarget(TGeoTable *table);
 

@@ -12,8 +12,19 @@
 
 namespace {
 
-zbiorio::ImportSettings gSettings;
-zbiorio::RejectedLines gRejected;
+// The settings and the report belong to the thread that imports: each
+// thread configures, imports and asks for the report on its own, so
+// several threads may import at once.
+thread_local zbiorio::ImportSettings gSettings;
+thread_local zbiorio::ImportReport gReport;
+
+int32_t CopyLines(const zbiorio::LineList &list, int32_t *lineNumbers, int32_t capacity) {
+    if (lineNumbers && capacity > 0) {
+        const std::size_t n = std::min(list.lines.size(), static_cast<std::size_t>(capacity));
+        std::copy_n(list.lines.begin(), n, lineNumbers);
+    }
+    return list.count;
+}
 
 const char *const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
                              "pliki tekstowe (*.txt)|*.txt|"
@@ -51,7 +62,7 @@ ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
 }
 
 ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fileName) {
-    gRejected = zbiorio::RejectedLines();
+    gReport = zbiorio::ImportReport();
     if (!callback || !fileName)
         return;
     // The file is read block by block and every point handed over as soon as
@@ -67,7 +78,7 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
                 callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
                 inCallback = false;
             },
-            gRejected);
+            gReport);
     } catch (...) {
         if (inCallback)
             throw;
@@ -75,11 +86,11 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
 }
 
 ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity) {
-    if (lineNumbers && capacity > 0) {
-        const std::size_t n = std::min(gRejected.lines.size(), static_cast<std::size_t>(capacity));
-        std::copy_n(gRejected.lines.begin(), n, lineNumbers);
-    }
-    return gRejected.count;
+    return CopyLines(gReport.rejected, lineNumbers, capacity);
+}
+
+ZBIORIO_EXPORT int32_t GetReplacedLines(int32_t *lineNumbers, int32_t capacity) {
+    return CopyLines(gReport.replaced, lineNumbers, capacity);
 }
 
 } // extern "C"

@@ -71,6 +71,19 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
     return fields;
 }
 
+// A coordinate or height field: a finite number within `bound` (a height
+// of exactly MissingValue also, meaning none).
+NumberField ParseBounded(std::string_view field, double bound, double &value) {
+    double parsed = 0;
+    const NumberField kind = ParseNumber(field, parsed);
+    if (kind != NumberField::Number)
+        return kind;
+    if (std::fabs(parsed) > bound && !(bound == MaxHeight && parsed == MissingValue))
+        return NumberField::NotFinite;
+    value = parsed;
+    return kind;
+}
+
 // The point of one line split into fields, or nothing when it is not one.
 std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields, const std::string &columns,
                                          const std::string &joiner) {
@@ -87,17 +100,20 @@ std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields,
             haveNr = true;
             break;
         case 'X':
-            if (!present || !ParseNumber(field, p.x))
+            if (!present || ParseBounded(field, MaxPlaneCoordinate, p.x) != NumberField::Number)
                 return std::nullopt;
             break;
         case 'Y':
-            if (!present || !ParseNumber(field, p.y))
+            if (!present || ParseBounded(field, MaxPlaneCoordinate, p.y) != NumberField::Number)
                 return std::nullopt;
             break;
-        case 'H':
+        case 'H': {
             if (!present)
                 break;
-            if (!ParseNumber(field, p.h)) {
+            const NumberField kind = ParseBounded(field, MaxHeight, p.h);
+            if (kind == NumberField::NotFinite)
+                return std::nullopt;
+            if (kind == NumberField::NotNumber) {
                 // "nr x y code": a line without height whose code moved up one column.
                 const bool codeFollowsLast = c + 1 < columns.size() && columns[c + 1] == 'K' && fields.size() == c + 1;
                 if (!codeFollowsLast)
@@ -107,6 +123,7 @@ std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields,
                 return p;
             }
             break;
+        }
         case 'K':
             if (!present)
                 break;
@@ -125,6 +142,58 @@ std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields,
     return p;
 }
 
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "12" or "-12": the part before a decimal comma.
+bool IsWholePart(std::string_view s) {
+    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+        s.remove_prefix(1);
+    return IsDigits(s);
+}
+
+// Whether comma-separated fields read as a point in a second way, with some
+// commas between whole numbers taken as decimal commas: "7,5712345,12,6543210,50"
+// is point 7 at X 5712345, Y 12 with height 6543210 and code 50, or point 7
+// at X 5712345.12, Y 6543210.50. A line with a decimal point in a number
+// uses its commas as separators only.
+bool HasDecimalCommaReading(const std::vector<std::string> &fields, const std::string &columns) {
+    for (const std::string &f : fields) {
+        double value = 0;
+        if (f.find('.') != std::string::npos && ParseNumber(f, value) == NumberField::Number)
+            return false;
+    }
+    std::vector<std::string> merged;
+    // Column by column; a number column may take two fields joined by a comma.
+    const std::function<bool(std::size_t, std::size_t, bool)> tryFrom = [&](std::size_t column, std::size_t field,
+                                                                            bool anyJoined) -> bool {
+        if (column == columns.size() || field >= fields.size()) {
+            if (!anyJoined)
+                return false;
+            std::vector<std::string> candidate = merged;
+            candidate.insert(candidate.end(), fields.begin() + static_cast<std::ptrdiff_t>(std::min(field, fields.size())),
+                             fields.end());
+            return PointFromFields(candidate, columns, ",").has_value();
+        }
+        const char kind = columns[column];
+        const bool numberColumn = kind == 'X' || kind == 'Y' || kind == 'H';
+        if (numberColumn && field + 1 < fields.size() && IsWholePart(Trim(fields[field])) &&
+            IsDigits(Trim(fields[field + 1]))) {
+            merged.push_back(std::string(Trim(fields[field])) + "," + std::string(Trim(fields[field + 1])));
+            const bool found = tryFrom(column + 1, field + 2, true);
+            merged.pop_back();
+            if (found)
+                return true;
+        }
+        merged.push_back(fields[field]);
+        const bool found = tryFrom(column + 1, field + 1, anyJoined);
+        merged.pop_back();
+        return found;
+    };
+    return tryFrom(0, 0, false);
+}
+
 std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &settings) {
     if (settings.detectSeparators) {
         if (line.find(';') != std::string_view::npos)
@@ -139,7 +208,12 @@ std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &s
         const std::size_t nrColumn = settings.columns.find('N');
         if (nrColumn < fields.size() && fields[nrColumn].find_first_of(" \t") != std::string::npos)
             return std::nullopt;
-        return PointFromFields(fields, settings.columns, ",");
+        auto p = PointFromFields(fields, settings.columns, ",");
+        // Commas as separators and as decimal commas at once: which was meant
+        // cannot be told, and a guess would move every value.
+        if (p && HasDecimalCommaReading(fields, settings.columns))
+            return std::nullopt;
+        return p;
     }
     if (settings.separator.empty() || settings.separator == " ")
         return PointFromFields(SplitAtBlanks(line), settings.columns, " ");
@@ -148,18 +222,15 @@ std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &s
 }
 
 bool HoldsNoNumber(std::string_view line) {
+    double v = 0;
     for (const char sep : {';', ','})
         if (line.find(sep) != std::string_view::npos)
-            for (const std::string &f : SplitAt(line, sep)) {
-                double v = 0;
-                if (ParseNumber(f, v))
+            for (const std::string &f : SplitAt(line, sep))
+                if (ParseNumber(f, v) != NumberField::NotNumber)
                     return false;
-            }
-    for (const std::string &f : SplitAtBlanks(line)) {
-        double v = 0;
-        if (ParseNumber(f, v))
+    for (const std::string &f : SplitAtBlanks(line))
+        if (ParseNumber(f, v) != NumberField::NotNumber)
             return false;
-    }
     return true;
 }
 
@@ -169,34 +240,48 @@ std::string NormaliseColumns(std::string columns) {
     return columns;
 }
 
+bool IsWord(std::string_view text, std::string_view lowerWord) {
+    return text.size() == lowerWord.size() && std::equal(text.begin(), text.end(), lowerWord.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
 } // namespace
 
-bool ParseNumber(std::string_view field, double &value) {
+void LineList::Add(std::int64_t lineNumber) {
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    if (count < most)
+        ++count;
+    if (lines.size() < Kept)
+        lines.push_back(static_cast<std::int32_t>(std::min(lineNumber, most)));
+}
+
+NumberField ParseNumber(std::string_view field, double &value) {
     std::string text = Unquote(field);
+    std::string_view unsigned_ = text;
+    if (!unsigned_.empty() && (unsigned_.front() == '+' || unsigned_.front() == '-'))
+        unsigned_.remove_prefix(1);
+    if (IsWord(unsigned_, "nan") || IsWord(unsigned_, "inf") || IsWord(unsigned_, "infinity"))
+        return NumberField::NotFinite;
     if (!text.empty() && text.front() == '+')
         text.erase(0, 1);
     if (text.empty() || text.find_first_not_of("0123456789+-.,eE") != std::string::npos)
-        return false;
+        return NumberField::NotNumber;
     std::replace(text.begin(), text.end(), ',', '.');
     if (std::count(text.begin(), text.end(), '.') > 1)
-        return false;
+        return NumberField::NotNumber;
     double parsed = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(parsed))
-        return false;
+    if (result.ptr != text.data() + text.size())
+        return NumberField::NotNumber;
+    // Well-formed but beyond a double (1e400), or too small to be told from
+    // zero (1e-400): not a value anyone measured.
+    if (result.ec == std::errc::result_out_of_range)
+        return NumberField::NotFinite;
+    if (result.ec != std::errc() || !std::isfinite(parsed))
+        return NumberField::NotFinite;
     value = parsed;
-    return true;
-}
-
-std::string ToWindows1250(std::string_view bytes) {
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (bytes.substr(0, bom.size()) == bom)
-        return satrove::Utf8ToAnsi(bytes.substr(bom.size()));
-    const bool ascii =
-        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii && satrove::IsValidUtf8(bytes))
-        return satrove::Utf8ToAnsi(bytes);
-    return std::string(bytes);
+    return NumberField::Number;
 }
 
 namespace {
@@ -206,12 +291,13 @@ namespace {
 class LineInterpreter {
 public:
     LineInterpreter(const ImportSettings &given, const std::function<void(const ReadPoint &)> &onPoint,
-                    RejectedLines &rejected)
-        : FSettings(given), FOnPoint(onPoint), FRejected(rejected) {
+                    ImportReport &report)
+        : FSettings(given), FOnPoint(onPoint), FReport(report) {
         FSettings.columns = NormaliseColumns(FSettings.columns);
     }
 
-    void Line(std::string_view raw) {
+    // `replaced`: characters of the line had no Windows-1250 form and are "?".
+    void Line(std::string_view raw, bool replaced = false) {
         ++FLineNumber;
         const std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#')
@@ -221,37 +307,31 @@ public:
         // A zero byte would end the number or the code handed over as a
         // zero-terminated text: the point would arrive cut or without number.
         if (line.find('\0') != std::string_view::npos) {
-            Reject();
+            FReport.rejected.Add(FLineNumber);
             return;
         }
         if (auto p = ReadLine(line, FSettings)) {
+            if (replaced)
+                FReport.replaced.Add(FLineNumber);
             FOnPoint(*p);
             return;
         }
         if (first && FSettings.skipHeader && HoldsNoNumber(line))
             return;
-        Reject();
+        FReport.rejected.Add(FLineNumber);
     }
 
     // A line that was not looked at: too long, or cut short by a read failure.
     void Unread() {
         ++FLineNumber;
         FSeenContent = true;
-        Reject();
+        FReport.rejected.Add(FLineNumber);
     }
 
 private:
-    void Reject() {
-        constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
-        if (FRejected.count < most)
-            ++FRejected.count;
-        if (FRejected.lines.size() < RejectedLines::Kept)
-            FRejected.lines.push_back(static_cast<std::int32_t>(std::min(FLineNumber, most)));
-    }
-
     ImportSettings FSettings;
     const std::function<void(const ReadPoint &)> &FOnPoint;
-    RejectedLines &FRejected;
+    ImportReport &FReport;
     bool FSeenContent = false;
     std::int64_t FLineNumber = 0;
 };
@@ -289,9 +369,6 @@ public:
             EndLine(onLine, onOverlong);
     }
 
-    // A line has been started and not yet ended.
-    bool Open() const { return !FPending.empty() || FOverlong; }
-
 private:
     void Append(std::string_view piece) {
         if (FOverlong)
@@ -318,30 +395,111 @@ private:
     bool FAfterCR = false;
 };
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::size_t kBlockSize = 64 * 1024;
+// UTF-16 bytes, block by block, to UTF-8. A byte or a surrogate cut by a
+// block's end waits for the next block; a surrogate without its partner
+// becomes U+FFFD, which Windows-1250 lacks, so its line is reported.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : FBigEndian(bigEndian) {}
 
-// Whether the whole file is to be read as UTF-8, decided as ToWindows1250
-// decides for the whole text, one block at a time. A sequence cut by the
-// block's end is carried over to the next block.
-bool FileIsUtf8(std::ifstream &in, bool &hasBom) {
+    std::string Feed(std::string_view bytes) {
+        std::string out;
+        out.reserve(bytes.size());
+        for (char b : bytes) {
+            if (!FHaveByte) {
+                FByte = static_cast<unsigned char>(b);
+                FHaveByte = true;
+                continue;
+            }
+            FHaveByte = false;
+            const auto second = static_cast<unsigned char>(b);
+            const char16_t unit = FBigEndian ? static_cast<char16_t>(FByte << 8 | second)
+                                             : static_cast<char16_t>(second << 8 | FByte);
+            Unit(unit, out);
+        }
+        return out;
+    }
+
+    std::string Finish() {
+        std::string out;
+        if (FHigh || FHaveByte)
+            Append(kReplacement, out);
+        FHigh = 0;
+        FHaveByte = false;
+        return out;
+    }
+
+private:
+    static constexpr char32_t kReplacement = 0xFFFD;
+
+    void Unit(char16_t unit, std::string &out) {
+        if (unit >= 0xDC00 && unit <= 0xDFFF && FHigh) {
+            Append(0x10000 + ((static_cast<char32_t>(FHigh) - 0xD800) << 10) + (unit - 0xDC00), out);
+            FHigh = 0;
+            return;
+        }
+        if (FHigh) {
+            Append(kReplacement, out);
+            FHigh = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            FHigh = unit;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+            Append(kReplacement, out);
+        else
+            Append(unit, out);
+    }
+
+    static void Append(char32_t c, std::string &out) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool FBigEndian;
+    bool FHaveByte = false;
+    unsigned char FByte = 0;
+    char16_t FHigh = 0;
+};
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::string_view kUnassignedBytes = "\x81\x83\x88\x90\x98";
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether bytes without a byte-order mark are UTF-8: well-formed, with
+// characters beyond ASCII, and every one of them a character Windows-1250
+// holds. Windows-1250 text such as "PÓŁ" (D3 A3) happens to be well-formed
+// UTF-8 for a Cyrillic letter; no Polish list holds that letter, so the file
+// stays Windows-1250. Read one block at a time; a sequence cut by a block's
+// end is carried over to the next block.
+bool BytesAreUtf8(std::ifstream &in) {
     std::string block(kBlockSize, '\0');
     std::string carry;
     bool ascii = true;
-    bool firstBlock = true;
-    hasBom = false;
     for (;;) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0)
             break;
-        // A read fills the block unless the file ends, so the first block holds any byte-order mark whole.
         std::string chunk = carry + block.substr(0, got);
-        if (firstBlock && std::string_view(chunk).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-            hasBom = true;
-            return true;
-        }
-        firstBlock = false;
         // The start of the last sequence, when its lead byte asks for more bytes than the chunk holds.
         std::size_t cut = chunk.size();
         for (std::size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
@@ -354,55 +512,77 @@ bool FileIsUtf8(std::ifstream &in, bool &hasBom) {
             break;
         }
         const std::string_view whole = std::string_view(chunk).substr(0, cut);
-        if (ascii)
-            ascii = std::all_of(whole.begin(), whole.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!satrove::IsValidUtf8(whole))
+        ascii = ascii && IsAscii(whole);
+        if (!satrove::IsWindows1250InUtf8(whole))
             return false;
         carry = chunk.substr(cut);
     }
     if (!carry.empty()) {
-        ascii = ascii && std::all_of(carry.begin(), carry.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!satrove::IsValidUtf8(carry))
+        ascii = ascii && IsAscii(carry);
+        if (!satrove::IsWindows1250InUtf8(carry))
             return false;
     }
     return !ascii;
 }
 
-} // namespace
-
-void ReadPointText(std::string_view text, const ImportSettings &given,
-                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected) {
-    LineInterpreter interpreter(given, onPoint, rejected);
-    LineSplitter splitter;
-    const auto onLine = [&](std::string_view line) { interpreter.Line(line); };
-    const auto onOverlong = [&] { interpreter.Unread(); };
-    splitter.Feed(text, onLine, onOverlong);
-    splitter.Finish(onLine, onOverlong);
-}
-
-bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    bool hasBom = false;
-    const bool utf8 = FileIsUtf8(in, hasBom);
+// The file's encoding, with the stream placed after any byte-order mark.
+// False when the file cannot be read.
+bool DetectEncoding(std::ifstream &in, TextEncoding &encoding) {
+    char start[3] = {};
+    in.read(start, 3);
+    const std::string_view head(start, static_cast<std::size_t>(in.gcount()));
+    std::size_t skip = 0;
+    if (head.substr(0, 3) == kUtf8Bom) {
+        encoding = TextEncoding::Utf8;
+        skip = kUtf8Bom.size();
+    } else if (head.substr(0, 2) == kUtf16LEBom) {
+        encoding = TextEncoding::Utf16LE;
+        skip = kUtf16LEBom.size();
+    } else if (head.substr(0, 2) == kUtf16BEBom) {
+        encoding = TextEncoding::Utf16BE;
+        skip = kUtf16BEBom.size();
+    } else {
+        if (in.bad())
+            return false;
+        in.clear();
+        in.seekg(0);
+        encoding = BytesAreUtf8(in) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    }
     if (in.bad())
         return false;
     in.clear();
-    in.seekg(hasBom ? static_cast<std::streamoff>(kUtf8Bom.size()) : 0);
+    in.seekg(static_cast<std::streamoff>(skip));
+    return static_cast<bool>(in);
+}
+
+} // namespace
+
+bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
+                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
+    std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
+    TextEncoding encoding = TextEncoding::Windows1250;
+    if (!DetectEncoding(in, encoding))
+        return false;
 
-    LineInterpreter interpreter(settings, onPoint, rejected);
+    LineInterpreter interpreter(settings, onPoint, report);
     LineSplitter splitter;
     const auto onLine = [&](std::string_view line) {
-        if (utf8)
-            interpreter.Line(satrove::Utf8ToAnsi(line));
-        else
-            interpreter.Line(line);
+        if (encoding == TextEncoding::Windows1250) {
+            // Five bytes have no character in Windows-1250 and become "?".
+            interpreter.Line(line, line.find_first_of(kUnassignedBytes) != std::string_view::npos);
+            return;
+        }
+        bool lossless = true;
+        const std::string ansi = satrove::Utf8ToAnsi(line, lossless);
+        interpreter.Line(ansi, !lossless);
     };
     const auto onOverlong = [&] { interpreter.Unread(); };
+    std::optional<Utf16Decoder> utf16;
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
+        utf16.emplace(encoding == TextEncoding::Utf16BE);
+
     std::string block(kBlockSize, '\0');
     for (;;) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
@@ -413,8 +593,14 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
         }
         if (got == 0)
             break;
-        splitter.Feed(std::string_view(block).substr(0, got), onLine, onOverlong);
+        const std::string_view bytes = std::string_view(block).substr(0, got);
+        if (utf16)
+            splitter.Feed(utf16->Feed(bytes), onLine, onOverlong);
+        else
+            splitter.Feed(bytes, onLine, onOverlong);
     }
+    if (utf16)
+        splitter.Feed(utf16->Finish(), onLine, onOverlong);
     splitter.Finish(onLine, onOverlong);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading of text point files: one point per line, columns in a configured
-// order. Works on Windows-1250 text; UTF-8 input is converted first.
+// order. Works on Windows-1250 text; UTF-8 and UTF-16 input is converted
+// first.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,13 @@
 namespace zbiorio {
 
 inline constexpr double MissingValue = 1e20;
+
+// The largest magnitudes read: a plane coordinate of any national or UTM
+// system lies well within 100 000 km, a height within 100 km. A number
+// beyond them, or one that is not finite, makes its line unreadable; a
+// height of exactly 1e20 is the mark of a point without height.
+inline constexpr double MaxPlaneCoordinate = 1e8;
+inline constexpr double MaxHeight = 1e5;
 
 struct ImportSettings {
     bool skipHeader = true;
@@ -27,10 +35,19 @@ struct ReadPoint {
     double h = MissingValue;
 };
 
-struct RejectedLines {
+// A count of lines with the first Kept of their 1-based numbers.
+struct LineList {
     static constexpr std::size_t Kept = 1000;
     std::int32_t count = 0;
-    std::vector<std::int32_t> lines; // the first Kept line numbers, 1-based
+    std::vector<std::int32_t> lines;
+
+    void Add(std::int64_t lineNumber);
+};
+
+// What one import found besides its points.
+struct ImportReport {
+    LineList rejected; // lines not read as points (blank, comment and header lines excepted)
+    LineList replaced; // points whose line held characters Windows-1250 lacks, written as "?"
 };
 
 // The longest line read as a point, in bytes. No point line comes near it;
@@ -38,25 +55,26 @@ struct RejectedLines {
 // any size, with or without line breaks, is read in bounded memory.
 inline constexpr std::size_t MaxLineLength = 64 * 1024;
 
-// File bytes as Windows-1250: a UTF-8 byte-order mark, or well-formed UTF-8
-// holding non-ASCII characters, means UTF-8 and is converted.
-std::string ToWindows1250(std::string_view bytes);
+// How the bytes of a point file are to be read.
+enum class TextEncoding { Windows1250, Utf8, Utf16LE, Utf16BE };
 
-// Reads every line of the Windows-1250 text, calling `onPoint` per point in
-// order and collecting the lines that are not points.
-void ReadPointText(std::string_view text, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected);
-
-// Reads the point file as ReadPointText reads the file's bytes converted by
-// ToWindows1250, but block by block: memory stays bounded whatever the size
-// of the file. False, with nothing read, when the file cannot be opened; a
-// read failure midway ends the reading and reports the line it met as not
-// read.
+// Reads the point file block by block, in memory bounded whatever the size
+// of the file. Its encoding: UTF-16 (either byte order) or UTF-8 when it
+// starts with that byte-order mark; UTF-8 without a mark when the bytes are
+// well-formed UTF-8 and every character in them is one Windows-1250 holds;
+// Windows-1250 otherwise. False, with nothing read, when the file cannot be
+// opened; a read failure midway ends the reading and reports the line it
+// met as not read.
 bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, RejectedLines &rejected);
+                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report);
 
 // A whole field as a number: optional sign, digits with one "." or ","
-// as decimal separator, optional exponent. False for anything else.
-bool ParseNumber(std::string_view field, double &value);
+// as decimal separator, optional exponent.
+enum class NumberField {
+    NotNumber,  // any other text
+    Number,     // `value` holds it
+    NotFinite,  // written as a number (or as nan, inf, infinity) but with no finite double value
+};
+NumberField ParseNumber(std::string_view field, double &value);
 
 } // namespace zbiorio

@@ -23,11 +23,30 @@
  *       before returning. A missing height is delivered as 1e20, a missing
  *       code as an empty text.
  *
+ *       A text file is read as UTF-16 or UTF-8 when it starts with that
+ *       byte-order mark, as UTF-8 when its bytes are well-formed UTF-8 of
+ *       characters Windows-1250 holds, and as Windows-1250 otherwise. X and
+ *       Y are read within +-1e8 m and H within +-1e5 m (or exactly 1e20,
+ *       no height); a line with a number beyond them, or one that is not
+ *       finite, is not read. A comma-separated line that also reads as a
+ *       point with decimal commas ("7,5712345,12,6543210,50") is not read
+ *       either.
+ *
  *   int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity)
  *       After LoadGeoPntBase: the number of lines that could not be read as
  *       points (blank, comment and header lines excepted), with the first
  *       of their 1-based line numbers, at most `capacity`, copied into
  *       lineNumbers (which may be null when capacity is 0).
+ *
+ *   int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity)
+ *       After LoadGeoPntBase, as GetRejectedLines: the points delivered
+ *       whose number or code held characters that Windows-1250 lacks,
+ *       malformed bytes of a UTF-8 or UTF-16 file, or one of the five bytes
+ *       Windows-1250 leaves unassigned; each is "?" for the program.
+ *
+ * Threads: the settings of ImportTxtSetup and the reports of the last import
+ * are kept per calling thread. Several threads may import at once, each
+ * calling ImportTxtSetup, LoadGeoPntBase and the report functions itself.
  */
 
 #include <stdint.h>
@@ -43,6 +62,7 @@ typedef void (*ZbiorioImportTxtSetup)(int32_t skipHeader, int32_t detectSeparato
                                       const char* columns);
 typedef void (*ZbiorioLoadGeoPntBase)(ZbiorioPointCallback callback, const char* fileName);
 typedef int32_t (*ZbiorioGetRejectedLines)(int32_t* lineNumbers, int32_t capacity);
+typedef int32_t (*ZbiorioGetReplacedLines)(int32_t* lineNumbers, int32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -188,6 +188,36 @@ TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
     EXPECT_NE(text.find("3, 4, 5, 8."), std::string::npos) << text;
 }
 
+// Characters that Windows-1250 lacks become "?" in the table, never
+// silently: the one warning names their lines after the unreadable ones.
+TEST_F(Bridge, CharactersWithoutAWindows1250FormAreReportedWithTheUnreadableLines) {
+    test::WriteFile(dir.File("rury.txt"), "\xEF\xBB\xBF" "1 100 200 1 RURA\xC3\x98\r\nzly 1\r\n3 1 2 3 \xC5\x81UK\r\n");
+    ASSERT_TRUE(table.ImportFile(dir.File("rury.txt")));
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.PointList[0].code, "RURA?");
+    EXPECT_EQ(table.PointList[1].code, "ŁUK");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.entries[0].text,
+              "Plik " + dir.File("rury.txt") +
+                  ": pominięto wiersze, których nie można odczytać jako punktów (liczba wierszy: 1). Numery wierszy: "
+                  "2.\nPlik " +
+                  dir.File("rury.txt") +
+                  ": znaki, których nie ma w kodowaniu Windows-1250, zapisano jako „?” (liczba wierszy: 1). Numery "
+                  "wierszy: 1.");
+}
+
+// The table's memory follows the points read, not the lines of the file.
+TEST_F(Bridge, ManyCommentLinesReserveNoRoomForPoints) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "# komentarz\r\n";
+    test::WriteFile(dir.File("komentarze.txt"), text + "1 100 200\r\n");
+    ASSERT_TRUE(table.ImportFile(dir.File("komentarze.txt")));
+    EXPECT_EQ(table.Count(), 1);
+    EXPECT_LE(table.PointList.capacity(), 1024u); // a first block of room, not one a line
+}
+
 TEST_F(Bridge, LongListsOfBadLinesAreShortened) {
     std::string text;
     for (int i = 0; i < 25; ++i)

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace satrove {
@@ -39,7 +41,9 @@ protected:
         ImportTxtSetup = FLibrary.Function<ZbiorioImportTxtSetup>("ImportTxtSetup");
         LoadGeoPntBase = FLibrary.Function<ZbiorioLoadGeoPntBase>("LoadGeoPntBase");
         GetRejectedLines = FLibrary.Function<ZbiorioGetRejectedLines>("GetRejectedLines");
-        ASSERT_TRUE(GetFormats && ImportTxtSetup && LoadGeoPntBase && GetRejectedLines) << FLibrary.Error();
+        GetReplacedLines = FLibrary.Function<ZbiorioGetReplacedLines>("GetReplacedLines");
+        ASSERT_TRUE(GetFormats && ImportTxtSetup && LoadGeoPntBase && GetRejectedLines && GetReplacedLines)
+            << FLibrary.Error();
         gDelivered.clear();
     }
 
@@ -63,6 +67,7 @@ protected:
     ZbiorioImportTxtSetup ImportTxtSetup = nullptr;
     ZbiorioLoadGeoPntBase LoadGeoPntBase = nullptr;
     ZbiorioGetRejectedLines GetRejectedLines = nullptr;
+    ZbiorioGetReplacedLines GetReplacedLines = nullptr;
 };
 
 struct Expected {
@@ -184,6 +189,138 @@ TEST_F(PointFileLibrary, FormatsAreAFilterInWindows1250) {
     GetFormats(small.data(), 5);
     EXPECT_EQ(std::strlen(small.data()), 4u);
     EXPECT_EQ(small[5], 'x');
+}
+
+// UTF-16 code units of a UTF-8 text, with the byte-order mark, in either byte order.
+std::string Utf16(const std::string &utf8, bool bigEndian) {
+    std::u32string chars;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        chars += c;
+        i += static_cast<std::size_t>(length);
+    }
+    std::string out;
+    auto unit = [&](char16_t u) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    unit(0xFEFF);
+    for (char32_t c : chars) {
+        if (c >= 0x10000) {
+            unit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            unit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            unit(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+struct ReadCase {
+    const char *name;
+    std::string bytes;
+    std::vector<Delivered> points; // number and code as delivered, Windows-1250
+    std::vector<int32_t> rejected;
+    std::vector<int32_t> replaced;
+    friend void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class FilesAsFound : public PointFileLibrary, public ::testing::WithParamInterface<ReadCase> {};
+
+// Files as surveyors have them and as they should never be misread: what
+// each delivers, and which lines it reports as unreadable or as holding
+// characters written as "?".
+TEST_P(FilesAsFound, AreReadAsWrittenOrReported) {
+    const ReadCase &c = GetParam();
+    test::TempDir dir;
+    test::WriteFile(dir.File("p.txt"), c.bytes);
+    const auto got = Load(dir.File("p.txt"));
+    ASSERT_EQ(got.size(), c.points.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].nr, c.points[i].nr);
+        EXPECT_EQ(got[i].code, c.points[i].code);
+        EXPECT_EQ(got[i].x, c.points[i].x);
+        EXPECT_EQ(got[i].y, c.points[i].y);
+        EXPECT_EQ(got[i].h, c.points[i].h);
+    }
+    EXPECT_EQ(Rejected(), c.rejected);
+    std::array<int32_t, 10> replaced{};
+    const int32_t count = GetReplacedLines(replaced.data(), 10);
+    EXPECT_EQ(std::vector<int32_t>(replaced.begin(), replaced.begin() + std::min(count, 10)), c.replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Issue, FilesAsFound,
+    ::testing::Values(
+        // "ÓŁ" in Windows-1250 (D3 A3) is also well-formed UTF-8, for a Cyrillic letter.
+        ReadCase{"Windows1250ThatIsValidUtf8", "P\xD3\xA3-2 100 200 1 D\xD3\xA3\r\n",
+                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}}, {}, {}},
+        ReadCase{"Utf8OfPolishLetters", "P\xC3\x93\xC5\x81-2 100 200 1 D\xC3\x93\xC5\x81\n",
+                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}}, {}, {}},
+        ReadCase{"Utf8MarkAndALetterWindows1250Lacks",
+                 "\xEF\xBB\xBF" "1 100 200 1 RURA\xC3\x98\r\n2 1 2 3 \xC5\x81UK\r\n",
+                 {{"1", "RURA?", 100, 200, 1}, {"2", "\xA3UK", 1, 2, 3}}, {}, {1}},
+        // Without the mark such a file is Windows-1250, and 98 is a byte that code page leaves unassigned.
+        ReadCase{"Utf8WithoutMarkAndALetterWindows1250Lacks", "1 100 200 1 RURA\xC3\x98\r\n",
+                 {{"1", "RURA\xC3\x98", 100, 200, 1}}, {}, {1}},
+        ReadCase{"Utf16LittleEndian", Utf16("1 100 200 1 DÓŁ\r\n2 1,5 2,5\r\n", false),
+                 {{"1", "D\xD3\xA3", 100, 200, 1}, {"2", "", 1.5, 2.5, kMissing}}, {}, {}},
+        ReadCase{"Utf16BigEndianWithLettersWindows1250Lacks", Utf16("Ø1 100 200\n2 1 2 3 ok\n3 1 2 3 \U0001F600\n", true),
+                 {{"?1", "", 100, 200, kMissing}, {"2", "ok", 1, 2, 3}, {"3", "?", 1, 2, 3}}, {}, {1, 3}},
+        // A high surrogate without its partner, before the line break, is a character without a form.
+        ReadCase{"Utf16LoneSurrogate", std::string("\xFF\xFE" "1\0 \0" "1\0 \0" "2\0 \0" "\x00\xD8" "\n\0", 18),
+                 {{"1", "?", 1, 2, kMissing}}, {}, {1}},
+        ReadCase{"NotFiniteOrHugeNumbers",
+                 "1 100 200 NaN\r\n2 100 200 inf\r\n3 100 200 1e400\r\n4 100 200 1e19\r\n5 100 200 1e300\r\n"
+                 "6 1e9 200 1\r\n7 100 -Infinity 1\r\n8 100 200 1e-400\r\n9 100 200 1e20\r\n10 -1e8 1e8 -1e5 K\r\n",
+                 {{"9", "", 100, 200, kMissing}, {"10", "K", -1e8, 1e8, -1e5}}, {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+        ReadCase{"CommaSeparatorsWithDecimalCommas",
+                 "7,5712345,12,6543210,50\r\n8,5712345.12,6543210.50,101.20,KOD\r\n9,5712345,6543210\r\n"
+                 "10;5712345,12;6543210,50\r\n11 5712345,12 6543210,50 1,5\r\n12,100,200,-3,4\r\n",
+                 {{"8", "KOD", 5712345.12, 6543210.5, 101.2},
+                  {"9", "", 5712345, 6543210, kMissing},
+                  {"10", "", 5712345.12, 6543210.5, kMissing},
+                  {"11", "", 5712345.12, 6543210.5, 1.5}},
+                 {1, 6}, {}}),
+    [](const ::testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
+
+// Each thread imports with its own settings and gets its own report.
+TEST_F(PointFileLibrary, SeveralThreadsImportAtOnce) {
+    test::TempDir dir;
+    constexpr int kThreads = 4;
+    for (int t = 0; t < kThreads; ++t) {
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += (i % (t + 2) == 0 ? "zly 1\r\n" : std::to_string(i) + " 1 2 3\r\n");
+        test::WriteFile(dir.File("t" + std::to_string(t) + ".txt"), text);
+    }
+    std::vector<int32_t> counts(kThreads, -1);
+    std::vector<int32_t> firstRejected(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                ImportTxtSetup(1, 1, " ", "NXYHK");
+                LoadGeoPntBase([](const char *, const char *, double, double, double) {},
+                               dir.File("t" + std::to_string(t) + ".txt").c_str());
+                int32_t lines[2] = {};
+                counts[static_cast<std::size_t>(t)] = GetRejectedLines(lines, 2);
+                firstRejected[static_cast<std::size_t>(t)] = lines[1];
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(counts[static_cast<std::size_t>(t)], (2000 + t + 1) / (t + 2));
+        EXPECT_EQ(firstRejected[static_cast<std::size_t>(t)], t + 3); // the second bad line
+    }
 }
 
 } // namespace
