@@ -407,17 +407,10 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         state.Records = nullptr;
         file.Close();
     } catch (const SurveyRangeError& e) {
-        // An incomplete field book would pass for a whole one: remove it.
+        // The file is dropped unfinished: an existing output stays as it was.
         state.Records = nullptr;
-        const std::string path = file.Path();
-        try {
-            file.Close();
-        } catch (const IoError&) {
-        }
-        std::error_code ec;
-        fs::remove(PathOf(path), ec);
-        Messages().Error(std::string(e.what()) + " Generowanie przerwane; niekompletny plik RAW " + Quoted(path) +
-                         " został usunięty.");
+        Messages().Error(std::string(e.what()) + " Generowanie przerwane; plik RAW " + Quoted(options.RawFile) +
+                         " nie został utworzony ani zmieniony.");
         return false;
     }
     if (tally)

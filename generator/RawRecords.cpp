@@ -2,14 +2,11 @@
 
 #include "generator/DateTime.h"
 #include "platform/AnsiText.h"
-#include "platform/IoError.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <utility>
 
 namespace satrove {
 namespace {
@@ -214,79 +211,35 @@ void AppendRecordLine(std::string& lines, std::string_view record) {
     AsFileLine::End(lines);
 }
 
-TRawFile::TRawFile(std::string path) : FPath(std::move(path)) {
-    if (FPath.empty())
-        throw IoError(FPath, SystemErrorText(ENOENT));
-    errno = 0;
-    FFile = std::fopen(FPath.c_str(), "wb");
-    if (!FFile)
-        throw IoError(FPath, SystemErrorText(errno ? errno : EIO));
-    // The record buffer below is the only one, so every fwrite reaches the
-    // system and its failure is seen at once.
-    std::setvbuf(FFile, nullptr, _IONBF, 0);
+TRawFile::TRawFile(const std::string& path) : FFile(path, NonRegularTarget::WriteDirectly) {
     FBuffer.reserve(kBufferLimit + 512);
 }
 
-TRawFile::~TRawFile() {
-    if (FFile) {
-        // An error here cannot be reported; Close() is the checked path.
-        if (!FBuffer.empty())
-            std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile);
-        std::fclose(FFile);
-    }
-}
-
 void TRawFile::WriteRecord(std::string_view record) {
-    if (!FFile)
-        throw IoError(FPath, SystemErrorText(EBADF));
     AppendRecordLine(FBuffer, record);
     if (FBuffer.size() >= kBufferLimit)
         Flush();
 }
 
 void TRawFile::WriteLines(std::string_view lines) {
-    if (!FFile)
-        throw IoError(FPath, SystemErrorText(EBADF));
     if (FBuffer.size() + lines.size() < kBufferLimit) {
         FBuffer += lines;
         return;
     }
     Flush();
-    errno = 0;
-    if (std::fwrite(lines.data(), 1, lines.size(), FFile) != lines.size())
-        Fail(errno ? errno : EIO);
+    FFile.Write(lines);
 }
 
 void TRawFile::Close() {
-    if (!FFile)
-        return;
     Flush();
-    errno = 0;
-    std::FILE* file = std::exchange(FFile, nullptr);
-    if (std::fflush(file) != 0) {
-        const int errnum = errno ? errno : EIO;
-        std::fclose(file);
-        throw IoError(FPath, SystemErrorText(errnum));
-    }
-    if (std::fclose(file) != 0)
-        throw IoError(FPath, SystemErrorText(errno ? errno : EIO));
+    FFile.Commit();
 }
 
 void TRawFile::Flush() {
     if (FBuffer.empty())
         return;
-    errno = 0;
-    const std::size_t written = std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile);
-    if (written != FBuffer.size())
-        Fail(errno ? errno : EIO);
+    FFile.Write(FBuffer);
     FBuffer.clear();
-}
-
-void TRawFile::Fail(int errnum) {
-    // The file stays open (the destructor closes it); nothing more is
-    // buffered for it, so the lines before the failure are what it keeps.
-    FBuffer.clear();
-    throw IoError(FPath, SystemErrorText(errnum));
 }
 
 } // namespace satrove

@@ -5,7 +5,8 @@
 // The record functions answer one line of UTF-8 text without its line end;
 // TRawFile converts each line to Windows-1250 and ends it with CR LF.
 
-#include <cstdio>
+#include "platform/WholeFile.h"
+
 #include <string>
 #include <string_view>
 
@@ -44,14 +45,15 @@ void AppendQualityLine(std::string& lines, int satellites, double pdop, int epoc
 void AppendStoredGnssPointLine(std::string& lines, std::string_view number, double x, double y, double h,
                                std::string_view code);
 
-// The RAW file being written: created (or truncated) on construction, only
-// ever appended to. Every failure to create, write or close it throws
-// IoError with the path and the system's reason; the lines written before a
-// failure stay in the file.
+// The RAW file being written, as a whole: the records go to a temporary file
+// beside the output, which replaces the output only at Close(). Until then
+// (and for good when the file is dropped without Close()) an existing output
+// stays byte for byte as it was. An output that is a device or a FIFO is
+// written directly. Every failure throws IoError with the path and the
+// system's reason.
 class TRawFile {
 public:
-    explicit TRawFile(std::string path);
-    ~TRawFile();
+    explicit TRawFile(const std::string& path);
     TRawFile(const TRawFile&) = delete;
     TRawFile& operator=(const TRawFile&) = delete;
 
@@ -59,18 +61,15 @@ public:
     void WriteRecord(std::string_view record);
     // Appends lines made by AppendRecordLine.
     void WriteLines(std::string_view lines);
-    // Writes out what is buffered and closes the file; throws IoError.
+    // Writes out what is buffered and puts the whole file at the output.
     void Close();
 
-    const std::string& Path() const { return FPath; }
-    bool IsOpen() const { return FFile != nullptr; }
+    const std::string& Path() const { return FFile.Target(); }
 
 private:
     void Flush();
-    void Fail(int errnum);
 
-    std::string FPath;
-    std::FILE* FFile = nullptr;
+    TWholeFile FFile;
     std::string FBuffer;
 };
 

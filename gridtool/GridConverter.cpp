@@ -1,7 +1,7 @@
 #include "gridtool/GridConverter.h"
 
-#include "platform/FileSystem.h"
 #include "platform/IoError.h"
+#include "platform/WholeFile.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -10,13 +10,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 namespace satrove {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -163,7 +160,29 @@ Window CutOut(const std::string &file, const SourceGrid &grid, const std::option
     Fail(file, "the area reaches beyond the grid's longitudes " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
 }
 
-void WriteLine(std::ofstream &out, const std::string &text) { out << text << "\r\n"; }
+// Lines gathered in a buffer and handed to the output file in large pieces.
+class GridWriter {
+public:
+    explicit GridWriter(const std::string &path) : FFile(path) {}
+    void Line(const std::string &text) {
+        FBuffer += text;
+        FBuffer += "\r\n";
+        if (FBuffer.size() >= (1u << 16))
+            Flush();
+    }
+    void Commit() {
+        Flush();
+        FFile.Commit();
+    }
+
+private:
+    void Flush() {
+        FFile.Write(FBuffer);
+        FBuffer.clear();
+    }
+    TWholeFile FFile;
+    std::string FBuffer;
+};
 
 } // namespace
 
@@ -207,18 +226,14 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
     summary.Lmin = grid.Lon0 + w.I0 * grid.DLon + w.LonShift;
     summary.Lmax = grid.Lon0 + w.I1 * grid.DLon + w.LonShift;
 
-    const fs::path target(options.Output);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary;
     try {
-        temporary = CreateUniqueFile(folder.string(), ".satrove-grid-");
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        WriteLine(out, Degrees(summary.Bmin));
-        WriteLine(out, Degrees(summary.Lmin));
-        WriteLine(out, Degrees(summary.Bmax));
-        WriteLine(out, Degrees(summary.Lmax));
-        WriteLine(out, std::to_string(cols));
-        WriteLine(out, std::to_string(rows));
+        GridWriter out(options.Output);
+        out.Line(Degrees(summary.Bmin));
+        out.Line(Degrees(summary.Lmin));
+        out.Line(Degrees(summary.Bmax));
+        out.Line(Degrees(summary.Lmax));
+        out.Line(std::to_string(cols));
+        out.Line(std::to_string(rows));
 
         std::vector<double> row(static_cast<std::size_t>(grid.Cols));
         for (long long j = w.J0; j <= w.J1; ++j) {
@@ -230,7 +245,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
                 const long long column = ((i % grid.Cols) + grid.Cols) % grid.Cols;
                 const double raw = row[static_cast<std::size_t>(column)];
                 if (!std::isfinite(raw) || (hasNoData && (raw == noData || (std::isnan(noData) && std::isnan(raw))))) {
-                    WriteLine(out, "N");
+                    out.Line("N");
                     ++summary.NoValueNodes;
                     continue;
                 }
@@ -238,30 +253,12 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
                 if (!(std::fabs(metres) < kLargestValue))
                     Fail(file, "node value " + NodeText(metres) + " m at B " + Degrees(grid.Lat0 + j * grid.DLat) +
                                    ", L " + Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " is out of range");
-                WriteLine(out, NodeText(metres));
+                out.Line(NodeText(metres));
             }
         }
-        out.close();
-        if (!out)
-            throw IoError(temporary, "cannot write the grid");
-        std::error_code ec;
-        fs::permissions(temporary,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                        ec);
-        SyncFile(temporary);
-        ReplaceFileAtomically(temporary, options.Output);
+        out.Commit();
     } catch (const IoError &e) {
-        if (!temporary.empty()) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-        }
         throw GridConversionError(e.what());
-    } catch (...) {
-        if (!temporary.empty()) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-        }
-        throw;
     }
     return summary;
 }

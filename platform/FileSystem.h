@@ -11,13 +11,8 @@ bool IsHiddenEntry(const std::string& folder, const std::string& name);
 
 // Creates a new, empty file with a unique unpredictable name in `folder`,
 // exclusively (it cannot exist before nor be a planted link), readable only
-// by the user. Answers its path; throws IoError on failure.
+// by the user. Answers its path; throws IoError on failure. (Files written
+// as a whole go through TWholeFile, platform/WholeFile.h.)
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix);
-
-// Replaces `target` by `source` in one step (same file system).
-void ReplaceFileAtomically(const std::string& source, const std::string& target);
-
-// Flushes a written file to the disk.
-void SyncFile(const std::string& path);
 
 } // namespace satrove

@@ -1,6 +1,8 @@
 #include "points/TGeoTable.h"
 
 #include "platform/AnsiText.h"
+#include "platform/IoError.h"
+#include "platform/WholeFile.h"
 #include "points/GeoTableGrid.h"
 #include "points/ImportBridge.h"
 #include "points/Numbers.h"
@@ -11,29 +13,55 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 namespace satrove {
 namespace {
 
-// An 8-bit text file written line by line; any failure is remembered.
+// An 8-bit text file written line by line as a whole: it replaces the file
+// at the path only when closed; any failure is remembered.
 class AnsiLineWriter {
 public:
-    explicit AnsiLineWriter(const std::string &path)
-        : FOut(std::filesystem::path(path), std::ios::binary | std::ios::trunc) {}
-    bool Ok() const { return FOut.good(); }
+    explicit AnsiLineWriter(const std::string &path) {
+        try {
+            FOut.emplace(path);
+        } catch (const IoError &) {
+        }
+    }
+    bool Ok() const { return FOut.has_value(); }
     bool WriteLine(const std::string &utf8) {
-        const std::string bytes = Utf8ToAnsi(utf8) + "\r\n";
-        FOut.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return FOut.good();
+        FBuffer += Utf8ToAnsi(utf8);
+        FBuffer += "\r\n";
+        return FBuffer.size() < (1u << 16) || Flush();
     }
     bool Close() {
-        FOut.close();
-        return !FOut.fail();
+        if (!Flush())
+            return false;
+        try {
+            FOut->Commit();
+            return true;
+        } catch (const IoError &) {
+            FOut.reset();
+            return false;
+        }
     }
 
 private:
-    std::ofstream FOut;
+    bool Flush() {
+        if (!FOut)
+            return false;
+        try {
+            FOut->Write(FBuffer);
+            FBuffer.clear();
+            return true;
+        } catch (const IoError &) {
+            FOut.reset();
+            return false;
+        }
+    }
+
+    std::optional<TWholeFile> FOut;
+    std::string FBuffer;
 };
 
 bool HasCsvExtension(const std::string &path) {

@@ -1,7 +1,7 @@
 #include "app/grid/CsvTable.h"
 
 #include "platform/AnsiText.h"
-#include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 #include "platform/IoError.h"
 #include "points/TextFiles.h"
 
@@ -142,30 +142,12 @@ CsvTable CsvTable::Read(const std::string& path) {
 }
 
 void CsvTable::WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const std::string folder = (parent.empty() ? std::filesystem::path(".") : parent).string();
-    std::string temporary;
-    try {
-        temporary = CreateUniqueFile(folder, ".csv-");
-    } catch (const IoError& e) {
-        throw IoError(path, e.Reason());
+    std::string content;
+    for (const std::string& line : lines) {
+        content += Utf8ToAnsi(line);
+        content += "\r\n";
     }
-    try {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw IoError(path, SystemErrorText(errno));
-        for (const std::string& line : lines) {
-            out << Utf8ToAnsi(line) << "\r\n";
-        }
-        out.close();
-        if (!out)
-            throw IoError(path, SystemErrorText(errno));
-        ReplaceFileAtomically(temporary, path);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
+    WriteWholeFile(path, content);
 }
 
 } // namespace satrove

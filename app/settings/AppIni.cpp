@@ -58,10 +58,15 @@ bool OpenAppIni() {
     if (gAppIni)
         return false;
     gAppIni = std::make_unique<TIniFile>(AppIniPath());
+    gAppIni->Hold();
     return true;
 }
 
-void CloseAppIni() { gAppIni.reset(); }
+void CloseAppIni(bool commit) {
+    const std::unique_ptr<TIniFile> ini = std::move(gAppIni);
+    if (ini)
+        ini->Release(commit);
+}
 
 bool IniReadBool(std::string_view section, std::string_view key, bool defaultValue) {
     const ScopedAppIni ini;

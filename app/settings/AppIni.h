@@ -18,6 +18,7 @@
 
 #include "app/settings/IniFile.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -36,10 +37,13 @@ std::string AppIniPath();
 TIniFile* AppIni();
 
 // Creates AppIni() on AppIniPath() and answers true; answers false and does
-// nothing when it is already open.
+// nothing when it is already open. The writes made while it is open are
+// kept together and reach the file at once when it is closed.
 bool OpenAppIni();
-// Frees AppIni() when present.
-void CloseAppIni();
+// Writes what changed since OpenAppIni() in one whole-file write (IoError
+// naming the file when that fails) and frees AppIni(). With `commit` false
+// the changes are dropped.
+void CloseAppIni(bool commit = true);
 
 // One yes/no value in one shot, usable while AppIni() is held open by a
 // caller (only closes what it opened itself). An empty section is "Other".
@@ -49,10 +53,12 @@ bool IniReadBool(std::string_view section, std::string_view key, bool defaultVal
 // closes it again only then.
 class ScopedAppIni {
 public:
-    ScopedAppIni() : FOpened(OpenAppIni()) {}
-    ~ScopedAppIni() {
+    ScopedAppIni() : FOpened(OpenAppIni()), FExceptions(std::uncaught_exceptions()) {}
+    // Leaving by an exception drops the changes; otherwise a failed write
+    // leaves as IoError.
+    ~ScopedAppIni() noexcept(false) {
         if (FOpened)
-            CloseAppIni();
+            CloseAppIni(std::uncaught_exceptions() == FExceptions);
     }
     ScopedAppIni(const ScopedAppIni&) = delete;
     ScopedAppIni& operator=(const ScopedAppIni&) = delete;
@@ -61,6 +67,7 @@ public:
 
 private:
     bool FOpened;
+    int FExceptions;
 };
 
 } // namespace satrove

@@ -2,7 +2,7 @@
 
 #include "app/settings/RegionalFormat.h"
 #include "platform/AnsiText.h"
-#include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 #include "platform/IoError.h"
 #include "points/TextFiles.h"
 
@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace satrove {
 namespace {
@@ -200,6 +201,10 @@ std::string TIniFile::ReadProblem() const {
 }
 
 std::vector<std::string> TIniFile::ReadLines() const {
+    if (FHolding) {
+        LoadHeld();
+        return FHeld;
+    }
     std::error_code ec;
     if (FFileName.empty() || !fs::is_regular_file(FFileName, ec))
         return {};
@@ -210,35 +215,64 @@ std::vector<std::string> TIniFile::ReadLines() const {
     }
 }
 
-void TIniFile::WriteLines(const std::vector<std::string>& lines) const {
+void TIniFile::LoadHeld() const {
+    if (FHeldLoaded)
+        return;
+    try {
+        FHeld = ReadLinesForWriting(FFileName);
+        FHeldReadable = true;
+    } catch (const IoError&) {
+        FHeld.clear();
+        FHeldReadable = false;
+    }
+    FHeldLoaded = true;
+}
+
+std::vector<std::string> TIniFile::LinesForWriting() const {
+    if (!FHolding)
+        return ReadLinesForWriting(FFileName);
+    LoadHeld();
+    if (!FHeldReadable)
+        return ReadLinesForWriting(FFileName); // throws the reason it cannot be read
+    return FHeld;
+}
+
+void TIniFile::WriteLines(const std::vector<std::string>& lines) {
+    if (FHolding) {
+        FHeld = lines;
+        FHeldLoaded = true;
+        FHeldReadable = true;
+        FChanged = true;
+        return;
+    }
     std::string content;
     for (const std::string& line : lines) {
         content += Utf8ToAnsi(line);
         content += "\r\n";
     }
-    const fs::path target(FFileName);
-    std::string folder = target.parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    std::string temporary;
     try {
-        temporary = CreateUniqueFile(folder, "." + target.filename().string() + ".");
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (!file)
-            throw IoError(FFileName, SystemErrorText(errno));
-        const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-        const int savedErrno = errno;
-        if (std::fclose(file) != 0 || !written)
-            throw IoError(FFileName, SystemErrorText(written ? errno : savedErrno));
-        SyncFile(temporary);
-        ReplaceFileAtomically(temporary, FFileName);
+        WriteWholeFile(FFileName, content);
     } catch (const IoError& error) {
-        if (!temporary.empty()) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-        }
         throw IoError(FFileName, error.Reason());
     }
+}
+
+void TIniFile::Hold() {
+    FHolding = true;
+    FHeldLoaded = false;
+    FChanged = false;
+}
+
+void TIniFile::Release(bool commit) {
+    if (!FHolding)
+        return;
+    FHolding = false;
+    const bool changed = std::exchange(FChanged, false);
+    std::vector<std::string> lines = std::move(FHeld);
+    FHeld.clear();
+    FHeldLoaded = false;
+    if (commit && changed)
+        WriteLines(lines);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
@@ -271,7 +305,7 @@ double TIniFile::ReadDate(std::string_view section, std::string_view key, double
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckSection(section);
     CheckEntry(key, value);
-    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    std::vector<std::string> lines = LinesForWriting();
     const std::string line = std::string(TrimBlanks(key)) + "=" + std::string(value);
     if (const auto index = FindKey(lines, section, key)) {
         lines[*index] = line;
@@ -353,7 +387,7 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(std
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    std::vector<std::string> lines = LinesForWriting();
     const auto sections = FindSections(lines, section);
     if (sections.empty())
         return;
@@ -364,7 +398,7 @@ void TIniFile::EraseSection(std::string_view section) {
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    std::vector<std::string> lines = LinesForWriting();
     bool changed = false;
     while (const auto index = FindKey(lines, section, key)) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -379,7 +413,7 @@ void TIniFile::ReplaceSectionAtEnd(std::string_view section,
     CheckSection(section);
     for (const auto& [key, value] : entries)
         CheckEntry(key, value);
-    std::vector<std::string> lines = ReadLinesForWriting(FFileName);
+    std::vector<std::string> lines = LinesForWriting();
     const auto sections = FindSections(lines, section);
     for (auto it = sections.rbegin(); it != sections.rend(); ++it)
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->first),

@@ -12,11 +12,11 @@
 // reading never creates anything.
 //
 // The file is Windows-1250 text with CR LF line ends (a file that is valid
-// UTF-8 is accepted as such on reading). Nothing is cached: every read reads
-// the file, and every write rewrites the whole file into a temporary file
-// beside it, flushes it to the disk and renames it over the old one, so a
-// crash or a full disk never leaves a half-written settings file. A write
-// that fails throws IoError naming the settings file.
+// UTF-8 is accepted as such on reading). Outside Hold() ... Release()
+// nothing is cached: every read reads the file, and every write rewrites the
+// whole file (TWholeFile: a temporary file beside it, synced and renamed over
+// the old one), so a crash or a full disk never leaves a half-written
+// settings file. A write that fails throws IoError naming the settings file.
 
 #include <string>
 #include <string_view>
@@ -90,9 +90,25 @@ public:
     // or unreadable.
     std::vector<std::string> ReadLines() const;
 
+    // From Hold() to Release() the file is read once and every write is
+    // kept in memory; Release(true) then writes the file once, when anything
+    // changed (throwing IoError as a single write would), Release(false)
+    // drops the changes. Outside such a bracket every write is immediate.
+    void Hold();
+    void Release(bool commit);
+    bool Holding() const { return FHolding; }
+
 private:
     std::string FFileName;
-    void WriteLines(const std::vector<std::string>& lines) const;
+    bool FHolding = false;
+    bool FChanged = false;
+    mutable bool FHeldLoaded = false;
+    mutable bool FHeldReadable = false;
+    mutable std::vector<std::string> FHeld;
+
+    void LoadHeld() const;
+    std::vector<std::string> LinesForWriting() const;
+    void WriteLines(const std::vector<std::string>& lines);
 };
 
 } // namespace satrove

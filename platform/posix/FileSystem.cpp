@@ -3,7 +3,6 @@
 #include "platform/IoError.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -27,22 +26,6 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
         throw IoError(pattern, SystemErrorText(errno));
     close(fd);
     return std::string(buffer.data());
-}
-
-void ReplaceFileAtomically(const std::string& source, const std::string& target) {
-    if (std::rename(source.c_str(), target.c_str()) != 0)
-        throw IoError(target, SystemErrorText(errno));
-}
-
-void SyncFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        throw IoError(path, SystemErrorText(errno));
-    const int rc = fsync(fd);
-    const int saved = errno;
-    close(fd);
-    if (rc != 0)
-        throw IoError(path, SystemErrorText(saved));
 }
 
 } // namespace satrove

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 
 #include <QByteArray>
 
@@ -89,6 +90,34 @@ TEST_F(AppIniTest, OpenAndCloseDiscipline) {
         EXPECT_NE(AppIni(), nullptr);
     }
     EXPECT_EQ(AppIni(), nullptr);
+}
+
+// The window's close writes many keys: the file is rewritten once, at the
+// close, and not at all when the work between ends in an exception.
+TEST_F(AppIniTest, WritesWhileOpenReachTheFileTogetherAtClose) {
+    const std::string before = "[setup]\r\nA=1\r\n";
+    test::WriteFile(BesideProgram(), before);
+    {
+        const ScopedAppIni ini;
+        ini->WriteString("setup", "A", "2");
+        ini->WriteString("setup", "B", "3");
+        EXPECT_EQ(ini->ReadString("setup", "A", ""), "2");
+        EXPECT_EQ(test::ReadFile(BesideProgram()), before);
+    }
+    const std::string after = "[setup]\r\nA=2\r\nB=3\r\n";
+    EXPECT_EQ(test::ReadFile(BesideProgram()), after);
+
+    try {
+        const ScopedAppIni ini;
+        ini->WriteString("setup", "A", "9");
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(test::ReadFile(BesideProgram()), after);
+
+    TIniFile outside(BesideProgram());
+    outside.WriteString("setup", "C", "4");
+    EXPECT_EQ(test::ReadFile(BesideProgram()), after + "C=4\r\n");
 }
 
 TEST_F(AppIniTest, IniReadBoolKeepsAHeldFileOpenAndReadsOtherForAnEmptySection) {

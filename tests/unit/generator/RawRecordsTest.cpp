@@ -99,16 +99,22 @@ TEST(RawRecords, DatesAndTimes) {
         EXPECT_EQ(RawTime(day + c.seconds / 86400.0), c.text) << c.seconds;
 }
 
-TEST(RawFile, WritesWindows1250WithCrLfAndTruncates) {
+TEST(RawFile, WritesWindows1250WithCrLfAndReplacesTheOldFileOnlyWhenClosed) {
     test::TempDir dir;
     const std::string path = dir.File("out.raw");
-    test::WriteFile(path, "old content that must disappear\r\n");
+    const std::string old = "old content that must disappear\r\n";
+    test::WriteFile(path, old);
     {
         TRawFile file(path);
         file.WriteRecord(StoredGnssPointRecord("Łąka1", 1, 2, 3, "płot"));
         file.WriteRecord("JB,DT07-15-21");
+        EXPECT_EQ(test::ReadFile(path), old);
         file.Close();
-        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(test::ReadFile(path), "GS,PN\xA3\xB9ka1,N 1.000,E 2.000,EL3.000,--p\xB3ot\r\nJB,DT07-15-21\r\n");
+    {
+        TRawFile dropped(path);
+        dropped.WriteRecord("JB,DT07-16-21");
     }
     EXPECT_EQ(test::ReadFile(path), "GS,PN\xA3\xB9ka1,N 1.000,E 2.000,EL3.000,--p\xB3ot\r\nJB,DT07-15-21\r\n");
 }
