@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,7 @@ typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, co
                                 const char *columns);
 typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char *fileName);
 typedef std::int32_t (*TGetLines)(std::int32_t *lineNumbers, std::int32_t capacity);
+typedef std::int32_t (*TGetLoadError)();
 }
 
 constexpr const char *kUserKey = "Software/Terravik/Punktor";
@@ -39,6 +41,7 @@ constexpr std::size_t kDefaultImportPointLimit = 10'000'000;
 std::size_t gImportPointLimit = kDefaultImportPointLimit;
 std::size_t gImportedPoints = 0;
 bool gImportOverflow = false;
+int gLastImportError = 0;
 std::string gProgramFolderOverride;
 
 // Room for the points as they come: the table doubles when it is full, so
@@ -170,9 +173,12 @@ bool ExchangeLibraryAvailable() {
 }
 
 bool ImportPoints(TPointCallback callback, const std::string &fileName) {
+    gLastImportError = 0;
     std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec))
+    if (!std::filesystem::exists(fileName, ec)) {
+        gLastImportError = ENOENT;
         return true;
+    }
     const std::string path = LocateExchangeLibrary();
     if (path.empty()) {
         Messages().Warning(UnavailableText({}));
@@ -192,6 +198,7 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     // Optional: a library without them simply reports nothing.
     const auto rejected = library.Function<TGetLines>("GetRejectedLines");
     const auto replaced = library.Function<TGetLines>("GetReplacedLines");
+    const auto loadError = library.Function<TGetLoadError>("GetLoadError");
 
     setup(1, 1, " ", "NXYHK");
     gImportedPoints = 0;
@@ -199,6 +206,8 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     const int countBefore = gImportTarget ? gImportTarget->Count() : 0;
     // File names travel in the file system's own encoding, so any name opens.
     load(callback, fileName.c_str());
+    if (loadError)
+        gLastImportError = loadError();
 
     if (gImportOverflow) {
         if (gImportTarget && countBefore >= 0 &&
@@ -235,6 +244,8 @@ extern "C" void PointCallback(const char *nr, const char *code, double x, double
     MakeRoomForAPoint();
     gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
 }
+
+int LastImportError() { return gLastImportError; }
 
 TGeoTable *ImportTarget() { return gImportTarget; }
 void SetImportTarget(TGeoTable *table) { gImportTarget = table; }

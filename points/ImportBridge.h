@@ -39,6 +39,11 @@ bool ExchangeLibraryAvailable();
 // warning.
 bool ImportPoints(TPointCallback callback, const std::string &fileName);
 
+// Why the file of the last ImportPoints could not be read: the system's
+// error number (ENOENT for a file that does not exist), 0 when it was read
+// to its end (with or without points) or the import did not start.
+int LastImportError();
+
 // Adds the point to ImportTarget(); the texts come in Windows-1250.
 extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h);
 

@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 // several threads may import at once.
 thread_local zbiorio::ImportSettings gSettings;
 thread_local zbiorio::ImportReport gReport;
+thread_local int32_t gLoadError = 0;
 
 int32_t CopyLines(const zbiorio::LineList &list, int32_t *lineNumbers, int32_t capacity) {
     if (lineNumbers && capacity > 0) {
@@ -63,15 +65,19 @@ ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
 
 ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fileName) {
     gReport = zbiorio::ImportReport();
-    if (!callback || !fileName)
+    gLoadError = 0;
+    if (!callback || !fileName) {
+        gLoadError = EINVAL;
         return;
+    }
     // The file is read block by block and every point handed over as soon as
     // it is read, so memory does not grow with the file. The callback's own
     // failures are the caller's to handle and pass through; a failure of the
     // reading ends the import.
     bool inCallback = false;
     try {
-        zbiorio::ReadPointFile(
+        errno = 0;
+        const bool read = zbiorio::ReadPointFile(
             fileName, gSettings,
             [&](const zbiorio::ReadPoint &p) {
                 inCallback = true;
@@ -79,11 +85,16 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
                 inCallback = false;
             },
             gReport);
+        if (!read)
+            gLoadError = errno ? errno : EIO;
     } catch (...) {
         if (inCallback)
             throw;
+        gLoadError = EIO;
     }
 }
+
+ZBIORIO_EXPORT int32_t GetLoadError(void) { return gLoadError; }
 
 ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity) {
     return CopyLines(gReport.rejected, lineNumbers, capacity);

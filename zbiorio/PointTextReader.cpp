@@ -589,7 +589,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
         const auto got = static_cast<std::size_t>(in.gcount());
         if (in.bad()) {
             interpreter.Unread();
-            return true;
+            return false;
         }
         if (got == 0)
             break;

@@ -63,8 +63,8 @@ enum class TextEncoding { Windows1250, Utf8, Utf16LE, Utf16BE };
 // starts with that byte-order mark; UTF-8 without a mark when the bytes are
 // well-formed UTF-8 and every character in them is one Windows-1250 holds;
 // Windows-1250 otherwise. False, with nothing read, when the file cannot be
-// opened; a read failure midway ends the reading and reports the line it
-// met as not read.
+// opened; a read failure midway ends the reading, reports the line it met
+// as not read and answers false as well (errno tells why in both cases).
 bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
                    const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report);
 

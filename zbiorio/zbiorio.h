@@ -47,6 +47,11 @@
  * Threads: the settings of ImportTxtSetup and the reports of the last import
  * are kept per calling thread. Several threads may import at once, each
  * calling ImportTxtSetup, LoadGeoPntBase and the report functions itself.
+ *
+ *   int32_t GetLoadError(void)
+ *       After LoadGeoPntBase on the same thread: 0 when the file was read to
+ *       its end, else the system's error number (errno) of the failure to
+ *       open or read it. A file that holds no points but was read answers 0.
  */
 
 #include <stdint.h>
@@ -62,6 +67,7 @@ typedef void (*ZbiorioImportTxtSetup)(int32_t skipHeader, int32_t detectSeparato
                                       const char* columns);
 typedef void (*ZbiorioLoadGeoPntBase)(ZbiorioPointCallback callback, const char* fileName);
 typedef int32_t (*ZbiorioGetRejectedLines)(int32_t* lineNumbers, int32_t capacity);
+typedef int32_t (*ZbiorioGetLoadError)(void);
 typedef int32_t (*ZbiorioGetReplacedLines)(int32_t* lineNumbers, int32_t capacity);
 
 #ifdef __cplusplus

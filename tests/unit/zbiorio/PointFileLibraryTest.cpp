@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <thread>
@@ -123,6 +124,22 @@ TEST_F(PointFileLibrary, MissingFileDeliversNothingAndClearsTheLastReport) {
     ASSERT_EQ(GetRejectedLines(nullptr, 0), 4);
     EXPECT_TRUE(Load("/nonexistent/points.txt").empty());
     EXPECT_EQ(GetRejectedLines(nullptr, 0), 0);
+}
+
+// A file that cannot be read is told apart from one that holds no points.
+TEST_F(PointFileLibrary, LoadErrorTellsAnUnreadableFileFromAnEmptyOne) {
+    const auto getLoadError = FLibrary.Function<ZbiorioGetLoadError>("GetLoadError");
+    ASSERT_TRUE(getLoadError) << FLibrary.Error();
+    test::TempDir dir;
+    test::WriteFile(dir.File("pusty.txt"), "");
+    EXPECT_TRUE(Load(dir.File("pusty.txt")).empty());
+    EXPECT_EQ(getLoadError(), 0);
+    EXPECT_TRUE(Load(dir.File("brak.txt")).empty());
+    EXPECT_EQ(getLoadError(), ENOENT);
+    EXPECT_TRUE(Load(dir.Path().string()).empty());
+    EXPECT_EQ(getLoadError(), EISDIR);
+    EXPECT_EQ(Load(test::TestData("points/garbage.txt")).size(), 2u);
+    EXPECT_EQ(getLoadError(), 0);
 }
 
 TEST_F(PointFileLibrary, RejectedLinesCopiesNoMoreThanAskedButCountsAll) {
