@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/AppIdentity.h"
 #include "app/AppStyle.h"
+#include "app/DiagnosticLog.h"
 #include "app/ExecuteFile.h"
 #include "app/GeneralErrorHandler.h"
 #include "app/TFilenameEdit.h"
@@ -12,6 +13,7 @@
 #include "app/settings/ControlStateStore.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/IoError.h"
+#include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 #include "points/TextFiles.h"
@@ -522,10 +524,19 @@ void TPomirakmainFrm::ComboBoxGridChange() {
 }
 
 void TPomirakmainFrm::BitBtn1Click() {
-    if (!FileExists(S(FilenameEditPik->FileName())))
+    // A detail list that is not named, or names no readable file, is
+    // reported by the run itself.
+    GenerationOptions options = CollectOptions();
+    options.FilesInUse = {AppIniPath()};
+    if (!LogFileName().empty())
+        options.FilesInUse.push_back(LogFileName());
+    const std::uint32_t seed = RandSeed();
+    SurveyTally tally;
+    if (!GenerateRawFile(options, &tally))
         return;
-    if (!GenerateRawFile(CollectOptions()))
-        return;
+    // With the seed the same file can be made again by satrove-cli --seed.
+    if (LogEnabled())
+        WriteLogLine(RunSummary(options, tally, seed));
     if (!CheckBoxOpenRawAfterGenerate->isChecked()) {
         Messages().Information("Plik RAW wygenerowany.");
         return;

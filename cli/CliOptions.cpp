@@ -152,6 +152,12 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
                 return false;
             }
             value = args[++i];
+            // "--out --double" forgot the value; a file really named so can
+            // be given as "--out=--double" or "--out ./--double".
+            if (value->rfind("--", 0) == 0 || *value == "-h") {
+                error = "opcja " + name + " wymaga wartości, a po niej podano opcję „" + *value + "”";
+                return false;
+            }
         }
         if (!handler->second(name, *value))
             return false;

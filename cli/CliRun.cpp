@@ -7,6 +7,7 @@
 #include "geodesy/GeoidGrids.h"
 #include "platform/IoError.h"
 #include "platform/Random.h"
+#include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -65,11 +66,17 @@ std::string DefaultRawFile(const std::string& detail) {
     return Utf8Of(folder / PathOf("pomiar_" + FileNameWithoutExt(Utf8Of(PathOf(detail).filename())) + ".raw"));
 }
 
-bool LooksLikePath(const std::string& grid) {
-    std::string lower = grid;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return grid.find('/') != std::string::npos || grid.find('\\') != std::string::npos ||
-           (lower.size() > 4 && lower.ends_with(".gsf"));
+bool HasGridExtension(const std::string& name) {
+    if (name.size() <= 4)
+        return false;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return extension == ".gsf";
+}
+
+bool HasFolder(const std::string& grid) {
+    return grid.find('/') != std::string::npos || grid.find('\\') != std::string::npos;
 }
 
 std::string FolderList(const std::vector<std::string>& folders) {
@@ -82,10 +89,12 @@ std::string FolderList(const std::vector<std::string>& folders) {
 // Fills GridFolder and GridName; false with a message in `error`. A name is
 // looked up among the grids the window lists, in the same order, so that
 // both programs default to the same grid.
-bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::string& error) {
-    if (!grid.empty() && LooksLikePath(grid)) {
+bool ResolveGrid(std::string grid, GenerationOptions& options, std::string& error) {
+    // A path: with a folder, or a file name ending in ".gsf" (any case) that
+    // names an existing file.
+    if (!grid.empty() && (HasFolder(grid) || (HasGridExtension(grid) && IsFile(grid)))) {
         const fs::path path = PathOf(grid);
-        if (Utf8Of(path.extension()) != ".gsf") {
+        if (!HasGridExtension(grid)) {
             error = "plik siatki geoidy musi mieć rozszerzenie „.gsf”: " + grid;
             return false;
         }
@@ -96,8 +105,12 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
         const std::string folder = Utf8Of(path.parent_path());
         options.GridFolder = folder.empty() ? std::string() : folder + "/";
         options.GridName = Utf8Of(path.stem());
+        options.GridExtension = Utf8Of(path.extension());
         return true;
     }
+    // An installed grid by its name, or by its file name.
+    if (HasGridExtension(grid))
+        grid.resize(grid.size() - 4);
     const std::vector<std::string> folders = GeoidGridFolders();
     const std::vector<GeoidGridEntry> grids = ListGeoidGrids(folders);
     if (grids.empty()) {
@@ -117,9 +130,19 @@ bool ResolveGrid(const std::string& grid, GenerationOptions& options, std::strin
     return true;
 }
 
-std::string Count(int n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
-
-std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
+// The window program's settings file, wherever it may be: a RAW file must
+// not replace it.
+std::vector<std::string> WindowSettingsFiles() {
+    std::vector<std::string> files;
+    const std::string programFolder = ExecutableFolder();
+    if (!programFolder.empty())
+        files.push_back(programFolder + "/satrove.ini");
+    const std::string localData = GetShellFolder(CSIDL_LOCAL_APPDATA);
+    if (!localData.empty())
+        for (const char* maker : {"Terravik", "Halvane"})
+            files.push_back(localData + "/" + maker + "/satrove.ini");
+    return files;
+}
 
 } // namespace
 
@@ -143,15 +166,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     GenerationOptions& options = request.Options;
-    for (const auto& [option, file] :
-         {std::pair<const char*, const std::string*>{"--detail", &options.DetailPointsFile},
-          {"--control", &options.ControlPointsFile},
-          {"--benchmarks", &options.BenchmarksFile}}) {
-        if (!file->empty() && !IsFile(*file)) {
-            err << kProgram << ": " << option << ": nie ma pliku " << *file << '\n';
-            return CliExitBadInput;
-        }
-    }
     if (options.RawFile.empty())
         options.RawFile = DefaultRawFile(options.DetailPointsFile);
     if (!request.StartDateGiven)
@@ -169,15 +183,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         seed = Randomize();
     }
 
+    options.FilesInUse = WindowSettingsFiles();
     StreamMessages messages(err);
     ScopedMessages scoped(messages);
     try {
         SurveyTally tally;
         if (!GenerateRawFile(options, &tally))
             return CliExitRefused;
-        out << options.RawFile << ": " << Count(tally.OccupiedPoints, "point") << " occupied, "
-            << Count(tally.WorkingDays, "working day") << ", " << Count(tally.Bases, "base") << ", first "
-            << Stamp(tally.FirstTime) << ", last " << Stamp(tally.LastTime) << ", seed " << seed << '\n';
+        out << RunSummary(options, tally, seed) << '\n';
         return CliExitSuccess;
     } catch (const IoError& e) {
         err << kProgram << ": " << e.what() << '\n';

@@ -13,15 +13,19 @@
 #include "platform/IoError.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
+#include "platform/ShellFolders.h"
+#include "points/ImportBridge.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,14 +41,8 @@ constexpr double kBenchmarkRoughRange = 2.0;
 constexpr double kBenchmarkRange = 0.3;
 constexpr double kBenchmarkHeightRange = 0.08;
 constexpr double kCopyRange = 0.026;
-constexpr std::size_t kNamesListed = 5;
 
 fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(PathOf(path), ec);
-}
 
 // The same file, links and hard links resolved.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -66,6 +64,8 @@ std::unique_ptr<TGeoTable> NewMemoryTable() {
 
 int CountOf(const TGeoTable& table) { return static_cast<int>(table.PointList.size()); }
 
+constexpr std::size_t kPointsListed = 10;
+
 bool CheckOutputPath(const GenerationOptions& options, const std::string& gridPath) {
     if (options.RawFile.empty()) {
         Messages().Error("Nie podano nazwy pliku RAW.");
@@ -82,35 +82,172 @@ bool CheckOutputPath(const GenerationOptions& options, const std::string& gridPa
     return true;
 }
 
-// A comma would split a field of its record and corrupt the file.
-bool CheckNoComma(const std::string& text, const std::string& what) {
-    if (text.find(',') == std::string::npos)
-        return true;
-    Messages().Error(what + " " + Quoted(text) +
-                     " zawiera przecinek, który rozdzieliłby pole rekordu pliku RAW. Plik RAW nie został utworzony.");
+// Files the program itself lives on: the zone file in use, the
+// point-exchange library, the running program and the caller's own files
+// (such as the settings file).
+bool CheckOutputNotInUse(const GenerationOptions& options) {
+    std::vector<std::pair<std::string, std::string>> used = {
+        {"plik stref układów współrzędnych", ProjectionFilePath()},
+        {"biblioteka wymiany punktów", LocateExchangeLibrary()},
+        {"uruchomiony program", ExecutablePath()},
+    };
+    for (const std::string& file : options.FilesInUse)
+        used.emplace_back("plik używany przez program", file);
+    for (const auto& [what, path] : used) {
+        if (SameFile(options.RawFile, path)) {
+            Messages().Error("Plik RAW " + Quoted(options.RawFile) + " jest plikiem, którego program używa (" + what +
+                             " " + Quoted(path) + "). Wybierz inną nazwę pliku RAW.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A named list must be a readable regular file: anything else is an input
+// error naming the file and the reason, before anything is written.
+[[noreturn]] void ListUnreadable(const std::string& path, const std::string& reason) {
+    throw IoError(path, "Nie można odczytać listy punktów (" + reason + ")");
+}
+
+void CheckListReadable(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathOf(path), ec);
+    if (!fs::exists(status))
+        ListUnreadable(path, SystemErrorText(ec && ec.value() != ENOENT ? ec.value() : ENOENT));
+    if (fs::is_directory(status))
+        ListUnreadable(path, SystemErrorText(EISDIR));
+    if (!fs::is_regular_file(status))
+        ListUnreadable(path, "to nie jest zwykły plik");
+}
+
+// Reads a named list; a file the library could not read is an input error.
+std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
+    CheckListReadable(path);
+    auto table = NewMemoryTable();
+    // False: the user has been told why (no usable library, too many points).
+    if (table->ImportFile(path))
+        if (const int error = LastImportError(); error != 0)
+            ListUnreadable(path, SystemErrorText(error));
+    return table;
+}
+
+std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) {
+    return path.empty() ? nullptr : ReadList(path);
+}
+
+// A text that would break its record: a comma splits the field, a line
+// break or another control character splits or garbles the line.
+bool BreaksRecord(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ',' || c < 0x20 || c == 0x7F)
+            return true;
+        // U+0080..U+009F, the second set of control characters, in UTF-8.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
+    }
     return false;
 }
 
-bool CheckNumbers(const TGeoTable* table, const std::string& file) {
+// The text with its control characters made visible.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 15];
+        } else
+            shown += ch;
+    }
+    return Quoted(shown);
+}
+
+constexpr const char* kRecordBreakers = "przecinek albo znak sterujący (np. koniec wiersza), który rozbiłby rekord pliku RAW";
+
+bool CheckText(const std::string& text, const std::string& what) {
+    if (!BreaksRecord(text))
+        return true;
+    Messages().Error(what + " " + Shown(text) + " zawiera " + kRecordBreakers +
+                     ". Plik RAW nie został utworzony.");
+    return false;
+}
+
+// The first ten offenders and their count, as one message.
+class Offenders {
+public:
+    void Add(std::string text) {
+        if (FItems.size() < kPointsListed)
+            FItems.push_back(std::move(text));
+        ++FCount;
+    }
+    bool Empty() const { return FCount == 0; }
+    std::string List() const {
+        std::string list;
+        for (const std::string& item : FItems)
+            list += "\n" + item;
+        if (FCount > FItems.size())
+            list += "\n… i " + std::to_string(FCount - FItems.size()) + " innych";
+        return list;
+    }
+    std::size_t Count() const { return FCount; }
+
+private:
+    std::vector<std::string> FItems;
+    std::size_t FCount = 0;
+};
+
+bool CheckPointTexts(const TGeoTable* table, const std::string& file, bool codes) {
     if (!table)
         return true;
-    std::vector<std::string> bad;
-    for (const TGeoPointGNSS& point : table->PointList)
-        if (point.name.find(',') != std::string::npos)
-            bad.push_back(point.name);
-    if (bad.empty())
-        return true;
-    std::string list;
-    for (std::size_t i = 0; i < bad.size() && i < kNamesListed; ++i) {
-        if (i > 0)
-            list += ' ';
-        list += Quoted(bad[i]);
+    Offenders numbers, codeTexts;
+    for (const TGeoPointGNSS& point : table->PointList) {
+        if (BreaksRecord(point.name))
+            numbers.Add(Shown(point.name));
+        if (codes && BreaksRecord(point.code))
+            codeTexts.Add(Quoted(point.name) + " (kod " + Shown(point.code) + ")");
     }
-    if (bad.size() > kNamesListed)
-        list += " i " + std::to_string(bad.size() - kNamesListed) + " innych";
-    Messages().Error("Numery punktów w pliku " + Quoted(file) +
-                     " zawierają przecinek, który rozdzieliłby pole rekordu pliku RAW: " + list +
-                     ". Popraw numery punktów; plik RAW nie został utworzony.");
+    for (const auto& [offenders, what] : {std::pair<const Offenders*, const char*>{&numbers, "Numery"},
+                                          {&codeTexts, "Kody"}}) {
+        if (offenders->Empty())
+            continue;
+        Messages().Error(std::string(what) + " punktów w pliku " + Quoted(file) + " zawierają " + kRecordBreakers +
+                         " (liczba punktów: " + std::to_string(offenders->Count()) + "):" + offenders->List() +
+                         "\nPopraw je; plik RAW nie został utworzony.");
+        return false;
+    }
+    return true;
+}
+
+std::string PlaneText(double x, double y) { return "X " + FormatFixed(3, x) + ", Y " + FormatFixed(3, y); }
+
+// Every point must lie in the zone recognised from the first one: a point
+// of another zone would be converted with the wrong parameters.
+bool CheckInsideZone(const ZoneBox& zone, const std::vector<std::pair<const TGeoTable*, std::string>>& lists) {
+    Offenders outside;
+    for (const auto& [table, file] : lists) {
+        if (!table)
+            continue;
+        for (const TGeoPointGNSS& point : table->PointList)
+            if (!zone.Contains(point.x, point.y))
+                outside.Add(Quoted(point.name) + " z pliku " + Quoted(file) + ": " + PlaneText(point.x, point.y));
+    }
+    if (outside.Empty())
+        return true;
+    Messages().Error("Punkty leżą poza strefą " + Quoted(zone.Name) +
+                     " rozpoznaną po pierwszym punkcie (X od " + FormatFixed(0, zone.XLower) + " do " +
+                     FormatFixed(0, zone.XUpper) + ", Y od " + FormatFixed(0, zone.YLower) + " do " +
+                     FormatFixed(0, zone.YUpper) + " w pliku " + Quoted(ProjectionFilePath()) + "; liczba punktów: " +
+                     std::to_string(outside.Count()) + "):" + outside.List() +
+                     "\nWszystkie punkty muszą leżeć w jednym układzie; plik RAW nie został utworzony.");
     return false;
 }
 
@@ -128,12 +265,13 @@ void GeodeticOf(double x, double y, double& b, double& l) {
 // functions of the plane coordinates, and latitude grows with isometric
 // latitude, so over a rectangle both take their extremes on its edges. The
 // edges are sampled densely and the samples must keep a margin from the
-// grid's border that covers the bending between samples many times over.
+// grid's border that covers the bending between samples many times over,
+// and the farthest a position of the run may lie from its point.
 // False means only "not shown this way": each point is then checked.
-bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid) {
+bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid, double reach) {
     constexpr double kSampleSpacing = 25.0; // metres
     constexpr int kMaxSamplesPerEdge = 4096;
-    if (points.empty() || geoid.Empty())
+    if (points.empty() || geoid.Empty() || geoid.NoValueNodes() > 0)
         return false;
     double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
     for (const TGeoPointGNSS& point : points) {
@@ -154,9 +292,9 @@ bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& ge
     const double spacing = longest / samples;
     // A straight line in the plane bends away from a parallel or meridian by
     // about s^2 / (8 R) between samples s apart; the margin allows a metre
-    // plus fifty times that, at 2e-5 degrees per metre (more than a metre of
-    // latitude or of longitude anywhere in the country).
-    const double margin = (1.0 + spacing * spacing / 1e6) * 2e-5;
+    // plus fifty times that, and the reach, at 2e-5 degrees per metre (more
+    // than a metre of latitude or of longitude anywhere in the country).
+    const double margin = (1.0 + reach + spacing * spacing / 1e6) * 2e-5;
     const double bmin = geoid.Bmin + margin, bmax = geoid.Bmax - margin;
     const double lmin = geoid.Lmin + margin, lmax = geoid.Lmax - margin;
     auto inside = [&](double x, double y) {
@@ -174,31 +312,66 @@ bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& ge
     return true;
 }
 
-bool CheckInsideGrid(const TGeoTable* table, const std::string& file, const TGeoid& geoid,
-                     const std::string& gridName) {
-    if (!table || SurelyInsideGrid(table->PointList, geoid))
-        return true;
-    for (const TGeoPointGNSS& point : table->PointList) {
-        double b = 0, l = 0;
-        GeodeticOf(point.x, point.y, b, l);
-        if (geoid.Contains(b, l))
+// One list of points and how far from each point its run may use the grid
+// beyond the base station's reach: the displacement of control points and
+// benchmarks before they are occupied.
+struct GridCheckList {
+    const TGeoTable* Table;
+    std::string File;
+    double Displacement;
+};
+
+// Every grid node a run can use: each point's own interpolation, the
+// positions of a double measurement and the base positions that can be
+// drawn around it (only a point with a height asks the grid at its base).
+bool CheckGridCovers(const std::vector<GridCheckList>& lists, const TGeoid& geoid, const std::string& gridFileName) {
+    constexpr double kMetresPerDegreeLatitude = 110000.0; // less than anywhere on the ellipsoid
+    constexpr double kMetresPerDegreeLongitude = 111000.0; // at the equator, times cos B
+    Offenders offenders;
+    for (const GridCheckList& list : lists) {
+        if (!list.Table)
             continue;
-        Messages().Error("Punkt " + Quoted(point.name) + " z pliku " + Quoted(file) +
-                         " leży poza zasięgiem siatki geoidy " + Quoted(gridName) + " (B " + FormatFixed(6, b) +
-                         "°, L " + FormatFixed(6, l) + "°; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
-                         FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
-                         FormatFixed(6, geoid.Lmax) + "°). Plik RAW nie został utworzony.");
-        return false;
+        const auto& points = list.Table->PointList;
+        const double widestReach = list.Displacement + BaseRadius + DoubleMeasurementRadius;
+        if (SurelyInsideGrid(points, geoid, widestReach))
+            continue;
+        for (const TGeoPointGNSS& point : points) {
+            double b = 0, l = 0;
+            GeodeticOf(point.x, point.y, b, l);
+            const double reach =
+                list.Displacement + DoubleMeasurementRadius + (point.h != NoValue ? BaseRadius : 0.0);
+            // The plane's scale differs from the ground's by far less than the 2 % added.
+            const double db = reach * 1.02 / kMetresPerDegreeLatitude;
+            const double cosB = std::cos(std::clamp(std::abs(b) + db, 0.0, 89.0) * std::numbers::pi / 180);
+            const double dl = reach * 1.02 / (kMetresPerDegreeLongitude * cosB);
+            const TGeoid::Coverage coverage = geoid.CoverageOf(b - db, l - dl, b + db, l + dl);
+            if (coverage == TGeoid::Coverage::Covered)
+                continue;
+            offenders.Add(Quoted(point.name) + " z pliku " + Quoted(list.File) + " (B " + FormatFixed(6, b) +
+                          "°, L " + FormatFixed(6, l) + "°): " +
+                          (coverage == TGeoid::Coverage::Outside && !geoid.Contains(b, l)
+                               ? "leży poza zasięgiem siatki"
+                           : coverage == TGeoid::Coverage::Outside
+                               ? "leży przy brzegu siatki; baza może wypaść poza jej zasięgiem"
+                               : "leży w obszarze siatki bez wartości (N) lub przy nim"));
+        }
     }
-    return true;
+    if (offenders.Empty())
+        return true;
+    Messages().Error("Siatka geoidy " + Quoted(gridFileName) + " nie daje wysokości dla punktów (liczba punktów: " +
+                     std::to_string(offenders.Count()) + "; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
+                     FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
+                     FormatFixed(6, geoid.Lmax) + "°):" + offenders.List() +
+                     "\nWybierz inną siatkę geoidy; plik RAW nie został utworzony.");
+    return false;
 }
 
-std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) {
-    if (!FileExists(path))
-        return nullptr;
-    auto table = NewMemoryTable();
-    table->ImportFile(path);
-    return table;
+bool CheckNotNegative(double value, const std::string& what) {
+    if (!(value < 0))
+        return true;
+    Messages().Error(what + ": wartość ujemna (" + FormatFixed(3, value) +
+                     " m) jest niedopuszczalna. Plik RAW nie został utworzony.");
+    return false;
 }
 
 // The second series: the detail points mirrored about their position, the
@@ -276,12 +449,19 @@ void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
 } // namespace
 
 bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
-    const std::string gridPath = options.GridFolder + options.GridName + ".gsf";
+    const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
     if (!CheckOutputPath(options, gridPath))
         return false;
+    if (!CheckNotNegative(options.AntennaHeight, "Wysokość anteny") ||
+        !CheckNotNegative(options.SecondAntennaHeight, "Dodatkowa wysokość anteny") ||
+        !CheckNotNegative(options.AntennaOffset, "Ofset anteny"))
+        return false;
 
-    auto detail = NewMemoryTable();
-    detail->ImportFile(options.DetailPointsFile);
+    if (options.DetailPointsFile.empty()) {
+        Messages().Error("Nie wybrano pliku z pikietami.");
+        return false;
+    }
+    std::unique_ptr<TGeoTable> detail = ReadList(options.DetailPointsFile);
     if (CountOf(*detail) == 0) {
         Messages().Error("Brak punktów w pliku z pikietami");
         return false;
@@ -289,37 +469,43 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     AddMillimetreNoiseToTable(*detail);
 
     const TGeoPointGNSS& first = detail->PointList.front();
-    const std::string zone = FindCoordinateSystem(first.x, first.y);
+    const std::optional<ZoneBox> zone = FindCoordinateZone(first.x, first.y);
     // The messages name the zone file read, since a user's own copy shadows
     // the installed one.
     const std::string zoneFile = ProjectionFilePath();
-    if (zone.empty()) {
+    if (!zone) {
         std::string text = "Nie rozpoznano układu współrzędnych";
         if (!zoneFile.empty())
-            text += ": punkt " + Quoted(first.name) + " (X " + FormatFixed(3, first.x) + ", Y " +
-                    FormatFixed(3, first.y) + ") nie leży w żadnej strefie pliku " + Quoted(zoneFile);
-        Messages().Error(text);
+            text += ": pierwszy punkt nie leży w żadnej strefie pliku " + Quoted(zoneFile);
+        Messages().Error(text + "\nPierwszy punkt " + Quoted(first.name) + ": " + PlaneText(first.x, first.y) +
+                         " (X to współrzędna północna, Y wschodnia; sprawdź, czy kolumny nie są zamienione).");
         return false;
     }
     // A zone the catalogue does not know would convert every point into
     // nonsense; refuse instead.
-    if (!SelectCoordinateSystem(zone)) {
-        Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone) + " z pliku " +
+    if (!SelectCoordinateSystem(zone->Name)) {
+        Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone->Name) + " z pliku " +
                          Quoted(zoneFile) + " nie jest obsługiwany");
         return false;
     }
+    if (!CheckOutputNotInUse(options))
+        return false;
 
     // The control points and benchmarks are read before the RAW file exists,
-    // so that every check below can refuse without leaving a file behind.
+    // so that every check below can refuse without touching the output.
     std::unique_ptr<TGeoTable> control = ReadOptionalList(options.ControlPointsFile);
     std::unique_ptr<TGeoTable> benchmarks = ReadOptionalList(options.BenchmarksFile);
+    if (!CheckInsideZone(*zone, {{detail.get(), options.DetailPointsFile},
+                                 {control.get(), options.ControlPointsFile},
+                                 {benchmarks.get(), options.BenchmarksFile}}))
+        return false;
     const std::string jobName = FileNameWithoutExt(options.RawFile);
-    if (!CheckNumbers(detail.get(), options.DetailPointsFile) ||
-        !CheckNumbers(control.get(), options.ControlPointsFile) ||
-        !CheckNumbers(benchmarks.get(), options.BenchmarksFile) ||
-        !CheckNoComma(options.SecondMeasurementSuffix, "Przyrostek drugiego pomiaru") ||
-        !CheckNoComma(options.ControlSuffix, "Przyrostek punktów osnowy") ||
-        !CheckNoComma(jobName, "Nazwa pliku RAW") || !CheckNoComma(options.GridName, "Nazwa siatki geoidy"))
+    if (!CheckPointTexts(detail.get(), options.DetailPointsFile, true) ||
+        !CheckPointTexts(control.get(), options.ControlPointsFile, false) ||
+        !CheckPointTexts(benchmarks.get(), options.BenchmarksFile, false) ||
+        !CheckText(options.SecondMeasurementSuffix, "Przyrostek drugiego pomiaru") ||
+        !CheckText(options.ControlSuffix, "Przyrostek punktów osnowy") ||
+        !CheckText(jobName, "Nazwa pliku RAW") || !CheckText(options.GridName, "Nazwa siatki geoidy"))
         return false;
 
     std::unique_ptr<TGeoTable> copy;
@@ -328,10 +514,11 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 
     const TGeoid geoid(gridPath);
     const std::string gridFileName = options.GridName + ".gsf";
-    if (!CheckInsideGrid(detail.get(), options.DetailPointsFile, geoid, gridFileName) ||
-        !CheckInsideGrid(copy.get(), options.DetailPointsFile, geoid, gridFileName) ||
-        !CheckInsideGrid(control.get(), options.ControlPointsFile, geoid, gridFileName) ||
-        !CheckInsideGrid(benchmarks.get(), options.BenchmarksFile, geoid, gridFileName))
+    if (!CheckGridCovers({{detail.get(), options.DetailPointsFile, 0.0},
+                          {copy.get(), options.DetailPointsFile, 0.0},
+                          {control.get(), options.ControlPointsFile, kControlRange},
+                          {benchmarks.get(), options.BenchmarksFile, kBenchmarkRoughRange}},
+                         geoid, gridFileName))
         return false;
 
     TRawFile file(options.RawFile);
@@ -343,7 +530,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 
     try {
         file.WriteRecord(JobRecord(jobName, DateOf(options.StartDate)));
-        file.WriteRecord(CoordinateSystemRecord(zone));
+        file.WriteRecord(CoordinateSystemRecord(zone->Name));
         if (options.AntennaOffset > 0)
             file.WriteRecord(EquipmentRecord(options.AntennaOffset));
         file.WriteRecord(GeoidRecord(gridFileName));
@@ -416,6 +603,27 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     if (tally)
         *tally = state.Tally;
     return true;
+}
+
+namespace {
+
+std::string Count(int n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
+std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
+
+std::string FileNameOf(const std::string& path) {
+    const std::u8string name = PathOf(path).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+} // namespace
+
+std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed) {
+    return options.RawFile + ": " + Count(tally.OccupiedPoints, "point") + " occupied, " +
+           Count(tally.WorkingDays, "working day") + ", " + Count(tally.Bases, "base") + ", first " +
+           Stamp(tally.FirstTime) + ", last " + Stamp(tally.LastTime) + ", grid " +
+           FileNameOf(GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension)) + ", seed " +
+           std::to_string(seed);
 }
 
 } // namespace satrove

@@ -6,15 +6,25 @@
 #include "generator/GenerationOptions.h"
 #include "generator/SurveyState.h"
 
+#include <cstdint>
+#include <string>
+
 namespace satrove {
 
-// True when every pass has been written and the file closed. False when the
-// run refused, after telling the user why (Messages()): no detail points, no
-// coordinate system, an unsafe output path, a point number that would break
-// a record, or a position outside the geoid grid; no RAW file is then left
-// behind. A file that cannot be read or written throws IoError (the lines
-// already written stay in the RAW file). `tally`, when given, receives what
-// the run wrote.
+// True when every pass has been written and the whole file put at the
+// output. False when the run refused, after telling the user why
+// (Messages()): no detail points, no coordinate system or points outside its
+// zone, an unsafe output path, a text that would break a record, a negative
+// antenna height or offset, or a point the geoid grid gives no undulation
+// for. A list or grid that cannot be read, or an output that cannot be
+// written, throws IoError. Whatever ends a run early, an existing output
+// stays byte for byte as it was. `tally`, when given, receives what the run
+// wrote.
 bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally = nullptr);
+
+// The one-line summary of a finished run: the file, points occupied,
+// working days, bases, first and last time stamp, the geoid grid and the
+// seed, which together make the same file again.
+std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed);
 
 } // namespace satrove

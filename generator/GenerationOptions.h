@@ -3,14 +3,15 @@
 // fills them.
 
 #include <string>
+#include <vector>
 
 namespace satrove {
 
 struct GenerationOptions {
     std::string DetailPointsFile;  // detail-point list (required)
-    std::string ControlPointsFile; // control-point list; empty or not existing: none
-    std::string BenchmarksFile;    // benchmark list; empty or not existing: none
-    std::string RawFile;           // output, created or overwritten
+    std::string ControlPointsFile; // control-point list; empty: none
+    std::string BenchmarksFile;    // benchmark list; empty: none
+    std::string RawFile;           // output, created or replaced as a whole
     double StartDate = 0;          // first survey day (days since 30 December 1899); only the date part is used
     int StartHour = 8;             // 4..18, earliest hour a working day may begin
     int EndHour = 16;              // 14..22, latest hour a working day may end
@@ -30,6 +31,13 @@ struct GenerationOptions {
     std::string ControlSuffix = "k";
     std::string GridFolder; // folder of the geoid grids, ending with the path separator; empty when none
     std::string GridName;   // selected grid: file name without folder and without ".gsf"
+    // The grid file's extension as the user gave it; a grid whose file ends
+    // in ".gsf" in another case is found as well.
+    std::string GridExtension = ".gsf";
+    // Files of the caller that the output must never replace (the settings
+    // file); the zone file, the point-exchange library and the program are
+    // protected anyway.
+    std::vector<std::string> FilesInUse;
     // The survey loop's linear nearest-point search instead of its index:
     // the same file, in quadratic time; for checks and measurements only.
     bool LinearSearch = false;

@@ -12,8 +12,6 @@
 namespace satrove {
 namespace {
 
-constexpr double kBaseRadius = 40.0;
-constexpr double kDoubleMeasurementRadius = 0.026;
 constexpr double kHeightOfPointWithoutHeight = 100.0;
 constexpr double kAntennaHeightOfPointWithoutHeight = 99.0;
 
@@ -57,7 +55,7 @@ PlaneOffset RandomOffset(double x, double y, double h, double radius) {
 }
 
 void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point) {
-    const PlaneOffset base = RandomOffset(point.x, point.y, point.h, kBaseRadius);
+    const PlaneOffset base = RandomOffset(point.x, point.y, point.h, BaseRadius);
     pass.BaseX = base.x;
     pass.BaseY = base.y;
     BaseSetUp setUp;
@@ -128,7 +126,7 @@ void DrawPrecision(SurveyState& state, PassFigures& pass) {
 }
 
 PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point) {
-    PlaneOffset d = RandomOffset(0, 0, 0, kDoubleMeasurementRadius);
+    PlaneOffset d = RandomOffset(0, 0, 0, DoubleMeasurementRadius);
     if (point.h == NoValue) {
         d.h = 0;
         point.h = kHeightOfPointWithoutHeight;

@@ -15,6 +15,11 @@
 
 namespace satrove {
 
+// Farthest a base station is set up from the point it serves, and farthest a
+// double measurement moves a point, in metres.
+inline constexpr double BaseRadius = 40.0;
+inline constexpr double DoubleMeasurementRadius = 0.026;
+
 struct PlaneOffset {
     double x = 0;
     double y = 0;

@@ -24,14 +24,24 @@ void ToGeodetic(double x, double y, double& lat, double& lon) {
 }
 
 double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
+    const auto stop = [&](std::string_view where) {
+        return SurveyRangeError(std::string(pointName), std::string(what) + " „" + std::string(pointName) + "” " +
+                                                            std::string(where) + " (B " + FormatFixed(6, lat) +
+                                                            "°, L " + FormatFixed(6, lon) + "°; siatka obejmuje B " +
+                                                            FormatFixed(6, geoid.Bmin) + "°–" +
+                                                            FormatFixed(6, geoid.Bmax) + "°, L " +
+                                                            FormatFixed(6, geoid.Lmin) + "°–" +
+                                                            FormatFixed(6, geoid.Lmax) + "°).");
+    };
     if (!geoid.Contains(lat, lon))
-        throw SurveyRangeError(std::string(pointName),
-                               std::string(what) + " „" + std::string(pointName) +
-                                   "” leży poza zasięgiem siatki geoidy (B " + FormatFixed(6, lat) + "°, L " +
-                                   FormatFixed(6, lon) + "°; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
-                                   FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
-                                   FormatFixed(6, geoid.Lmax) + "°).");
-    return geoid.GetUndulation(lat, lon);
+        throw stop("leży poza zasięgiem siatki geoidy");
+    // A node without a value met on the way is the data's fault, as a
+    // position outside the grid is: a refusal naming the point.
+    try {
+        return geoid.GetUndulation(lat, lon);
+    } catch (const GeoidRangeError&) {
+        throw stop("leży w obszarze siatki geoidy bez wartości (N)");
+    }
 }
 
 } // namespace

@@ -149,8 +149,13 @@ std::string ProjectionFilePath() {
 }
 
 std::string FindCoordinateSystem(double x, double y) {
+    const std::optional<ZoneBox> zone = FindCoordinateZone(x, y);
+    return zone ? zone->Name : std::string();
+}
+
+std::optional<ZoneBox> FindCoordinateZone(double x, double y) {
     if (!LocateProjectionFile())
-        return {};
+        return std::nullopt;
     // The file is read line by line in bounded memory; a line longer than any
     // zone line can be is not a zone and is passed over.
     TLineReader reader(ProjectionFilePath(), kMaxZoneLineLength);
@@ -173,10 +178,11 @@ std::string FindCoordinateSystem(double x, double y) {
         const double yLower = Bound(fields, 2);
         const double xUpper = Bound(fields, 3);
         const double yUpper = Bound(fields, 4);
-        if (xLower < x && x < xUpper && yLower < y && y < yUpper)
-            return utf8 ? fields[0] : AnsiToUtf8(fields[0]);
+        const ZoneBox zone{std::string(), xLower, yLower, xUpper, yUpper};
+        if (zone.Contains(x, y))
+            return ZoneBox{utf8 ? fields[0] : AnsiToUtf8(fields[0]), xLower, yLower, xUpper, yUpper};
     }
-    return {};
+    return std::nullopt;
 }
 
 bool SelectCoordinateSystem(const std::string &requestedName) {

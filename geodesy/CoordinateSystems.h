@@ -6,6 +6,7 @@
 #include "geodesy/Extended.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace satrove {
@@ -39,10 +40,24 @@ std::string ProjectionFolder();
 // empty when none was found.
 std::string ProjectionFilePath();
 
-// The name of the first zone of proj.txt whose box strictly contains the
-// point (X northing, Y easting, metres), or empty. The file is read anew on
-// every call; a read failure throws IoError. A file starting with a UTF-8
-// byte-order mark is read as UTF-8, any other as Windows-1250.
+// A zone of proj.txt: its name and box (X northing, Y easting, metres).
+struct ZoneBox {
+    std::string Name;
+    double XLower = 0;
+    double YLower = 0;
+    double XUpper = 0;
+    double YUpper = 0;
+    // Strictly inside: a point on an edge is outside.
+    bool Contains(double x, double y) const { return XLower < x && x < XUpper && YLower < y && y < YUpper; }
+};
+
+// The first zone of proj.txt whose box strictly contains the point, or
+// nothing. The file is read anew on every call; a read failure throws
+// IoError. A file starting with a UTF-8 byte-order mark is read as UTF-8,
+// any other as Windows-1250.
+std::optional<ZoneBox> FindCoordinateZone(double x, double y);
+
+// The name of FindCoordinateZone's zone, or empty.
 std::string FindCoordinateSystem(double x, double y);
 
 // Makes a catalogue system the current one; false for a name outside the

@@ -215,6 +215,54 @@ void TGeoid::Read(const std::string &filePath) {
     sB = dB / Rows;
     sL = dL / Cols;
     FData = std::move(data);
+    BuildNoValueSums();
+}
+
+void TGeoid::BuildNoValueSums() {
+    FNoValueNodes = static_cast<std::size_t>(std::count(FData.begin(), FData.end(), kNoValue));
+    FNoValueSums.clear();
+    if (FNoValueNodes == 0)
+        return;
+    const std::size_t cols = static_cast<std::size_t>(Cols) + 1, rows = static_cast<std::size_t>(Rows) + 1;
+    const std::size_t stride = cols + 1;
+    FNoValueSums.assign(stride * (rows + 1), 0);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < cols; ++c)
+            FNoValueSums[(c + 1) + (r + 1) * stride] = (FData[c + r * cols] == kNoValue ? 1u : 0u) +
+                                                       FNoValueSums[c + (r + 1) * stride] +
+                                                       FNoValueSums[(c + 1) + r * stride] - FNoValueSums[c + r * stride];
+}
+
+TGeoid::Coverage TGeoid::CoverageOf(double bmin, double lmin, double bmax, double lmax) const {
+    if (!Contains(bmin, lmin) || !Contains(bmax, lmax) || !(bmin <= bmax) || !(lmin <= lmax))
+        return Coverage::Outside;
+    if (FNoValueSums.empty())
+        return Coverage::Covered;
+    // Every node of every cell the rectangle touches, a little generously.
+    const auto index = [](double offset, double step, int cells, bool upper) {
+        const double position = offset / step;
+        const double rounded = upper ? std::ceil(position + 1e-9) : std::floor(position - 1e-9);
+        return static_cast<std::size_t>(std::clamp(rounded, 0.0, static_cast<double>(cells)));
+    };
+    const std::size_t c0 = index(lmin - Lmin, sL, Cols, false), c1 = index(lmax - Lmin, sL, Cols, true);
+    const std::size_t r0 = index(bmin - Bmin, sB, Rows, false), r1 = index(bmax - Bmin, sB, Rows, true);
+    const std::size_t stride = static_cast<std::size_t>(Cols) + 2;
+    const auto sum = [&](std::size_t c, std::size_t r) { return FNoValueSums[c + r * stride]; };
+    const std::uint32_t count = sum(c1 + 1, r1 + 1) - sum(c0, r1 + 1) - sum(c1 + 1, r0) + sum(c0, r0);
+    return count == 0 ? Coverage::Covered : Coverage::NoValue;
+}
+
+std::string GeoidGridPath(const std::string &folder, const std::string &name, const std::string &extension) {
+    const std::string given = folder + name + extension;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(given, ec))
+        return given;
+    std::vector<std::string> candidates;
+    ListFiles(folder + name + ".gsf", candidates, 1);
+    for (const std::string &candidate : candidates)
+        if (candidate.size() == name.size() + 4 && candidate.compare(0, name.size(), name) == 0)
+            return folder + candidate;
+    return given;
 }
 
 bool TGeoid::Contains(double b, double l) const {

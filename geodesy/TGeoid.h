@@ -22,6 +22,12 @@ private:
     double FL;
 };
 
+// The path of the grid `name` in `folder` (which ends with a separator or is
+// empty): the file with the extension as given when it exists, else the one
+// whose extension is ".gsf" in any case, else the path as given.
+std::string GeoidGridPath(const std::string &folder, const std::string &name,
+                          const std::string &extension = ".gsf");
+
 class TGeoid {
 public:
     TGeoid() = default;
@@ -40,6 +46,16 @@ public:
 
     bool Empty() const { return FData.empty(); }
 
+    // What the grid offers every position of a rectangle of latitudes and
+    // longitudes (decimal degrees, edges included): Covered when each has
+    // an undulation, Outside when part of the rectangle lies beyond the
+    // grid, NoValue when the interpolation of some position inside may weigh
+    // a node without a value ("N"). Constant time whatever the rectangle.
+    enum class Coverage { Covered, Outside, NoValue };
+    Coverage CoverageOf(double bmin, double lmin, double bmax, double lmax) const;
+    // Nodes without a value.
+    std::size_t NoValueNodes() const { return FNoValueNodes; }
+
     double Bmin = 0;
     double Bmax = 0;
     double Lmin = 0;
@@ -49,8 +65,13 @@ public:
 
 private:
     void Read(const std::string &filePath);
+    void BuildNoValueSums();
 
     std::vector<std::int32_t> FData; // node values in units of 0.1 mm, southern row first
+    // Count of no-value nodes in the nodes (0..c-1, 0..r-1) at index
+    // c + r * (Cols + 2); empty when every node has a value.
+    std::vector<std::uint32_t> FNoValueSums;
+    std::size_t FNoValueNodes = 0;
     double dB = 0;
     double dL = 0;
     double sB = 0;

@@ -34,7 +34,7 @@ expect() {
 expect "cli help" 0 "Użycie: satrove-cli --detail PLIK" -- "$cli" --help
 expect "cli unknown option" 2 "nieznana opcja --bogus" -- "$cli" --detail "$work/pikiety.txt" --bogus
 expect "cli bad number" 2 "wymaga liczby całkowitej" -- "$cli" --detail "$work/pikiety.txt" --epochs x
-expect "cli missing list" 2 "nie ma pliku" -- "$cli" --detail "$work/brak.txt"
+expect "cli missing list" 2 "Nie można odczytać listy punktów" -- "$cli" --detail "$work/brak.txt"
 expect "cli system reason" 2 "Nie ma takiego pliku ani katalogu" -- \
   "$cli" --detail "$work/pikiety.txt" --seed 1 --out "$work/brak/w.raw"
 expect "grid help" 0 "użycie: satrove-grid" -- "$grid" --help

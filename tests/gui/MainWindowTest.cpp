@@ -5,11 +5,13 @@
 
 #include "app/MainWindow.h"
 #include "app/AppStyle.h"
+#include "app/DiagnosticLog.h"
 #include "app/ExecuteFile.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 #include "generator/DateTime.h"
+#include "platform/Random.h"
 
 #include "TestSupport.h"
 #include "unit/generator/SurveyEnvironment.h"
@@ -325,17 +327,58 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     window.close();
 }
 
-TEST_F(MainWindowTest, AMissingDetailFileDoesNothing) {
+// A list that is not named or cannot be read is reported, naming the file,
+// and no RAW file is made; so is a negative antenna height.
+TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
+    WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window;
     window.show();
-    for (const std::string& detail : {std::string(), env.File("brak.txt"), env.File("")}) {
-        window.FilenameEditPik->setText(QString::fromStdString(detail));
+    window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
+    window.FilenameEditPik->setText("");
+    window.BitBtn1->click();
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
+
+    const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
+    for (const auto& [detailFile, controlFile] : {std::pair{env.File("brak.txt"), std::string()},
+                                                 std::pair{detail, env.File("osnowa-literowka.txt")}}) {
+        env.Messages.entries.clear();
+        window.FilenameEditPik->setText(QString::fromStdString(detailFile));
         window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
+        window.FilenameEditOsn->setText(QString::fromStdString(controlFile));
         window.BitBtn1->click();
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+        const std::string& text = env.Messages.entries[0].text;
+        EXPECT_NE(text.find(controlFile.empty() ? detailFile : controlFile), std::string::npos) << text;
+        EXPECT_NE(text.find("Nie można odczytać listy punktów"), std::string::npos) << text;
     }
-    EXPECT_TRUE(Messages().empty());
+    env.Messages.entries.clear();
+    window.FilenameEditOsn->setText("");
+    window.ValEditHAnt->setText("-1,8");
+    window.BitBtn1->click();
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_NE(env.Messages.entries[0].text.find("Wysokość anteny: wartość ujemna"), std::string::npos)
+        << env.Messages.entries[0].text;
     EXPECT_FALSE(fs::exists(env.File("wynik.raw")));
     window.close();
+}
+
+// With the diagnostic log on, each run leaves its summary line with the
+// grid and the seed, from which satrove-cli makes the same file again.
+TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    WriteSetting("DEBUG", "log", "1");
+    StartLog();
+    TPomirakmainFrm window;
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    SetRandSeed(4321);
+    window.BitBtn1->click();
+    window.close();
+    const std::string log = test::ReadFile(LogFileName());
+    StopLog();
+    EXPECT_NE(log.find(env.File("pomiar_punkty.raw") + ": 2 points occupied"), std::string::npos) << log;
+    EXPECT_NE(log.find(", grid polska.gsf, seed 4321"), std::string::npos) << log;
 }
 
 TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {

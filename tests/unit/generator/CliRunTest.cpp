@@ -196,7 +196,8 @@ TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {
     EXPECT_NE(r.err.find("Brak punktów w pliku z pikietami"), std::string::npos) << r.err;
     r = Cli({"--detail", env.File("brak.txt"), "--grid", "polska"});
     EXPECT_EQ(r.code, CliExitBadInput);
-    EXPECT_NE(r.err.find("nie ma pliku"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Nie można odczytać listy punktów"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(env.File("brak.txt")), std::string::npos) << r.err;
     r = Cli({"--detail", detail, "--control", env.File("brak.txt"), "--grid", "polska"});
     EXPECT_EQ(r.code, CliExitBadInput);
     r = Cli({"--detail", detail, "--out", env.File("brak/w.raw"), "--grid", "polska"});

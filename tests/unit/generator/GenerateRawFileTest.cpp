@@ -532,29 +532,23 @@ TEST(GenerateRawFile, CommaInASuffixOrJobNameIsRefused) {
 }
 
 // A base set up 40 m around a point 0.5 m inside the grid's northern edge
-// steps outside about every other time: the run then ends with a message
-// naming the point and removes the incomplete file.
-TEST(GenerateRawFile, BaseOutsideTheGridEndsTheRun) {
+// would step outside about every other time: the point is refused before
+// anything is written, whatever the seed; without a height it asks the grid
+// at its own position only and is accepted.
+TEST(GenerateRawFile, PointWhoseBaseMayLeaveTheGridIsRefusedUpFront) {
     SurveyEnvironment env;
     // Latitude 52.5 (the grid's edge) lies at about X 5818520 on Y 7500000.
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"E1 5818519.400 7500000.000 100.000"}));
     o.GridName = "kwazigeoida";
-    int refused = 0;
-    int written = 0;
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         env.Messages.entries.clear();
-        if (RunSeeded(o, seed)) {
-            ++written;
-            EXPECT_TRUE(std::filesystem::exists(o.RawFile));
-            continue;
-        }
-        ++refused;
+        EXPECT_FALSE(RunSeeded(o, seed));
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_NE(env.Messages.entries[0].text.find("„E1”"), std::string::npos) << env.Messages.entries[0].text;
     }
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(written, 0);
+    o.DetailPointsFile = env.WritePoints("punkty.txt", {"E1 5818519.400 7500000.000"});
+    EXPECT_TRUE(RunSeeded(o, 1));
 }
 
 TEST(GenerateRawFile, UnreadableGridRaisesTheIoErrorBeforeTheFileExists) {
