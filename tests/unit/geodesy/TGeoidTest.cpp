@@ -227,3 +227,39 @@ TEST(TGeoid, NodeWithoutValueLeavesItsCellsUncovered) {
     EXPECT_DOUBLE_EQ(grid.GetUndulation(50.5, 20), (31 + 35) / 2.0);
     EXPECT_THROW(grid.GetUndulation(51, 19.5), GeoidRangeError);
 }
+
+// What the grid offers a rectangle: any position whose interpolation may
+// weigh a node without a value, or that lies beyond the grid, is reported.
+TEST(TGeoid, CoverageOfARectangle) {
+    test::TempDir dir;
+    // Three cells in a row over L 19..22; the north-east node (L 22) has no value.
+    const TGeoid grid =
+        FromText(dir, "50\r\n19\r\n51\r\n22\r\n3\r\n1\r\n30\r\n31\r\n32\r\n33\r\n35\r\n36\r\n37\r\nN\r\n");
+    using C = TGeoid::Coverage;
+    EXPECT_EQ(grid.NoValueNodes(), 1u);
+    EXPECT_EQ(grid.CoverageOf(50.2, 19.2, 50.8, 20.8), C::Covered); // the two western cells
+    EXPECT_EQ(grid.CoverageOf(50.2, 20.9, 50.3, 20.99), C::Covered);
+    EXPECT_EQ(grid.CoverageOf(50.2, 20.9, 50.3, 21.01), C::NoValue); // reaches into the eastern cell
+    EXPECT_EQ(grid.CoverageOf(50.0, 21.5, 50.0, 21.5), C::NoValue);
+    EXPECT_EQ(grid.CoverageOf(49.99, 19.5, 50.2, 19.6), C::Outside);
+    EXPECT_EQ(grid.CoverageOf(50.5, 18.5, 50.6, 19.6), C::Outside);
+    EXPECT_EQ(grid.CoverageOf(50.5, 19.5, 51.2, 19.6), C::Outside);
+
+    const TGeoid full = FromText(dir, OneCell("1", "2", "3", "4"), "full.gsf");
+    EXPECT_EQ(full.NoValueNodes(), 0u);
+    EXPECT_EQ(full.CoverageOf(50, 19, 51, 20), C::Covered);
+    EXPECT_EQ(TGeoid().CoverageOf(50, 19, 50, 19), C::Outside);
+}
+
+// A grid file is found whatever the case of its ".gsf".
+TEST(TGeoid, GridPathFindsTheExtensionInAnyCase) {
+    test::TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    test::WriteFile(dir.File("Wielka.GSF"), "");
+    test::WriteFile(dir.File("mala.gsf"), "");
+    EXPECT_EQ(GeoidGridPath(folder, "Wielka"), folder + "Wielka.GSF");
+    EXPECT_EQ(GeoidGridPath(folder, "mala"), folder + "mala.gsf");
+    EXPECT_EQ(GeoidGridPath(folder, "mala", ".GSF"), folder + "mala.gsf");
+    EXPECT_EQ(GeoidGridPath(folder, "Wielka", ".GSF"), folder + "Wielka.GSF");
+    EXPECT_EQ(GeoidGridPath(folder, "brak"), folder + "brak.gsf");
+}
