@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Pictures of the main window and the about window, taken under a virtual X
+# Pictures of the main window, the about window and the viewer, taken under a virtual X
 # server with the program's own look, for the README:
 #
 #   tools/screenshot.sh [build folder] [output folder]
 #
-# Defaults: build/ and docs/. Needs the widget tests built (target test_app)
+# Defaults: build/ and docs/. Needs the widget tests built (targets test_app, test_viewer)
 # and Xvfb (Debian package xvfb).
 set -euo pipefail
 
@@ -12,11 +12,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 out=${2:-$here/docs}
 tests=$build/bin/test_app
+viewer_tests=$build/bin/test_viewer
 
-if [[ ! -x $tests ]]; then
-  echo "screenshot.sh: $tests is missing; build the target test_app first" >&2
-  exit 1
-fi
+for t in "$tests" "$viewer_tests"; do
+  if [[ ! -x $t ]]; then
+    echo "screenshot.sh: $t is missing; build the targets test_app and test_viewer first" >&2
+    exit 1
+  fi
+done
 command -v Xvfb >/dev/null || { echo "screenshot.sh: Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
 
 # A free display number: the first without a lock file.
@@ -36,4 +39,6 @@ done
 mkdir -p "$out"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DIR="$out" \
   "$tests" --gtest_filter='Screenshot.*'
-echo "screenshots written to $out: main-window.png, about-box.png"
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DIR="$out" \
+  "$viewer_tests" --gtest_filter='Screenshot.*'
+echo "screenshots written to $out: main-window.png, about-box.png, viewer.png, viewer-plots.png"

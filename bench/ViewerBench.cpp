@@ -1,0 +1,132 @@
+// The viewer Epokar with field books of 10 000, 100 000 and 1 000 000
+// occupations: opening (reading the file and building every view: map,
+// timeline, plots, table, summary) and redrawing the map at zoom levels from
+// the whole survey down to a few points. The books are written once per size
+// to a temporary folder by the generator's record writers.
+//
+// Opening reports wall time (the window waits for it) and the peak resident
+// memory of the process so far; the map redraw paints a 1280 x 800 image.
+
+#include "viewer/MapView.h"
+#include "viewer/OccupationTable.h"
+#include "viewer/PlotsView.h"
+#include "viewer/SummaryPanel.h"
+#include "viewer/TimelineView.h"
+#include "viewer/ViewerBook.h"
+
+#include "viewer/SyntheticBook.h" // tests/viewer
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace satrove;
+
+const std::string& BookFile(int occupations) {
+    static std::map<int, std::string> files;
+    auto& path = files[occupations];
+    if (path.empty()) {
+        const fs::path folder = fs::temp_directory_path() / ("epokar-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        path = (folder / ("ksiega-" + std::to_string(occupations) + ".raw")).string();
+        std::ofstream(path, std::ios::binary) << test::SyntheticBook(occupations, 250);
+    }
+    return path;
+}
+
+double PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Every view of the window, sized as in a window on a 1280 x 860 screen.
+struct Views {
+    TMapView Map;
+    TTimelineView Timeline;
+    TPlotsView Plots;
+    TOccupationTable Table;
+    TSummaryPanel Summary;
+    Views() {
+        Map.resize(820, 520);
+        Timeline.resize(600, 300);
+        Plots.resize(600, 300);
+        Table.resize(600, 300);
+        Summary.resize(360, 520);
+    }
+    void Show(const std::shared_ptr<TViewerBook>& book) {
+        Map.SetBook(book);
+        Timeline.SetBook(book);
+        Plots.SetBook(book);
+        Table.SetBook(book);
+        Summary.SetBook(book);
+    }
+};
+
+void BM_OpenBook(benchmark::State& state) {
+    const int occupations = static_cast<int>(state.range(0));
+    const std::string& path = BookFile(occupations);
+    Views views;
+    for (auto _ : state) {
+        auto book = OpenViewerBook(path, "p2", "k");
+        views.Show(book);
+        benchmark::DoNotOptimize(book->Summary.Occupations);
+        state.PauseTiming();
+        views.Show(nullptr); // the previous book is freed outside the measurement
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
+    state.counters["peak_RSS_MB"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_OpenBook)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(3);
+
+// Redraw of the map of a million occupations: the argument is the zoom in
+// powers of ten over the whole survey (0: all of it; 3: about 30 m across).
+void BM_MapRedraw(benchmark::State& state) {
+    static std::shared_ptr<TViewerBook> book = OpenViewerBook(BookFile(1000000), "p2", "k");
+    TMapView map;
+    map.resize(1280, 800);
+    map.SetBook(book);
+    map.FitAll();
+    const double scale = map.Scale() * std::pow(10.0, static_cast<double>(state.range(0)));
+    const RawOccupation& centre = book->Book.Occupations[book->Book.Occupations.size() / 2];
+    map.SetView(scale, centre.X, centre.Y);
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        map.Paint(painter, image.size());
+    }
+    state.counters["in_view"] = map.VisibleCount();
+    state.counters["labels"] = map.LabelsShown() ? 1 : 0;
+}
+BENCHMARK(BM_MapRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("epokar-bench-" + std::to_string(::getpid())), ec);
+    return 0;
+}

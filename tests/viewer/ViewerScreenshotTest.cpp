@@ -1,0 +1,85 @@
+// Pictures of the viewer for the documentation, with a file generated from
+// the bundled example lists. Runs only when SATROVE_SCREENSHOT_DIR names the
+// folder to write them to (tools/screenshot.sh runs it under a virtual X
+// server).
+
+#include "viewer/ViewerWindow.h"
+
+#include "app/AppStyle.h"
+#include "app/settings/AppIni.h"
+#include "generator/DateTime.h"
+#include "generator/GenerateRawFile.h"
+#include "platform/Random.h"
+
+#include "TestSupport.h"
+#include "unit/generator/SurveyEnvironment.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SavePicture(QWidget& window, const std::string& path) {
+    QApplication::processEvents();
+    QTest::qWait(300);
+    return window.grab().save(QString::fromStdString(path), "PNG");
+}
+
+TEST(Screenshot, Viewer) {
+    const char* folder = std::getenv("SATROVE_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "SATROVE_SCREENSHOT_DIR is not set";
+    fs::create_directories(folder);
+
+    test::SurveyEnvironment env;
+    fs::create_directories(env.File("bin"));
+    test::WriteFile(env.File("bin/epokar.ini"), "");
+    SetProgramPath(env.File("bin/epokar"));
+
+    GenerationOptions o;
+    o.DetailPointsFile = std::string(SATROVE_SOURCE_DIR) + "/examples/detail.txt";
+    o.ControlPointsFile = std::string(SATROVE_SOURCE_DIR) + "/examples/control.txt";
+    o.BenchmarksFile = std::string(SATROVE_SOURCE_DIR) + "/examples/benchmarks.txt";
+    o.RawFile = env.File("pomiar_przyklad.raw");
+    o.StartDate = EncodeDate(2021, 7, 15);
+    o.EndHour = 14;
+    o.DoubleMeasurement = true;
+    o.GridFolder = env.GridsFolder();
+    o.GridName = "polska";
+    SetRandSeed(20210715);
+    ASSERT_TRUE(GenerateRawFile(o));
+
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(ApplyAppStyle(*app));
+    {
+        TViewerWindow window;
+        window.resize(1280, 860);
+        window.move(0, 0);
+        window.show();
+        QSignalSpy opened(&window, &TViewerWindow::BookOpened);
+        window.OpenFile(QString::fromStdString(o.RawFile));
+        ASSERT_TRUE(opened.wait(20000));
+        window.SelectOccupation(57);
+        EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer.png"));
+        window.findChild<QDockWidget*>("DockPlots")->raise();
+        EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer-plots.png"));
+        window.close();
+    }
+    app->setStyleSheet(QString());
+    SetProgramPath({});
+}
+
+} // namespace
+} // namespace satrove

@@ -1,0 +1,467 @@
+#include "viewer/MapView.h"
+
+#include "points/Numbers.h"
+#include "viewer/DayColors.h"
+#include "viewer/ViewerBook.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace satrove {
+namespace {
+
+constexpr int kMargin = 12;  // points this far outside still count as in view (symbols reach in)
+constexpr int kSymbol = 11;  // side of a symbol sprite, pixels
+constexpr int kColors = 12;  // distinct day colours
+
+void SymbolPath(QPainterPath& path, RawPointKind kind, QPointF c) {
+    switch (kind) {
+    case RawPointKind::rpkDetail:
+        path.addEllipse(c, 2.6, 2.6);
+        break;
+    case RawPointKind::rpkControl:
+        path.addRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
+        break;
+    case RawPointKind::rpkBenchmark:
+        path.moveTo(c.x(), c.y() - 4.5);
+        path.lineTo(c.x() + 4.5, c.y());
+        path.lineTo(c.x(), c.y() + 4.5);
+        path.lineTo(c.x() - 4.5, c.y());
+        path.closeSubpath();
+        break;
+    }
+}
+
+QPolygonF Triangle(QPointF c, double r) {
+    return QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r * 0.87, c.y() + r * 0.5),
+                      QPointF(c.x() - r * 0.87, c.y() + r * 0.5)});
+}
+
+void DrawSymbol(QPainter& p, RawPointKind kind, QPointF c, const QColor& colour) {
+    QPainterPath path;
+    SymbolPath(path, kind, c);
+    p.setPen(kind == RawPointKind::rpkDetail ? QPen(colour.darker(140), 0.8) : QPen(Qt::black, 1));
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+// Sprites of the symbols per kind and day colour, for painting on images
+// and the screen (many times faster than drawing each path).
+const QImage& Sprite(RawPointKind kind, int colourIndex) {
+    static std::array<std::array<QImage, kColors>, 3> sprites;
+    QImage& image = sprites[static_cast<std::size_t>(kind)][static_cast<std::size_t>(colourIndex)];
+    if (image.isNull()) {
+        image = QImage(kSymbol, kSymbol, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawSymbol(p, kind, QPointF(kSymbol / 2.0, kSymbol / 2.0), DayColor(colourIndex));
+    }
+    return image;
+}
+
+bool IsRaster(const QPainter& painter) {
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+// A round length for the scale bar: 1, 2 or 5 times a power of ten metres,
+// at most `pixels` long.
+double NiceLength(double metresPerPixel, double pixels) {
+    const double most = metresPerPixel * pixels;
+    double step = std::pow(10.0, std::floor(std::log10(most)));
+    for (double f : {5.0, 2.0, 1.0})
+        if (f * step <= most)
+            return f * step;
+    return step;
+}
+
+QString LengthText(double metres) {
+    if (metres >= 1000)
+        return QString::number(metres / 1000, 'g', 3) + " km";
+    if (metres >= 1)
+        return QString::number(metres, 'g', 4) + " m";
+    return QString::number(metres * 100, 'g', 3) + " cm";
+}
+
+} // namespace
+
+TMapView::TMapView(QWidget* parent) : QWidget(parent) {
+    setObjectName("MapView");
+    setMinimumSize(200, 150);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TMapView::SetBook(std::shared_ptr<const TViewerBook> book) {
+    FBook = std::move(book);
+    FPoints.clear();
+    FSelected = -1;
+    if (FBook) {
+        const auto& occupations = FBook->Book.Occupations;
+        FPoints.reserve(occupations.size());
+        for (std::size_t i = 0; i < occupations.size(); ++i)
+            if (std::isfinite(occupations[i].X) && std::isfinite(occupations[i].Y))
+                FPoints.push_back({occupations[i].X, occupations[i].Y, static_cast<int>(i)});
+    }
+    FitAll();
+}
+
+void TMapView::RefreshKinds() { update(); }
+
+void TMapView::SetView(double scale, double centreX, double centreY) {
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(centreX) || !std::isfinite(centreY))
+        return;
+    FScale = std::clamp(scale, 1e-6, 1e5);
+    FCentreX = centreX;
+    FCentreY = centreY;
+    update();
+}
+
+void TMapView::FitAll() {
+    if (!FBook || !FBook->HasExtent) {
+        update();
+        return;
+    }
+    if (width() < 10 || height() < 10) {
+        FFitPending = true;
+        return;
+    }
+    const double w = std::max(width() - 2.0 * 40, 10.0), h = std::max(height() - 2.0 * 40, 10.0);
+    const double dx = FBook->MaxX - FBook->MinX, dy = FBook->MaxY - FBook->MinY;
+    double scale = 1;
+    if (dx > 0 || dy > 0)
+        scale = std::min(dy > 0 ? w / dy : 1e9, dx > 0 ? h / dx : 1e9);
+    FFitPending = false;
+    SetView(std::min(scale, 200.0), (FBook->MinX + FBook->MaxX) / 2, (FBook->MinY + FBook->MaxY) / 2);
+}
+
+QPointF TMapView::ScreenOf(double x, double y, const QSize& size) const {
+    return {size.width() / 2.0 + (y - FCentreY) * FScale, size.height() / 2.0 - (x - FCentreX) * FScale};
+}
+
+QPointF TMapView::ScreenOf(double x, double y) const { return ScreenOf(x, y, size()); }
+
+int TMapView::OccupationAt(const QPointF& position, double radius) const {
+    int best = -1;
+    double bestDistance = radius * radius;
+    for (const MapPoint& p : FPoints) {
+        const QPointF s = ScreenOf(p.X, p.Y);
+        const double d = (s.x() - position.x()) * (s.x() - position.x()) + (s.y() - position.y()) * (s.y() - position.y());
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = p.Occupation;
+        }
+    }
+    return best;
+}
+
+void TMapView::ShowOccupation(int occupation) {
+    if (!FBook || occupation < 0 || occupation >= static_cast<int>(FBook->Book.Occupations.size()))
+        return;
+    FSelected = occupation;
+    const RawOccupation& o = FBook->Book.Occupations[static_cast<std::size_t>(occupation)];
+    if (std::isfinite(o.X) && std::isfinite(o.Y)) {
+        const QPointF s = ScreenOf(o.X, o.Y);
+        if (!rect().adjusted(20, 20, -20, -20).contains(s.toPoint()))
+            SetView(FScale, o.X, o.Y);
+    }
+    update();
+}
+
+void TMapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Paint(painter, size());
+}
+
+void TMapView::Paint(QPainter& painter, const QSize& size) const {
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    painter.setClipRect(QRect(QPoint(0, 0), size));
+    if (FBook) {
+        PaintPoints(painter, size);
+        PaintOverlay(painter, size);
+    } else {
+        painter.setPen(Qt::gray);
+        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter,
+                         tr("Otwórz plik RAW (Plik → Otwórz...) albo upuść go tutaj."));
+    }
+    painter.restore();
+}
+
+void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
+    const auto& book = FBook->Book;
+    const double w = size.width(), h = size.height();
+    auto inView = [&](const QPointF& s) {
+        return s.x() >= -kMargin && s.y() >= -kMargin && s.x() <= w + kMargin && s.y() <= h + kMargin;
+    };
+
+    // Points in view, with their screen positions.
+    struct Seen {
+        float X, Y;
+        int Occupation;
+    };
+    static thread_local std::vector<Seen> seen;
+    seen.clear();
+    for (const MapPoint& p : FPoints) {
+        const QPointF s = ScreenOf(p.X, p.Y, size);
+        if (inView(s))
+            seen.push_back({static_cast<float>(s.x()), static_cast<float>(s.y()), p.Occupation});
+    }
+    FVisible = static_cast<int>(seen.size());
+    const bool symbols = FVisible <= SymbolLimit;
+    FLabelsShown = FVisible <= LabelLimit;
+    const bool raster = IsRaster(painter);
+
+    std::vector<QPointF> bases(book.Bases.size());
+    std::vector<char> baseInView(book.Bases.size(), 0);
+    int basesInView = 0;
+    for (std::size_t b = 0; b < book.Bases.size(); ++b) {
+        if (!std::isfinite(book.Bases[b].X))
+            continue;
+        bases[b] = ScreenOf(book.Bases[b].X, book.Bases[b].Y, size);
+        if (inView(bases[b])) {
+            baseInView[b] = 1;
+            ++basesInView;
+        }
+    }
+
+    if (symbols) {
+        // A thin line from each occupation to its base.
+        QVector<QLineF> lines;
+        lines.reserve(static_cast<int>(seen.size()));
+        for (const Seen& s : seen) {
+            const int b = book.Occupations[static_cast<std::size_t>(s.Occupation)].Base;
+            if (b >= 0 && std::isfinite(book.Bases[static_cast<std::size_t>(b)].X))
+                lines.push_back(QLineF(QPointF(s.X, s.Y), bases[static_cast<std::size_t>(b)]));
+        }
+        painter.setPen(QPen(QColor(160, 160, 160, 150), 0));
+        painter.drawLines(lines);
+        painter.setRenderHint(QPainter::Antialiasing, !raster);
+        for (const Seen& s : seen) {
+            const RawOccupation& o = book.Occupations[static_cast<std::size_t>(s.Occupation)];
+            const int colour = o.Day < 0 ? 0 : o.Day % kColors;
+            if (raster)
+                painter.drawImage(QPointF(s.X - kSymbol / 2.0, s.Y - kSymbol / 2.0), Sprite(o.Kind, colour));
+            else
+                DrawSymbol(painter, o.Kind, QPointF(s.X, s.Y), DayColor(o.Day));
+        }
+    } else {
+        // Too many for symbols: one 2 x 2 pixel mark each, set directly in an image.
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QRgb colours[kColors + 1];
+        for (int c = 0; c < kColors; ++c)
+            colours[c] = DayColor(c).rgba();
+        colours[kColors] = QColor(Qt::black).rgba();
+        const int iw = image.width(), ih = image.height();
+        for (const Seen& s : seen) {
+            const int x = static_cast<int>(s.X), y = static_cast<int>(s.Y);
+            if (x < 0 || y < 0 || x + 1 >= iw || y + 1 >= ih)
+                continue;
+            const int day = book.Occupations[static_cast<std::size_t>(s.Occupation)].Day;
+            const QRgb c = colours[day < 0 ? kColors : day % kColors];
+            auto* row0 = reinterpret_cast<QRgb*>(image.scanLine(y));
+            auto* row1 = reinterpret_cast<QRgb*>(image.scanLine(y + 1));
+            row0[x] = row0[x + 1] = row1[x] = row1[x + 1] = c;
+        }
+        painter.drawImage(0, 0, image);
+    }
+
+    // Bases: triangles, or dots when there are very many in view.
+    painter.setRenderHint(QPainter::Antialiasing, basesInView <= 3000);
+    painter.setPen(QPen(Qt::black, basesInView <= 3000 ? 1.0 : 0.0));
+    for (std::size_t b = 0; b < bases.size(); ++b) {
+        if (!baseInView[b])
+            continue;
+        painter.setBrush(DayColor(book.Bases[b].Day).lighter(150));
+        if (basesInView <= 3000)
+            painter.drawPolygon(Triangle(bases[b], 6));
+        else
+            painter.drawRect(QRectF(bases[b].x() - 1.5, bases[b].y() - 1.5, 3, 3));
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (FLabelsShown) {
+        QFont font = painter.font();
+        font.setPointSizeF(7.5);
+        painter.setFont(font);
+        painter.setPen(QColor(40, 40, 40));
+        for (const Seen& s : seen)
+            painter.drawText(QPointF(s.X + 5, s.Y - 4),
+                             QString::fromStdString(book.Occupations[static_cast<std::size_t>(s.Occupation)].Number));
+        if (basesInView <= LabelLimit) {
+            painter.setPen(QColor(90, 90, 90));
+            for (std::size_t b = 0; b < bases.size(); ++b)
+                if (baseInView[b])
+                    painter.drawText(bases[b] + QPointF(7, 10), QString::fromStdString(book.Bases[b].Name));
+        }
+    }
+
+    if (FSelected >= 0) {
+        const RawOccupation& o = book.Occupations[static_cast<std::size_t>(FSelected)];
+        if (std::isfinite(o.X) && std::isfinite(o.Y)) {
+            const QPointF s = ScreenOf(o.X, o.Y, size);
+            if (o.Base >= 0 && std::isfinite(book.Bases[static_cast<std::size_t>(o.Base)].X)) {
+                painter.setPen(QPen(QColor(220, 0, 0), 1.2, Qt::DashLine));
+                painter.drawLine(s, bases[static_cast<std::size_t>(o.Base)]);
+            }
+            painter.setPen(QPen(QColor(220, 0, 0), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(s, 8, 8);
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPointSizeF(9);
+            painter.setFont(font);
+            painter.drawText(s + QPointF(10, -8), QString::fromStdString(o.Number));
+        }
+    }
+}
+
+void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
+    const auto& book = FBook->Book;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    font.setBold(false);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int line = metrics.height() + 2;
+
+    // Legend: the symbols, then the days.
+    const int shownDays = std::min<int>(static_cast<int>(book.Days.size()), 12);
+    const bool moreDays = static_cast<int>(book.Days.size()) > shownDays;
+    const int rows = 4 + shownDays + (moreDays ? 1 : 0);
+    const QRectF box(8, 8, 150, rows * line + 10);
+    painter.setPen(QColor(180, 180, 180));
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawRect(box);
+    double y = box.top() + 5 + line / 2.0;
+    const QColor grey(120, 120, 120);
+    const std::pair<RawPointKind, QString> kinds[] = {{RawPointKind::rpkDetail, tr("pikieta")},
+                                                      {RawPointKind::rpkControl, tr("punkt osnowy")},
+                                                      {RawPointKind::rpkBenchmark, tr("reper")}};
+    for (const auto& [kind, name] : kinds) {
+        DrawSymbol(painter, kind, QPointF(box.left() + 12, y), grey);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), name);
+        y += line;
+    }
+    painter.setPen(Qt::black);
+    painter.setBrush(grey.lighter(150));
+    painter.drawPolygon(Triangle(QPointF(box.left() + 12, y), 5.5));
+    painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), tr("baza"));
+    y += line;
+    for (int d = 0; d < shownDays; ++d) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DayColor(d));
+        painter.drawRect(QRectF(box.left() + 7, y - 4, 10, 8));
+        painter.setPen(Qt::black);
+        const RawDay& day = book.Days[static_cast<std::size_t>(d)];
+        const QString text = std::isfinite(day.Date)
+                                 ? QString::fromStdString(RawStampText(day.Date).substr(0, 10))
+                                 : QString::fromStdString(day.Text);
+        painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), text);
+        y += line;
+    }
+    if (moreDays)
+        painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1),
+                         tr("… razem dni: %1").arg(book.Days.size()));
+
+    // Scale bar, bottom left.
+    const double length = NiceLength(1.0 / FScale, 140);
+    const double pixels = length * FScale;
+    const QPointF origin(16, size.height() - 18);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(origin, origin + QPointF(pixels, 0));
+    painter.drawLine(origin + QPointF(0, -5), origin + QPointF(0, 3));
+    painter.drawLine(origin + QPointF(pixels, -5), origin + QPointF(pixels, 3));
+    painter.drawText(origin + QPointF(0, -8), LengthText(length));
+
+    // North arrow, top right: X (northing) points up.
+    const QPointF tip(size.width() - 26, 14);
+    QPolygonF arrow({tip, tip + QPointF(9, 26), tip + QPointF(0, 20), tip + QPointF(-9, 26)});
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(arrow);
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.drawText(QRectF(tip.x() - 10, tip.y() + 27, 20, 16), Qt::AlignCenter, "N");
+}
+
+void TMapView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    const QPointF at = event->position();
+    // Keep the plane position under the cursor where it is.
+    const double y = FCentreY + (at.x() - width() / 2.0) / FScale;
+    const double x = FCentreX - (at.y() - height() / 2.0) / FScale;
+    const double scale = std::clamp(FScale * std::pow(1.25, steps), 1e-6, 1e5);
+    SetView(scale, x + (at.y() - height() / 2.0) / scale, y - (at.x() - width() / 2.0) / scale);
+    event->accept();
+}
+
+void TMapView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    FPressPosition = FLastDrag = event->position().toPoint();
+    FDragging = true;
+}
+
+void TMapView::mouseMoveEvent(QMouseEvent* event) {
+    if (!FDragging)
+        return;
+    const QPoint now = event->position().toPoint();
+    const QPoint delta = now - FLastDrag;
+    FLastDrag = now;
+    SetView(FScale, FCentreX + delta.y() / FScale, FCentreY - delta.x() / FScale);
+}
+
+void TMapView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !FDragging)
+        return;
+    FDragging = false;
+    if ((event->position().toPoint() - FPressPosition).manhattanLength() <= 3) {
+        const int occupation = OccupationAt(event->position());
+        if (occupation >= 0) {
+            ShowOccupation(occupation);
+            emit OccupationChosen(occupation);
+        }
+    }
+}
+
+void TMapView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (FFitPending)
+        FitAll();
+}
+
+void TMapView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        SetView(FScale * 1.5, FCentreX, FCentreY);
+        break;
+    case Qt::Key_Minus:
+        SetView(FScale / 1.5, FCentreX, FCentreY);
+        break;
+    case Qt::Key_Home:
+        FitAll();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+} // namespace satrove

@@ -1,0 +1,206 @@
+#include "viewer/PlotsView.h"
+
+#include "generator/DateTime.h"
+#include "rawbook/RawSummary.h"
+#include "viewer/ViewerBook.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace satrove {
+namespace {
+
+// Local date and time of a field-book date-time, as the axis shows it.
+qint64 AxisMilliseconds(double dateTime) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(dateTime, year, month, day);
+    const int ms = static_cast<int>(std::llround((dateTime - std::floor(dateTime)) * 86400000.0) % 86400000);
+    return QDateTime(QDate(year, month, day), QTime::fromMSecsSinceStartOfDay(ms)).toMSecsSinceEpoch();
+}
+
+using Value = double (*)(const RawOccupation&);
+
+// Adds the occupations [first, end) to a series, thinned to the smallest
+// and largest value of each bucket, in time order.
+void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& indices, Value value) {
+    QList<QPointF> points;
+    const std::size_t n = indices.size();
+    const std::size_t buckets = std::min<std::size_t>(n, TPlotsView::MaxBuckets);
+    points.reserve(static_cast<qsizetype>(buckets * 2));
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t from = b * n / buckets, to = (b + 1) * n / buckets;
+        // Positions (in time order) of the bucket's smallest and largest value.
+        std::size_t low = to, high = to;
+        for (std::size_t k = from; k < to; ++k) {
+            const double v = value(book.Occupations[static_cast<std::size_t>(indices[k])]);
+            if (!std::isfinite(v))
+                continue;
+            if (low == to || v < value(book.Occupations[static_cast<std::size_t>(indices[low])]))
+                low = k;
+            if (high == to || v > value(book.Occupations[static_cast<std::size_t>(indices[high])]))
+                high = k;
+        }
+        if (low == to)
+            continue;
+        const std::size_t kept[2] = {std::min(low, high), std::max(low, high)};
+        for (std::size_t j = 0; j < (low == high ? 1u : 2u); ++j) {
+            const RawOccupation& o = book.Occupations[static_cast<std::size_t>(indices[kept[j]])];
+            points.append(QPointF(static_cast<qreal>(AxisMilliseconds(book.TimeOf(o))), value(o)));
+        }
+    }
+    series->replace(points);
+}
+
+} // namespace
+
+QString TPlotsView::PlotTitle(int index) {
+    switch (index) {
+    case 0:
+        return tr("Liczba satelitów");
+    case 1:
+        return tr("PDOP");
+    default:
+        return tr("Dokładność pozioma (RH) i pionowa (RV) [m]");
+    }
+}
+
+TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
+    setObjectName("PlotsView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* top = new QHBoxLayout;
+    auto* label = new QLabel(tr("Dzień:"), this);
+    FDayBox = new QComboBox(this);
+    FDayBox->setObjectName("PlotDay");
+    label->setBuddy(FDayBox);
+    top->addWidget(label);
+    top->addWidget(FDayBox);
+    top->addStretch(1);
+    layout->addLayout(top);
+    auto* plots = new QHBoxLayout;
+    for (int i = 0; i < PlotCount; ++i) {
+        auto* chart = new QChart;
+        chart->setTitle(PlotTitle(i));
+        chart->legend()->setVisible(i == 2);
+        chart->setMargins(QMargins(2, 2, 2, 2));
+        auto* view = new QChartView(chart, this);
+        view->setObjectName(QString("Plot%1").arg(i));
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setMinimumSize(220, 160);
+        plots->addWidget(view, 1);
+        FViews.push_back(view);
+    }
+    layout->addLayout(plots, 1);
+    connect(FDayBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && FBook)
+            ShowDay(index - 1);
+    });
+}
+
+void TPlotsView::SetBook(std::shared_ptr<const TViewerBook> book) {
+    FBook = std::move(book);
+    {
+        const QSignalBlocker block(FDayBox);
+        FDayBox->clear();
+        FDayBox->addItem(tr("Wszystkie dni"));
+        if (FBook)
+            for (const RawDay& day : FBook->Book.Days)
+                FDayBox->addItem(std::isfinite(day.Date) ? QString::fromStdString(RawStampText(day.Date).substr(0, 10))
+                                                         : QString::fromStdString(day.Text));
+        FDayBox->setCurrentIndex(0);
+    }
+    FDay = -1;
+    Rebuild();
+}
+
+void TPlotsView::ShowDay(int day) {
+    FDay = day;
+    if (FDayBox->currentIndex() != day + 1) {
+        const QSignalBlocker block(FDayBox);
+        FDayBox->setCurrentIndex(day + 1);
+    }
+    Rebuild();
+}
+
+int TPlotsView::PointCount(int index) const {
+    const auto series = Plot(index)->chart()->series();
+    return series.isEmpty() ? 0 : static_cast<int>(static_cast<QLineSeries*>(series.front())->count());
+}
+
+void TPlotsView::Rebuild() {
+    std::vector<int> indices;
+    if (FBook) {
+        const auto& book = FBook->Book;
+        int first = 0, end = static_cast<int>(book.Occupations.size());
+        if (FDay >= 0 && FDay < static_cast<int>(book.Days.size())) {
+            first = book.Days[static_cast<std::size_t>(FDay)].FirstOccupation;
+            end = book.Days[static_cast<std::size_t>(FDay)].EndOccupation;
+        }
+        indices.reserve(static_cast<std::size_t>(end - first));
+        for (int i = first; i < end; ++i)
+            if (std::isfinite(book.TimeOf(book.Occupations[static_cast<std::size_t>(i)])))
+                indices.push_back(i);
+        // Time order (occupations of a day normally are; days may not be).
+        std::stable_sort(indices.begin(), indices.end(), [&book](int a, int b) {
+            return book.TimeOf(book.Occupations[static_cast<std::size_t>(a)]) <
+                   book.TimeOf(book.Occupations[static_cast<std::size_t>(b)]);
+        });
+    }
+    const Value satellites = [](const RawOccupation& o) { return o.Satellites < 0 ? RawMissing : double(o.Satellites); };
+    const Value pdop = [](const RawOccupation& o) { return o.Pdop; };
+    const Value rh = [](const RawOccupation& o) { return o.HorizontalPrecision; };
+    const Value rv = [](const RawOccupation& o) { return o.VerticalPrecision; };
+    const std::vector<std::vector<std::pair<QString, Value>>> plots = {
+        {{tr("satelity"), satellites}}, {{tr("PDOP"), pdop}}, {{tr("RH"), rh}, {tr("RV"), rv}}};
+
+    for (int p = 0; p < PlotCount; ++p) {
+        QChart* chart = Plot(p)->chart();
+        chart->removeAllSeries();
+        for (QAbstractAxis* axis : chart->axes()) {
+            chart->removeAxis(axis);
+            delete axis;
+        }
+        auto* time = new QDateTimeAxis;
+        time->setFormat(FDay >= 0 ? "HH:mm" : "dd.MM HH:mm");
+        time->setTickCount(5);
+        auto* values = new QValueAxis;
+        chart->addAxis(time, Qt::AlignBottom);
+        chart->addAxis(values, Qt::AlignLeft);
+        double low = 1e300, high = -1e300;
+        for (const auto& [name, value] : plots[static_cast<std::size_t>(p)]) {
+            auto* series = new QLineSeries;
+            series->setName(name);
+            if (FBook)
+                Fill(series, FBook->Book, indices, value);
+            for (const QPointF& point : series->points()) {
+                low = std::min(low, point.y());
+                high = std::max(high, point.y());
+            }
+            chart->addSeries(series);
+            series->attachAxis(time);
+            series->attachAxis(values);
+            if (series->count() > 0) {
+                time->setMin(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(series->at(0).x())));
+                time->setMax(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(series->at(series->count() - 1).x())));
+            }
+        }
+        if (low <= high) {
+            const double pad = std::max((high - low) * 0.1, p == 0 ? 0.5 : 0.005);
+            values->setRange(std::max(0.0, low - pad), high + pad);
+        }
+        values->setLabelFormat(p == 0 ? "%.0f" : p == 1 ? "%.1f" : "%.3f");
+    }
+}
+
+} // namespace satrove

@@ -1,0 +1,48 @@
+#pragma once
+// Plots of a field book over time: satellites, PDOP, and the horizontal and
+// vertical precision, for one working day or for all of them. Long series
+// are thinned for drawing to the smallest and largest value of each of at
+// most MaxBuckets spans of occupations, so every spike stays visible.
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QComboBox;
+
+namespace satrove {
+
+struct TViewerBook;
+
+class TPlotsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlotsView(QWidget* parent = nullptr);
+
+    void SetBook(std::shared_ptr<const TViewerBook> book);
+    // -1 for every day.
+    void ShowDay(int day);
+    int Day() const { return FDay; }
+
+    // The plots: satellites, PDOP, precision.
+    static constexpr int PlotCount = 3;
+    QChartView* Plot(int index) const { return FViews[static_cast<std::size_t>(index)]; }
+    static QString PlotTitle(int index);
+    // Points drawn in a plot's first series (after thinning).
+    int PointCount(int index) const;
+
+    static constexpr int MaxBuckets = 1500;
+
+private:
+    void Rebuild();
+
+    std::shared_ptr<const TViewerBook> FBook;
+    QComboBox* FDayBox = nullptr;
+    std::vector<QChartView*> FViews;
+    int FDay = -1;
+};
+
+} // namespace satrove

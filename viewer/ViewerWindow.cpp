@@ -1,0 +1,398 @@
+#include "viewer/ViewerWindow.h"
+
+#include "app/settings/AppIni.h"
+#include "platform/IoError.h"
+#include "viewer/ImageExport.h"
+#include "viewer/MapView.h"
+#include "viewer/OccupationTable.h"
+#include "viewer/PlotsView.h"
+#include "viewer/SummaryPanel.h"
+#include "viewer/TimelineView.h"
+#include "viewer/ViewerBook.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#ifndef SATROVE_VERSION
+#define SATROVE_VERSION "unknown"
+#endif
+
+namespace satrove {
+namespace {
+
+const char* const kRecentSection = "RecentFiles";
+const char* const kSetup = "setup";
+
+std::string S(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+struct TViewerWindow::Opening {
+    QString Path;
+    TOpenProgress Progress;
+    std::shared_ptr<TViewerBook> Result;
+    QString Error;
+    QThread* Thread = nullptr;
+};
+
+TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("ViewerWindow");
+    setWindowTitle("Epokar");
+    setAcceptDrops(true);
+    resize(1280, 860);
+
+    FMap = new TMapView(this);
+    setCentralWidget(FMap);
+
+    auto dock = [this](const QString& title, const char* name, QWidget* widget, Qt::DockWidgetArea area) {
+        auto* d = new QDockWidget(title, this);
+        d->setObjectName(name);
+        d->setWidget(widget);
+        addDockWidget(area, d);
+        return d;
+    };
+    FSummary = new TSummaryPanel(this);
+    QDockWidget* summaryDock = dock(tr("Podsumowanie"), "DockSummary", FSummary, Qt::RightDockWidgetArea);
+    FProblems = new QTableWidget(0, 2, this);
+    FProblems->setObjectName("ProblemsTable");
+    FProblems->setHorizontalHeaderLabels({tr("Wiersz"), tr("Przyczyna")});
+    FProblems->horizontalHeader()->setStretchLastSection(true);
+    FProblems->verticalHeader()->setVisible(false);
+    FProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FProblemsDock = dock(tr("Nieczytelne wiersze"), "DockProblems", FProblems, Qt::RightDockWidgetArea);
+    tabifyDockWidget(summaryDock, FProblemsDock);
+    summaryDock->raise();
+
+    FTimeline = new TTimelineView(this);
+    QDockWidget* timelineDock = dock(tr("Oś czasu"), "DockTimeline", FTimeline, Qt::BottomDockWidgetArea);
+    FTable = new TOccupationTable(this);
+    QDockWidget* tableDock = dock(tr("Tabela pomiarów"), "DockTable", FTable, Qt::BottomDockWidgetArea);
+    FPlots = new TPlotsView(this);
+    QDockWidget* plotsDock = dock(tr("Wykresy"), "DockPlots", FPlots, Qt::BottomDockWidgetArea);
+    splitDockWidget(timelineDock, tableDock, Qt::Horizontal);
+    tabifyDockWidget(timelineDock, plotsDock);
+    timelineDock->raise();
+    resizeDocks({summaryDock}, {360}, Qt::Horizontal);
+    resizeDocks({timelineDock}, {300}, Qt::Vertical);
+
+    FStatus = new QLabel(this);
+    statusBar()->addWidget(FStatus, 1);
+
+    connect(FMap, &TMapView::OccupationChosen, this, &TViewerWindow::SelectOccupation);
+    connect(FTimeline, &TTimelineView::OccupationChosen, this, &TViewerWindow::SelectOccupation);
+    connect(FTable, &TOccupationTable::OccupationChosen, this, &TViewerWindow::SelectOccupation);
+    connect(FSummary, &TSummaryPanel::SuffixesChanged, this, &TViewerWindow::ChangeSuffixes);
+
+    {
+        ScopedAppIni ini;
+        FSummary->SecondSuffixEdit()->setText(Q(ini->ReadString(kSetup, "SecondSuffix", "p2")));
+        FSummary->ControlSuffixEdit()->setText(Q(ini->ReadString(kSetup, "ControlSuffix", "k")));
+    }
+    CreateMenus();
+}
+
+TViewerWindow::~TViewerWindow() {
+    if (FCurrent && FCurrent->Thread) {
+        FCurrent->Progress.Cancel = true;
+        FCurrent->Thread->wait();
+    }
+}
+
+void TViewerWindow::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&Plik"));
+    QAction* open = file->addAction(tr("&Otwórz..."), this, &TViewerWindow::OpenDialog);
+    open->setShortcut(QKeySequence::Open);
+    FRecentMenu = file->addMenu(tr("Ostatnio otwierane"));
+    FRecentMenu->setObjectName("RecentMenu");
+    FillRecentMenu();
+    file->addSeparator();
+    auto exportAction = [this, file](const QString& text, const std::function<void(const QString&)>& save) {
+        file->addAction(text, this, [this, text, save] { ExportDialog(text, save); });
+    };
+    exportAction(tr("Eksportuj mapę..."), [this](const QString& path) { ExportMap(path); });
+    exportAction(tr("Eksportuj oś czasu..."), [this](const QString& path) { ExportTimeline(path); });
+    for (int i = 0; i < TPlotsView::PlotCount; ++i)
+        exportAction(tr("Eksportuj wykres „%1”...").arg(TPlotsView::PlotTitle(i)),
+                     [this, i](const QString& path) { ExportPlot(i, path); });
+    file->addAction(tr("Eksportuj tabelę (CSV)..."), FTable, &TOccupationTable::ExportCsvDialog);
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("&Zamknij"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* view = menuBar()->addMenu(tr("&Widok"));
+    QAction* fit = view->addAction(tr("Cała mapa"), FMap, &TMapView::FitAll);
+    fit->setShortcut(Qt::Key_Home);
+    view->addSeparator();
+    for (QDockWidget* d : findChildren<QDockWidget*>())
+        view->addAction(d->toggleViewAction());
+
+    QMenu* help = menuBar()->addMenu(tr("Pomo&c"));
+    help->addAction(tr("O programie..."), this, [this] {
+        QMessageBox::about(this, tr("O programie..."),
+                           tr("<b>Epokar %1</b><br>Przeglądarka dzienników pomiarów RTK w formacie RAW, "
+                              "część programu Satrove.<br>Licencja GPL-3.0 lub późniejsza.")
+                               .arg(SATROVE_VERSION));
+    });
+}
+
+void TViewerWindow::OpenDialog() {
+    const QStringList recent = RecentFiles();
+    const QString folder = recent.isEmpty() ? QString() : QFileInfo(recent.front()).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Otwórz plik RAW"), folder,
+                                                      tr("Pliki RAW (*.raw *.RAW);;Wszystkie pliki (*)"));
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void TViewerWindow::OpenFile(const QString& path) {
+    if (FOpening)
+        return;
+    FOpening = true;
+    auto op = std::make_shared<Opening>();
+    op->Path = path;
+    FCurrent = op;
+    const std::string second = S(FSummary->SecondSuffixEdit()->text());
+    const std::string control = S(FSummary->ControlSuffixEdit()->text());
+    Opening* raw = op.get();
+    op->Thread = QThread::create([raw, second, control] {
+        try {
+            raw->Result = OpenViewerBook(S(raw->Path), second, control, &raw->Progress);
+        } catch (const IoError& e) {
+            raw->Error = Q(e.Reason());
+        } catch (const std::bad_alloc&) {
+            raw->Error = tr("za mało pamięci, by wczytać cały plik");
+        } catch (const std::exception& e) {
+            raw->Error = Q(e.what());
+        }
+    });
+
+    FProgress = new QProgressDialog(tr("Otwieranie pliku %1…").arg(QFileInfo(path).fileName()), tr("Anuluj"), 0, 1000,
+                                    this);
+    FProgress->setObjectName("OpenProgress");
+    FProgress->setWindowTitle("Epokar");
+    FProgress->setWindowModality(Qt::WindowModal);
+    FProgress->setMinimumDuration(300);
+    FProgress->setAutoClose(false);
+    FProgress->setAutoReset(false);
+    FProgress->setValue(0);
+    connect(FProgress, &QProgressDialog::canceled, this, [raw] { raw->Progress.Cancel = true; });
+    auto* timer = new QTimer(FProgress);
+    connect(timer, &QTimer::timeout, FProgress, [this, raw] {
+        const std::uint64_t total = raw->Progress.Total, done = raw->Progress.Done;
+        if (total > 0 && FProgress)
+            FProgress->setValue(static_cast<int>(std::min<std::uint64_t>(999, done * 1000 / total)));
+    });
+    timer->start(100);
+
+    connect(op->Thread, &QThread::finished, this, [this, op] {
+        op->Thread->deleteLater();
+        op->Thread = nullptr;
+        FCurrent.reset();
+        FOpening = false;
+        const bool cancelled = op->Progress.Cancel || FProgress->wasCanceled();
+        FProgress->deleteLater();
+        FProgress = nullptr;
+        if (cancelled) {
+            FStatus->setText(tr("Otwieranie pliku %1 przerwane.").arg(op->Path));
+            return;
+        }
+        if (!op->Result) {
+            const QString message = tr("Nie można otworzyć pliku %1:\n%2").arg(op->Path, op->Error);
+            auto* box = new QMessageBox(QMessageBox::Critical, "Epokar", message, QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            emit OpenFailed(message);
+            return;
+        }
+        ShowBook(op->Result);
+        RememberFile(op->Path);
+        emit BookOpened();
+    });
+    op->Thread->start();
+}
+
+void TViewerWindow::ShowBook(std::shared_ptr<TViewerBook> book) {
+    FBook = std::move(book);
+    setWindowTitle(QString("Epokar — %1").arg(QFileInfo(Q(FBook->Path)).fileName()));
+    FMap->SetBook(FBook);
+    FTimeline->SetBook(FBook);
+    FPlots->SetBook(FBook);
+    FTable->SetBook(FBook);
+    FSummary->SetBook(FBook);
+
+    const TRawBook& raw = FBook->Book;
+    FProblems->setRowCount(0);
+    FProblems->setRowCount(static_cast<int>(raw.Problems.size()) +
+                           (raw.ProblemCount > static_cast<std::int64_t>(raw.Problems.size()) ? 1 : 0));
+    int row = 0;
+    for (const RawProblem& p : raw.Problems) {
+        FProblems->setItem(row, 0, new QTableWidgetItem(QString::number(p.Line)));
+        FProblems->setItem(row, 1, new QTableWidgetItem(Q(p.Reason)));
+        ++row;
+    }
+    if (row < FProblems->rowCount())
+        FProblems->setItem(row, 1, new QTableWidgetItem(tr("… oraz %1 dalszych nieczytelnych wierszy")
+                                                            .arg(raw.ProblemCount - static_cast<std::int64_t>(raw.Problems.size()))));
+    FProblemsDock->setWindowTitle(raw.ProblemCount ? tr("Nieczytelne wiersze (%1)").arg(raw.ProblemCount)
+                                                   : tr("Nieczytelne wiersze"));
+    if (raw.ProblemCount > 0)
+        FProblemsDock->raise();
+
+    const std::string first = RawSummaryText(raw, FBook->Summary);
+    QString status = Q(first.substr(0, first.find('\n')));
+    if (raw.ProblemCount > 0)
+        status += tr(" — nieczytelne wiersze: %1").arg(raw.ProblemCount);
+    FStatus->setText(status);
+}
+
+void TViewerWindow::SelectOccupation(int occupation) {
+    if (!FBook || occupation < 0 || occupation >= static_cast<int>(FBook->Book.Occupations.size()))
+        return;
+    FMap->ShowOccupation(occupation);
+    FTimeline->ShowOccupation(occupation);
+    FTable->ShowOccupation(occupation);
+    const RawOccupation& o = FBook->Book.Occupations[static_cast<std::size_t>(occupation)];
+    statusBar()->showMessage(tr("Punkt %1 (wiersz %2)").arg(Q(o.Number)).arg(o.Line), 8000);
+}
+
+void TViewerWindow::ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix) {
+    try {
+        ScopedAppIni ini;
+        ini->WriteString(kSetup, "SecondSuffix", S(secondSuffix));
+        ini->WriteString(kSetup, "ControlSuffix", S(controlSuffix));
+    } catch (const std::exception& e) {
+        statusBar()->showMessage(tr("Nie można zapisać ustawień: %1").arg(Q(e.what())), 8000);
+    }
+    if (!FBook || (Q(FBook->Summary.SecondSuffix) == secondSuffix && Q(FBook->Summary.ControlSuffix) == controlSuffix))
+        return;
+    FBook->Summarize(S(secondSuffix), S(controlSuffix));
+    FSummary->Refresh();
+    FMap->RefreshKinds();
+    FTimeline->viewport()->update();
+}
+
+QStringList TViewerWindow::RecentFiles() const {
+    QStringList files;
+    ScopedAppIni ini;
+    for (int i = 1; i <= MaxRecentFiles; ++i) {
+        const QString file = Q(ini->ReadString(kRecentSection, "File" + std::to_string(i), ""));
+        if (!file.isEmpty() && !files.contains(file))
+            files.push_back(file);
+    }
+    return files;
+}
+
+void TViewerWindow::RememberFile(const QString& path) {
+    QStringList files = RecentFiles();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    try {
+        ScopedAppIni ini;
+        for (int i = 0; i < MaxRecentFiles; ++i) {
+            const std::string key = "File" + std::to_string(i + 1);
+            if (i < files.size())
+                ini->WriteString(kRecentSection, key, S(files[i]));
+            else if (ini->ValueExists(kRecentSection, key))
+                ini->DeleteKey(kRecentSection, key);
+        }
+    } catch (const std::exception& e) {
+        statusBar()->showMessage(tr("Nie można zapisać listy ostatnich plików: %1").arg(Q(e.what())), 8000);
+    }
+    FillRecentMenu();
+}
+
+void TViewerWindow::FillRecentMenu() {
+    FRecentMenu->clear();
+    const QStringList files = RecentFiles();
+    for (int i = 0; i < files.size(); ++i)
+        FRecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(files[i]), this,
+                               [this, file = files[i]] { OpenFile(file); });
+    FRecentMenu->setEnabled(!files.isEmpty());
+}
+
+void TViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TViewerWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OpenFile(urls.front().toLocalFile());
+}
+
+void TViewerWindow::closeEvent(QCloseEvent* event) {
+    if (FCurrent && FCurrent->Thread) {
+        FCurrent->Progress.Cancel = true;
+        FCurrent->Thread->wait();
+    }
+    event->accept();
+}
+
+void TViewerWindow::ExportDialog(const QString& title, const std::function<void(const QString&)>& save) {
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(this, title, QString(), PictureFilter(), &selected);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += selected.contains("svg") ? ".svg" : selected.contains("pdf") ? ".pdf" : ".png";
+    try {
+        save(path);
+        statusBar()->showMessage(tr("Zapisano %1").arg(path), 8000);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, title, tr("Nie można zapisać pliku %1:\n%2").arg(path, Q(e.what())));
+    }
+}
+
+void TViewerWindow::ExportMap(const QString& path) const {
+    const QSize size = FMap->width() >= 200 ? FMap->size() : QSize(1200, 900);
+    ExportPicture(path, [this](QPainter& painter, const QSize& s) { FMap->Paint(painter, s); }, size, tr("Mapa"));
+}
+
+void TViewerWindow::ExportTimeline(const QString& path) const {
+    // Every day, up to a picture of a sensible height.
+    constexpr int kMostRows = 400;
+    const int days = FBook ? static_cast<int>(FBook->Book.Days.size()) : 0;
+    const QSize size(std::max(FTimeline->viewport()->width(), 900),
+                     TTimelineView::HeaderHeight + std::min(days, kMostRows) * TTimelineView::RowHeight + 4);
+    ExportPicture(path, [this](QPainter& painter, const QSize& s) { FTimeline->Paint(painter, s, 0); }, size,
+                  tr("Oś czasu"));
+}
+
+void TViewerWindow::ExportPlot(int plot, const QString& path) const {
+    QChartView* view = FPlots->Plot(plot);
+    if (view->width() < 300 || view->height() < 200)
+        view->resize(800, 500);
+    ExportPicture(path,
+                  [view](QPainter& painter, const QSize& s) {
+                      view->render(&painter, QRectF(QPointF(0, 0), QSizeF(s)), view->rect());
+                  },
+                  view->size(), TPlotsView::PlotTitle(plot));
+}
+
+} // namespace satrove

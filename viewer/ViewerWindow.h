@@ -1,0 +1,99 @@
+#pragma once
+// The viewer's window: the map in the middle; the summary and the list of
+// unreadable lines on the right; the timeline, the plots and the table
+// below. Choosing an occupation in the map, the timeline or the table shows
+// it in the others.
+//
+// A file is opened from the command line, File → Open, the recent files or
+// by dropping it on the window. It is read on a worker thread with a
+// progress bar and Cancel, so the window keeps responding; the recent files
+// are kept in the viewer's own settings file.
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QProgressDialog;
+class QTableWidget;
+
+namespace satrove {
+
+struct TViewerBook;
+class TMapView;
+class TTimelineView;
+class TPlotsView;
+class TOccupationTable;
+class TSummaryPanel;
+
+class TViewerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TViewerWindow(QWidget* parent = nullptr);
+    ~TViewerWindow() override;
+
+    // Starts opening a file; BookOpened or OpenFailed follows (or neither
+    // when the user cancels).
+    void OpenFile(const QString& path);
+    bool IsOpening() const { return FOpening; }
+
+    std::shared_ptr<const TViewerBook> Book() const { return FBook; }
+    TMapView* Map() const { return FMap; }
+    TTimelineView* Timeline() const { return FTimeline; }
+    TPlotsView* Plots() const { return FPlots; }
+    TOccupationTable* Table() const { return FTable; }
+    TSummaryPanel* Summary() const { return FSummary; }
+    QTableWidget* Problems() const { return FProblems; }
+    QProgressDialog* Progress() const { return FProgress; }
+    QMenu* RecentMenu() const { return FRecentMenu; }
+
+    // The remembered files, newest first.
+    QStringList RecentFiles() const;
+    static constexpr int MaxRecentFiles = 8;
+
+    // Exports of the views (the path's extension chooses PNG, SVG or PDF);
+    // throw IoError.
+    void ExportMap(const QString& path) const;
+    void ExportTimeline(const QString& path) const;
+    void ExportPlot(int plot, const QString& path) const;
+
+public slots:
+    void SelectOccupation(int occupation);
+    void OpenDialog();
+
+signals:
+    void BookOpened();
+    void OpenFailed(const QString& message);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ShowBook(std::shared_ptr<TViewerBook> book);
+    void RememberFile(const QString& path);
+    void FillRecentMenu();
+    void ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix);
+    void ExportDialog(const QString& title, const std::function<void(const QString&)>& save);
+
+    std::shared_ptr<TViewerBook> FBook;
+    TMapView* FMap;
+    TTimelineView* FTimeline;
+    TPlotsView* FPlots;
+    TOccupationTable* FTable;
+    TSummaryPanel* FSummary;
+    QTableWidget* FProblems;
+    QDockWidget* FProblemsDock = nullptr;
+    QLabel* FStatus;
+    QMenu* FRecentMenu = nullptr;
+    QProgressDialog* FProgress = nullptr;
+    bool FOpening = false;
+    struct Opening;
+    std::shared_ptr<Opening> FCurrent;
+};
+
+} // namespace satrove

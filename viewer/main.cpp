@@ -1,0 +1,53 @@
+// Epokar, the viewer of RAW field books: a window with the map, timeline,
+// plots, table and summary of a file, or the summary as text (--summary).
+
+#include "app/AppStyle.h"
+#include "app/settings/AppIni.h"
+#include "platform/ShellFolders.h"
+#include "viewer/ViewerCli.h"
+#include "viewer/ViewerWindow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <clocale>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace satrove;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The system's reasons (a missing file, a denied access) in the user's language.
+    std::setlocale(LC_ALL, "");
+    if (IsViewerTextRequest(args))
+        return RunViewerText(args, std::cout, std::cerr);
+    if (args.size() > 1) {
+        std::cerr << "epokar: podaj jeden plik RAW\nSpróbuj „epokar --help”.\n";
+        return ViewerExitFailure;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Epokar");
+    // The viewer's settings file (recent files, suffixes) is named after it.
+    SetProgramPath(ExecutablePath());
+    // Qt's own dialogs in Polish where Qt's translations are installed.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QLocale(QLocale::Polish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
+    ApplyAppStyle(application);
+
+    int result = 0;
+    {
+        TViewerWindow window;
+        window.show();
+        if (!args.empty())
+            window.OpenFile(QString::fromLocal8Bit(args.front().c_str()));
+        result = QApplication::exec();
+    }
+    SetProgramPath({});
+    return result;
+}
