@@ -2,15 +2,13 @@
 // plots, table and summary of a file, or the summary as text (--summary).
 
 #include "app/AppStyle.h"
+#include "app/QtTranslations.h"
 #include "app/settings/AppIni.h"
 #include "platform/ShellFolders.h"
 #include "viewer/ViewerCli.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <clocale>
 
@@ -34,10 +32,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Epokar");
     // The viewer's settings file (recent files, suffixes) is named after it.
     SetProgramPath(ExecutablePath());
-    // Qt's own dialogs in Polish where Qt's translations are installed.
-    QTranslator qtTranslation;
-    if (qtTranslation.load(QLocale(QLocale::Polish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslation);
+    // Qt's own dialogs in Polish, like the main window's.
+    InstallQtTranslations(application);
     ApplyAppStyle(application);
 
     int result = 0;
