@@ -5,6 +5,7 @@
 #include "rawbook/BasePositions.h"
 #include "rawbook/RawFields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -330,6 +331,10 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
         throw IoError(path, SystemErrorText(errno));
     const std::uint64_t total = fs::file_size(file, ec);
     TRawBookParser parser(book);
+    // An occupation takes about 190 bytes of the file: room for all of them
+    // at once instead of copying a growing list.
+    constexpr std::uint64_t kBytesPerOccupation = 190;
+    book.Occupations.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total / kBytesPerOccupation, 50'000'000)));
     constexpr std::size_t kChunk = 1 << 20;
     const auto buffer = std::make_unique<char[]>(kChunk);
     std::string carry; // the unfinished line of the previous chunk

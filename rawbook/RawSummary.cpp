@@ -101,8 +101,6 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
     for (std::size_t i = 0; i < book.StoredPoints.size(); ++i)
         storedByNumber.emplace(book.StoredPoints[i].Number, static_cast<int>(i));
 
-    std::unordered_set<std::string_view> points;
-    points.reserve(book.Occupations.size());
     for (std::size_t i = 0; i < book.Occupations.size(); ++i) {
         RawOccupation& o = book.Occupations[i];
         Widen(s.FirstTime, s.LastTime, book.TimeOf(o));
@@ -117,7 +115,6 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
                                                 Difference(o.Y, r.Y), Difference(o.H, r.H)});
             }
         }
-        points.insert(identity);
         // A control point or benchmark: the stored point of the number
         // without the control suffix (and without a second-measurement one).
         std::string_view stem = identity;
@@ -144,7 +141,11 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
             break;
         }
     }
-    s.DistinctPoints = static_cast<int>(points.size());
+    // Every number once, less the second measurements of numbers that exist.
+    s.DistinctPoints = static_cast<int>(firstByNumber.size());
+    for (const auto& [number, first] : firstByNumber)
+        if (EndsWith(number, secondSuffix) && firstByNumber.count(WithoutSuffix(number, secondSuffix)))
+            --s.DistinctPoints;
     s.DoubleStats = StatsOf(s.DoubleMeasurements);
     s.ControlStats = StatsOf(s.ControlChecks);
 

@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -111,7 +112,8 @@ void TMapView::SetBook(std::shared_ptr<const TViewerBook> book) {
         FPoints.reserve(occupations.size());
         for (std::size_t i = 0; i < occupations.size(); ++i)
             if (std::isfinite(occupations[i].X) && std::isfinite(occupations[i].Y))
-                FPoints.push_back({occupations[i].X, occupations[i].Y, static_cast<int>(i)});
+                FPoints.push_back({occupations[i].X, occupations[i].Y, static_cast<int>(i),
+                                   occupations[i].Day < 0 ? -1 : occupations[i].Day % kColors});
     }
     FitAll();
 }
@@ -205,22 +207,29 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
         return s.x() >= -kMargin && s.y() >= -kMargin && s.x() <= w + kMargin && s.y() <= h + kMargin;
     };
 
-    // Points in view, with their screen positions.
+    // How many points are in view decides how they are drawn.
+    int visible = 0;
+    for (const MapPoint& p : FPoints)
+        visible += inView(ScreenOf(p.X, p.Y, size)) ? 1 : 0;
+    FVisible = visible;
+    const bool symbols = FVisible <= SymbolLimit;
+    FLabelsShown = FVisible <= LabelLimit;
+    const bool raster = IsRaster(painter);
+
+    // Points in view, with their screen positions (only as many as get symbols).
     struct Seen {
         float X, Y;
         int Occupation;
     };
-    static thread_local std::vector<Seen> seen;
-    seen.clear();
-    for (const MapPoint& p : FPoints) {
-        const QPointF s = ScreenOf(p.X, p.Y, size);
-        if (inView(s))
-            seen.push_back({static_cast<float>(s.x()), static_cast<float>(s.y()), p.Occupation});
+    std::vector<Seen> seen;
+    if (symbols) {
+        seen.reserve(static_cast<std::size_t>(visible));
+        for (const MapPoint& p : FPoints) {
+            const QPointF s = ScreenOf(p.X, p.Y, size);
+            if (inView(s))
+                seen.push_back({static_cast<float>(s.x()), static_cast<float>(s.y()), p.Occupation});
+        }
     }
-    FVisible = static_cast<int>(seen.size());
-    const bool symbols = FVisible <= SymbolLimit;
-    FLabelsShown = FVisible <= LabelLimit;
-    const bool raster = IsRaster(painter);
 
     std::vector<QPointF> bases(book.Bases.size());
     std::vector<char> baseInView(book.Bases.size(), 0);
@@ -264,12 +273,12 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
             colours[c] = DayColor(c).rgba();
         colours[kColors] = QColor(Qt::black).rgba();
         const int iw = image.width(), ih = image.height();
-        for (const Seen& s : seen) {
-            const int x = static_cast<int>(s.X), y = static_cast<int>(s.Y);
-            if (x < 0 || y < 0 || x + 1 >= iw || y + 1 >= ih)
+        for (const MapPoint& p : FPoints) {
+            const QPointF s = ScreenOf(p.X, p.Y, size);
+            if (!(s.x() >= 0 && s.y() >= 0 && s.x() + 1 < iw && s.y() + 1 < ih))
                 continue;
-            const int day = book.Occupations[static_cast<std::size_t>(s.Occupation)].Day;
-            const QRgb c = colours[day < 0 ? kColors : day % kColors];
+            const int x = static_cast<int>(s.x()), y = static_cast<int>(s.y());
+            const QRgb c = colours[p.Colour < 0 ? kColors : p.Colour];
             auto* row0 = reinterpret_cast<QRgb*>(image.scanLine(y));
             auto* row1 = reinterpret_cast<QRgb*>(image.scanLine(y + 1));
             row0[x] = row0[x + 1] = row1[x] = row1[x + 1] = c;
@@ -296,9 +305,19 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
         font.setPointSizeF(7.5);
         painter.setFont(font);
         painter.setPen(QColor(40, 40, 40));
-        for (const Seen& s : seen)
+        // One number per cell of about a label's size, so numbers never
+        // pile up into an unreadable heap (the second measurement of a
+        // point stands where the first does).
+        QSet<qint64> taken;
+        for (const Seen& s : seen) {
+            const qint64 cell = (static_cast<qint64>(std::floor(s.Y / 12.0)) << 32) ^
+                                static_cast<qint64>(static_cast<quint32>(std::floor(s.X / 44.0)));
+            if (taken.contains(cell))
+                continue;
+            taken.insert(cell);
             painter.drawText(QPointF(s.X + 5, s.Y - 4),
                              QString::fromStdString(book.Occupations[static_cast<std::size_t>(s.Occupation)].Number));
+        }
         if (basesInView <= LabelLimit) {
             painter.setPen(QColor(90, 90, 90));
             for (std::size_t b = 0; b < bases.size(); ++b)

@@ -73,6 +73,7 @@ private:
     struct MapPoint {
         double X, Y;
         int Occupation;
+        int Colour; // day colour index, or -1 before the first day
     };
     void PaintPoints(QPainter& painter, const QSize& size) const;
     void PaintOverlay(QPainter& painter, const QSize& size) const;

@@ -152,11 +152,23 @@ void TPlotsView::Rebuild() {
             if (std::isfinite(book.TimeOf(book.Occupations[static_cast<std::size_t>(i)])))
                 indices.push_back(i);
         // Time order (occupations of a day normally are; days may not be).
-        std::stable_sort(indices.begin(), indices.end(), [&book](int a, int b) {
-            return book.TimeOf(book.Occupations[static_cast<std::size_t>(a)]) <
-                   book.TimeOf(book.Occupations[static_cast<std::size_t>(b)]);
-        });
+        std::vector<double> times(indices.size());
+        for (std::size_t k = 0; k < indices.size(); ++k)
+            times[k] = book.TimeOf(book.Occupations[static_cast<std::size_t>(indices[k])]);
+        if (!std::is_sorted(times.begin(), times.end())) {
+            std::vector<std::pair<double, int>> keyed(indices.size());
+            for (std::size_t k = 0; k < indices.size(); ++k)
+                keyed[k] = {times[k], indices[k]};
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t k = 0; k < indices.size(); ++k)
+                indices[k] = keyed[k].second;
+        }
     }
+    // Times of day on the axis when the plot spans one day, else dates.
+    const bool oneDay = !FBook || indices.empty() ||
+                        std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())])) ==
+                            std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.back())]));
     const Value satellites = [](const RawOccupation& o) { return o.Satellites < 0 ? RawMissing : double(o.Satellites); };
     const Value pdop = [](const RawOccupation& o) { return o.Pdop; };
     const Value rh = [](const RawOccupation& o) { return o.HorizontalPrecision; };
@@ -172,7 +184,7 @@ void TPlotsView::Rebuild() {
             delete axis;
         }
         auto* time = new QDateTimeAxis;
-        time->setFormat(FDay >= 0 ? "HH:mm" : "dd.MM HH:mm");
+        time->setFormat(oneDay ? "HH:mm" : "dd.MM");
         time->setTickCount(5);
         auto* values = new QValueAxis;
         chart->addAxis(time, Qt::AlignBottom);

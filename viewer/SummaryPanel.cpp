@@ -77,7 +77,7 @@ QString PairsSection(const TViewerBook& v, const QString& title, const std::stri
 
 } // namespace
 
-QString SummaryHtml(const TViewerBook& v, int listedPairs) {
+QString SummaryHtml(const TViewerBook& v, int listedRows) {
     const TRawBook& book = v.Book;
     const TRawSummary& s = v.Summary;
     QString html = "<table cellspacing='0' cellpadding='2'>";
@@ -106,6 +106,8 @@ QString SummaryHtml(const TViewerBook& v, int listedPairs) {
             "</th><th>" + QObject::tr("bazy") + "</th><th>" + QObject::tr("od") + "</th><th>" + QObject::tr("do") +
             "</th></tr>";
     for (const RawDaySummary& d : s.PerDay) {
+        if (d.Day >= listedRows)
+            break;
         const RawDay& day = book.Days[static_cast<std::size_t>(d.Day)];
         html += "<tr><td>" + Html(std::isfinite(day.Date) ? FormatIsoDate(day.Date) : day.Text) + "</td><td align='right'>" +
                 QString::number(d.Occupations) + "</td><td align='right'>" + QString::number(d.DistinctPoints) +
@@ -113,10 +115,13 @@ QString SummaryHtml(const TViewerBook& v, int listedPairs) {
                 Clock(d.LastTime) + "</td></tr>";
     }
     html += "</table>";
+    if (static_cast<int>(s.PerDay.size()) > listedRows)
+        html += "<p>" + QObject::tr("… oraz %1 dalszych dni (w podsumowaniu tekstowym: epokar --summary).")
+                            .arg(s.PerDay.size() - static_cast<std::size_t>(listedRows)) + "</p>";
     html += PairsSection(v, QObject::tr("Podwójne pomiary"), s.SecondSuffix, s.DoubleMeasurements, s.DoubleStats,
-                         listedPairs);
+                         listedRows);
     html += PairsSection(v, QObject::tr("Osnowa i repery pomierzone ponownie"), s.ControlSuffix, s.ControlChecks,
-                         s.ControlStats, listedPairs);
+                         s.ControlStats, listedRows);
     return html;
 }
 
@@ -150,7 +155,7 @@ void TSummaryPanel::Refresh() {
         FText->clear();
         return;
     }
-    FText->setHtml(SummaryHtml(*FBook, ListedPairs));
+    FText->setHtml(SummaryHtml(*FBook, ListedRows));
 }
 
 } // namespace satrove

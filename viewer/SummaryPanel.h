@@ -29,8 +29,8 @@ public:
     QLineEdit* ControlSuffixEdit() const { return FControl; }
     QTextBrowser* Text() const { return FText; }
 
-    // At most this many pairs are listed one by one (all count in the figures).
-    static constexpr int ListedPairs = 2000;
+    // At most this many days and pairs are listed one by one (all count in the figures).
+    static constexpr int ListedRows = 2000;
 
 signals:
     // The user changed a suffix (after editing).
@@ -44,6 +44,6 @@ private:
 };
 
 // The summary as HTML.
-QString SummaryHtml(const TViewerBook& book, int listedPairs);
+QString SummaryHtml(const TViewerBook& book, int listedRows);
 
 } // namespace satrove
