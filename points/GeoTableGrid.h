@@ -5,20 +5,22 @@
 //
 // Row 0 holds the column titles; the data rows are 1..RowCount()-1.
 
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace satrove {
-
-class TGeoTable;
 
 class TGeoTableGrid {
 public:
     TGeoTableGrid() = default;
     TGeoTableGrid(const TGeoTableGrid &) = delete;
     TGeoTableGrid &operator=(const TGeoTableGrid &) = delete;
-    // Unbinds every point table still bound to this grid, so none keeps a dangling reference.
-    virtual ~TGeoTableGrid();
+    virtual ~TGeoTableGrid() { *FSelf = nullptr; }
+
+    // Names this grid while it lives and nothing once it is destroyed. A
+    // point table bound to the grid keeps this handle instead of a bare
+    // pointer, so a destroyed grid leaves no table with a dangling reference.
+    std::shared_ptr<TGeoTableGrid *> Handle() const { return FSelf; }
 
     // Number of rows, the title row included.
     virtual int RowCount() const = 0;
@@ -35,8 +37,7 @@ public:
     virtual bool RowIsEmpty(int row) const = 0;
 
 private:
-    friend class TGeoTable;
-    std::vector<TGeoTable *> FBoundTables;
+    std::shared_ptr<TGeoTableGrid *> FSelf = std::make_shared<TGeoTableGrid *>(this);
 };
 
 } // namespace satrove

@@ -2,10 +2,8 @@
 
 #include "platform/AnsiText.h"
 #include "platform/KeyStore.h"
-#include "platform/Memory.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ShellFolders.h"
-#include "points/TGeoTable.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -32,31 +30,41 @@ constexpr const char *kUserKey = "Software/Terravik/Punktor";
 // How many numbers of unreadable lines the warning lists.
 constexpr int kReportedLines = 10;
 
-TGeoTable *gImportTarget = nullptr;
-
 // The most points one import takes. A point costs a few hundred bytes in
 // memory, so a list beyond this (a multi-gigabyte file) is refused as a
 // whole instead of exhausting the memory or being cut short silently.
 constexpr std::size_t kDefaultImportPointLimit = 10'000'000;
 std::size_t gImportPointLimit = kDefaultImportPointLimit;
-std::size_t gImportedPoints = 0;
-bool gImportOverflow = false;
-int gLastImportError = 0;
+// Why the file of this thread's last import could not be read.
+thread_local int gLastImportError = 0;
 std::string gProgramFolderOverride;
 
-// Room for the points as they come: the table doubles when it is full, so
-// its memory follows the points read (not the lines of the file) and a list
-// of millions of points is moved only a few times. The room added is asked
-// to be backed by large pages.
-void MakeRoomForAPoint() {
-    if (!gImportTarget || gImportTarget->GeoTableType() != TGeoTableType::gttMemory)
+// The running import of this thread: the caller's callback and the count
+// of the points passed on to it.
+struct RunningImport {
+    TPointCallback forward = nullptr;
+    std::size_t points = 0;
+    bool overflow = false;
+};
+thread_local RunningImport *gRunningImport = nullptr;
+
+} // namespace
+
+// Stands between the library and the caller's callback, counting the points.
+extern "C" {
+static void CountingCallback(const char *nr, const char *code, double x, double y, double h) {
+    RunningImport *run = gRunningImport;
+    if (!run || run->overflow)
         return;
-    auto &list = gImportTarget->PointList;
-    if (list.size() < list.capacity())
+    if (++run->points > gImportPointLimit) {
+        run->overflow = true;
         return;
-    list.reserve(std::max<std::size_t>(1024, 2 * list.capacity()));
-    AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(TGeoPointGNSS));
+    }
+    run->forward(nr, code, x, y, h);
 }
+}
+
+namespace {
 
 bool IsFile(const std::string &path) {
     std::error_code ec;
@@ -201,18 +209,15 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     const auto loadError = library.Function<TGetLoadError>("GetLoadError");
 
     setup(1, 1, " ", "NXYHK");
-    gImportedPoints = 0;
-    gImportOverflow = false;
-    const int countBefore = gImportTarget ? gImportTarget->Count() : 0;
+    RunningImport run{callback};
+    gRunningImport = &run;
     // File names travel in the file system's own encoding, so any name opens.
-    load(callback, fileName.c_str());
+    load(CountingCallback, fileName.c_str());
+    gRunningImport = nullptr;
     if (loadError)
         gLastImportError = loadError();
 
-    if (gImportOverflow) {
-        if (gImportTarget && countBefore >= 0 &&
-            gImportTarget->PointList.size() > static_cast<std::size_t>(countBefore))
-            gImportTarget->PointList.resize(static_cast<std::size_t>(countBefore));
+    if (run.overflow) {
         std::string text = LocalizedMessage("msgTooManyPoints", "Plik zawiera zbyt wiele punktów (więcej niż %1). "
                                                                 "Nie wczytano żadnego punktu z pliku:");
         ReplaceAllText(text, "%1", std::to_string(gImportPointLimit));
@@ -234,21 +239,9 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     return true;
 }
 
-extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
-    if (!gImportTarget || gImportOverflow)
-        return;
-    if (++gImportedPoints > gImportPointLimit) {
-        gImportOverflow = true;
-        return;
-    }
-    MakeRoomForAPoint();
-    gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
-}
+std::size_t ImportPointLimit() { return gImportPointLimit; }
 
 int LastImportError() { return gLastImportError; }
-
-TGeoTable *ImportTarget() { return gImportTarget; }
-void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
 
 void SetImportPointLimitForTesting(std::size_t limit) {
     gImportPointLimit = limit == 0 ? kDefaultImportPointLimit : limit;

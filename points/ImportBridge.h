@@ -8,8 +8,6 @@
 
 namespace satrove {
 
-class TGeoTable;
-
 // The library's point callback: number and code as zero-terminated
 // Windows-1250 texts, X, Y and H (NoValue when the point has none).
 extern "C" {
@@ -31,10 +29,13 @@ std::string GetSupportedFormats();
 // False, after warning the user, when the library is missing or unusable.
 bool ExchangeLibraryAvailable();
 
-// Runs one import of `fileName` through the library. Nothing happens when the
-// file or the library is missing. False, after warning the user, when the
-// library cannot be loaded or lacks an entry point. Lines the library could
-// not read as points, and points whose number or code held characters that
+// Runs one import of `fileName` through the library, calling `callback`
+// once per point on this thread. Nothing happens when the file or the
+// library is missing. False, after warning the user, when the library cannot
+// be loaded or lacks an entry point, and when the file holds more than
+// ImportPointLimit() points: the callback then has had the first points of
+// the refused list and the caller drops them. Lines the library could not
+// read as points, and points whose number or code held characters that
 // Windows-1250 lacks (written as "?"), are reported to the user in one
 // warning.
 bool ImportPoints(TPointCallback callback, const std::string &fileName);
@@ -44,19 +45,9 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName);
 // to its end (with or without points) or the import did not start.
 int LastImportError();
 
-// Adds the point to ImportTarget(); the texts come in Windows-1250.
-extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h);
-
-// The table that the running import fills. It is process-wide, so imports
-// through the bridge run one at a time (the program imports on its
-// user-interface thread only); the library itself may be called from several
-// threads at once.
-TGeoTable *ImportTarget();
-void SetImportTarget(TGeoTable *table);
-
-// One import takes at most ten million points; a longer list is refused as a
-// whole with a warning (ImportPoints answers false). Tests lower the limit;
-// 0 restores it.
+// One import takes at most ten million points.
+std::size_t ImportPointLimit();
+// Tests lower the limit; 0 restores it.
 void SetImportPointLimitForTesting(std::size_t limit);
 
 // Replaces the program's folder in the library search (tests only); empty restores it.

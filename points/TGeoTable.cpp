@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
 #include "platform/WholeFile.h"
+#include "platform/Memory.h"
 #include "points/GeoTableGrid.h"
 #include "points/ImportBridge.h"
 #include "points/Numbers.h"
@@ -96,31 +97,47 @@ std::string FitText(const std::string &utf8, std::size_t capacity) {
     return FitPointText(utf8, capacity);
 }
 
+// The table that the running import of this thread fills.
+thread_local TGeoTable *gImportTarget = nullptr;
+
+// Room for the points as they come: the table doubles when it is full, so
+// its memory follows the points read (not the lines of the file) and a list
+// of millions of points is moved only a few times. The room added is asked
+// to be backed by large pages.
+void MakeRoomForAPoint(std::vector<TGeoPointGNSS> &list) {
+    if (list.size() < list.capacity())
+        return;
+    list.reserve(std::max<std::size_t>(1024, 2 * list.capacity()));
+    AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(TGeoPointGNSS));
+}
+
 } // namespace
+
+TGeoTable *ImportTarget() { return gImportTarget; }
+void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
+
+extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
+    if (!gImportTarget)
+        return;
+    if (gImportTarget->GeoTableType() == TGeoTableType::gttMemory)
+        MakeRoomForAPoint(gImportTarget->PointList);
+    gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
+}
 
 TGeoTable::~TGeoTable() {
     SetActive(false);
-    SetKvGrid(nullptr);
     if (ImportTarget() == this)
         SetImportTarget(nullptr);
 }
 
-void TGeoTable::SetKvGrid(TGeoTableGrid *grid) {
-    if (grid == FKvGrid)
-        return;
-    if (FKvGrid)
-        std::erase(FKvGrid->FBoundTables, this);
-    FKvGrid = grid;
-    if (FKvGrid)
-        FKvGrid->FBoundTables.push_back(this);
-}
+void TGeoTable::SetKvGrid(TGeoTableGrid *grid) { FKvGrid = grid ? grid->Handle() : nullptr; }
 
 int TGeoTable::Count() const {
     if (!FActive)
         return -1;
     switch (FGeoTableType) {
     case TGeoTableType::gttKvGrid:
-        return FKvGrid ? std::max(FKvGrid->RowCount() - 1, 0) : 0;
+        return KvGrid() ? std::max(KvGrid()->RowCount() - 1, 0) : 0;
     case TGeoTableType::gttMemory:
         return static_cast<int>(PointList.size());
     default:
@@ -149,7 +166,7 @@ void TGeoTable::SetIndex(int index) {
 
 int TGeoTable::GridColumn(std::initializer_list<const char *> titles) const {
     for (const char *title : titles) {
-        const int col = FKvGrid->ColIndexByTitle(title);
+        const int col = KvGrid()->ColIndexByTitle(title);
         if (col >= 0)
             return col;
     }
@@ -169,7 +186,7 @@ bool TGeoTable::NrExists(const std::string &nr) {
         if (col < 0)
             return false;
         for (int row = 1; row <= count; ++row)
-            if (FKvGrid->Cell(col, row) == nr) {
+            if (KvGrid()->Cell(col, row) == nr) {
                 SetIndex(row);
                 F_ActiveRow = row;
                 return true;
@@ -207,14 +224,14 @@ bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string &nr, std::string &code, do
         auto text = [&](std::initializer_list<const char *> titles, std::string &out) {
             const int col = GridColumn(titles);
             if (col >= 0)
-                out = FKvGrid->Cell(col, idx);
+                out = KvGrid()->Cell(col, idx);
         };
         // An empty cell is a missing value, not a zero.
         auto number = [&](std::initializer_list<const char *> titles, double &out) {
             const int col = GridColumn(titles);
             if (col < 0)
                 return;
-            const std::string cell = FKvGrid->Cell(col, idx);
+            const std::string cell = KvGrid()->Cell(col, idx);
             if (cell.find_first_not_of(" \t") != std::string::npos)
                 out = StrToFloatAny(cell);
         };
@@ -308,16 +325,16 @@ bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double 
 // A new point goes into the row after the last row holding anything, so
 // gaps left by the user are kept and no filled row is overwritten.
 bool TGeoTable::AddGridPoint(const std::string &nr, const std::string &code, double x, double y, double h) {
-    int last = FKvGrid->RowCount() - 1;
-    while (last >= 1 && FKvGrid->RowIsEmpty(last))
+    int last = KvGrid()->RowCount() - 1;
+    while (last >= 1 && KvGrid()->RowIsEmpty(last))
         --last;
     const int row = std::max(last, 0) + 1;
-    if (row >= FKvGrid->RowCount())
-        FKvGrid->SetRowCount(row + 1);
+    if (row >= KvGrid()->RowCount())
+        KvGrid()->SetRowCount(row + 1);
     auto put = [&](std::initializer_list<const char *> titles, const std::string &text) {
         const int col = GridColumn(titles);
         if (col >= 0)
-            FKvGrid->SetCell(col, row, text);
+            KvGrid()->SetCell(col, row, text);
     };
     put({"Nr", "Numer", "Number", "No"}, nr);
     put({"Code", "Kod"}, code);
@@ -339,7 +356,13 @@ bool TGeoTable::ImportFile(const std::string &filePath) {
     if (!ExchangeLibraryAvailable())
         return false;
     SetImportTarget(this);
-    return ImportPoints(PointCallback, filePath);
+    const int countBefore = Count();
+    if (ImportPoints(PointCallback, filePath))
+        return true;
+    // A refused list leaves the table as it was.
+    if (IsMemory() && countBefore >= 0 && PointList.size() > static_cast<std::size_t>(countBefore))
+        PointList.resize(static_cast<std::size_t>(countBefore));
+    return false;
 }
 
 bool TGeoTable::ReportProgress(int position) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,9 @@ public:
     TGeoTableType GeoTableType() const { return FGeoTableType; }
     void SetGeoTableType(TGeoTableType type) { FGeoTableType = type; }
 
-    // The grid shown by the gttKvGrid kind (not owned). A grid that is
-    // destroyed unbinds itself.
-    TGeoTableGrid *KvGrid() const { return FKvGrid; }
+    // The grid shown by the gttKvGrid kind (not owned); nullptr once the
+    // grid is destroyed.
+    TGeoTableGrid *KvGrid() const { return FKvGrid ? *FKvGrid : nullptr; }
     void SetKvGrid(TGeoTableGrid *grid);
 
     // -1 when inactive; data rows of the grid for gttKvGrid; points for
@@ -112,10 +113,8 @@ public:
     void UpdatePointGNSS(const TGeoPointGNSS &updpt);
 
 private:
-    friend class TGeoTableGrid;
-
     bool IsMemory() const { return FGeoTableType == TGeoTableType::gttMemory; }
-    bool IsGrid() const { return FGeoTableType == TGeoTableType::gttKvGrid && FKvGrid != nullptr; }
+    bool IsGrid() const { return FGeoTableType == TGeoTableType::gttKvGrid && KvGrid() != nullptr; }
     bool InRange(int idx) const { return idx >= 1 && idx <= Count(); }
     int GridColumn(std::initializer_list<const char *> titles) const;
     bool AddGridPoint(const std::string &nr, const std::string &code, double x, double y, double h);
@@ -123,11 +122,19 @@ private:
 
     std::string FFilePath;
     TGeoTableType FGeoTableType = TGeoTableType::gttFile;
-    TGeoTableGrid *FKvGrid = nullptr;
+    std::shared_ptr<TGeoTableGrid *> FKvGrid; // TGeoTableGrid::Handle()
     bool FActive = false;
     int FIndex = 0;
     int fCount = -1;     // row count of the kinds without storage
     int F_ActiveRow = 0; // grid row last found or written
 };
+
+// The table that the running import of this thread fills; ImportFile sets it.
+TGeoTable *ImportTarget();
+void SetImportTarget(TGeoTable *table);
+
+// The point-exchange library's callback: adds the point to ImportTarget();
+// the texts come in Windows-1250.
+extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h);
 
 } // namespace satrove
