@@ -1,6 +1,5 @@
 #include "app/Translation.h"
 
-#include "app/settings/IniFile.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -14,40 +13,15 @@
 
 #include <charconv>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 namespace satrove {
 namespace {
 
-constexpr std::string_view kMissing = "!@#@!@#@";
-constexpr std::string_view kTranslations = "Translations";
-constexpr std::string_view kMessages = "Messages";
-
 std::unique_ptr<TLanguage> gLanguage;
 
-std::string Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-// Line breaks inside the program are "\n" whatever the file wrote.
-std::string NormaliseLineBreaks(std::string text) {
-    ReplaceAllText(text, "\r\n", "\n");
-    for (char& c : text)
-        if (c == '\r')
-            c = '\n';
-    return text;
-}
+std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 bool SameName(const QString& a, const std::string& b) {
     return a.compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -199,66 +173,16 @@ bool TLanguage::IntegerProperty(const QMetaProperty& property) {
     }
 }
 
-std::string TLanguage::TranslateUserMessage2(std::string_view key, std::string_view defaultText) {
-    std::string text;
-    if (FLanguageFile.empty()) {
-        text = std::string(defaultText);
-    } else {
-        TIniFile file(FLanguageFile);
-        text = file.ReadString(kMessages, key, kMissing);
-        if (text == kMissing) {
-            text = std::string(defaultText);
-            if (FCreateEmptyMessagesKeys && FileExists(FLanguageFile)) {
-                // Line breaks of the default are stored the way they are read back.
-                std::string stored = text;
-                ReplaceAllText(stored, "\r", "#13");
-                ReplaceAllText(stored, "\n", "#10");
-                try {
-                    file.WriteString(kMessages, key, stored);
-                } catch (...) {
-                }
-            }
-        }
-    }
-    if (text.empty())
-        text = std::string(defaultText);
-    ReplaceAllText(text, "#13", "\r");
-    ReplaceAllText(text, "#10", "\n");
-    return NormaliseLineBreaks(std::move(text));
-}
-
-std::string TLanguage::TranslateUserMessage(std::string_view message) {
-    std::string text;
-    if (!FLanguageFile.empty()) {
-        TIniFile file(FLanguageFile);
-        text = file.ReadString(kMessages, message, kMissing);
-        if (text == kMissing) {
-            text.clear();
-            if (FCreateEmptyMessagesKeys && FileExists(FLanguageFile)) {
-                try {
-                    file.WriteString(kMessages, message, "");
-                } catch (...) {
-                }
-            }
-        }
-    }
-    return text.empty() ? std::string(message) : text;
-}
-
 void TLanguage::Translate() {
     if (OnBeforeTranslation)
         OnBeforeTranslation(*this);
-    const TIniFile file(FLanguageFile);
     if (!FUseProperties)
-        FProperties = file.ReadSection(kTranslations);
-    // One read of the file for every entry: a language file of a million
-    // lines must not be read a million times.
-    std::vector<std::string> values = file.ReadStrings(kTranslations, FProperties, "");
+        FProperties = TranslationKeys();
+    const std::vector<std::string> values = TranslationValues(FProperties);
     for (std::size_t i = 0; i < FProperties.size(); ++i) {
         if (Trim(FProperties[i]).empty())
             continue;
-        ReplaceAllText(values[i], "#13", "\r");
-        ApplyValue(FProperties[i], NormaliseLineBreaks(std::move(values[i])));
+        ApplyValue(FProperties[i], values[i]);
     }
     if (OnAfterTranslation)
         OnAfterTranslation(*this);

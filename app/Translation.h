@@ -1,6 +1,8 @@
 #pragma once
 // The translation component: replacement texts for user messages and for
-// properties of windows and their controls, taken from a language file.
+// properties of windows and their controls, taken from a language file. The
+// messages and the file's entries come from TTranslationStore (standard C++);
+// this class applies the entries to the windows.
 //
 // The language file is a profile ("INI") file like the settings file:
 //
@@ -22,6 +24,8 @@
 // every message is its built-in Polish default and translating changes
 // nothing.
 
+#include "app/TranslationStore.h"
+
 #include <QObject>
 
 #include <functional>
@@ -33,7 +37,7 @@ class QMetaProperty;
 
 namespace satrove {
 
-class TLanguage : public QObject {
+class TLanguage : public QObject, public TTranslationStore {
     Q_OBJECT
 public:
     using Notification = std::function<void(TLanguage& sender)>;
@@ -43,16 +47,12 @@ public:
 
     explicit TLanguage(QObject* owner = nullptr);
 
-    const std::string& LanguageFile() const { return FLanguageFile; }
-    void SetLanguageFile(std::string path) { FLanguageFile = std::move(path); }
     const std::string& Separator() const { return FSeparator; }
     // A text that is blank after trimming stores ",".
     void SetSeparator(std::string_view separator);
     std::vector<std::string>& Properties() { return FProperties; }
     bool UseProperties() const { return FUseProperties; }
     void SetUseProperties(bool value) { FUseProperties = value; }
-    bool CreateEmptyMessagesKeys() const { return FCreateEmptyMessagesKeys; }
-    void SetCreateEmptyMessagesKeys(bool value) { FCreateEmptyMessagesKeys = value; }
 
     Notification OnBeforeTranslation;
     Notification OnAfterTranslation;
@@ -62,21 +62,13 @@ public:
     // Throws std::invalid_argument when an integer property gets a value
     // that is not an integer.
     void Translate();
-    // The message of a key from "Messages", or the default when the entry
-    // is missing or empty; "#13" and "#10" become line breaks.
-    std::string TranslateUserMessage2(std::string_view key, std::string_view defaultText);
-    // The translation of a message used as its own key, or the message.
-    std::string TranslateUserMessage(std::string_view message);
-
     static bool StringProperty(const QMetaProperty& property);
     static bool IntegerProperty(const QMetaProperty& property);
 
 private:
-    std::string FLanguageFile;
     std::string FSeparator;
     std::vector<std::string> FProperties;
     bool FUseProperties = false;
-    bool FCreateEmptyMessagesKeys = false;
 
     void ApplyValue(const std::string& path, const std::string& value);
 };

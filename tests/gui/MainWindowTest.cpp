@@ -14,7 +14,7 @@
 #include "platform/Random.h"
 
 #include "TestSupport.h"
-#include "unit/generator/SurveyEnvironment.h"
+#include "SurveyEnvironment.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,7 +18,7 @@
 
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
-#include "unit/generator/SurveyEnvironment.h"
+#include "SurveyEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "app/settings/AppIni.h"
 
 #include "TestSupport.h"
-#include "unit/generator/SurveyEnvironment.h"
+#include "SurveyEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <stdexcept>
-
-#include <QByteArray>
 
 namespace satrove {
 namespace {
@@ -24,9 +23,9 @@ protected:
     void SetUp() override {
         fs::create_directories(FDir.Path() / "bin");
         fs::create_directories(LocalData());
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            FPreviousDataHome = qgetenv("XDG_DATA_HOME").toStdString();
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(LocalData()));
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            FPreviousDataHome = value;
+        setenv("XDG_DATA_HOME", LocalData().c_str(), 1);
         SetProgramPath(FDir.File("bin/satrove"));
     }
     void TearDown() override {
@@ -34,9 +33,9 @@ protected:
         StopLog();
         SetProgramPath("");
         if (FPreviousDataHome)
-            qputenv("XDG_DATA_HOME", QByteArray::fromStdString(*FPreviousDataHome));
+            setenv("XDG_DATA_HOME", FPreviousDataHome->c_str(), 1);
         else
-            qunsetenv("XDG_DATA_HOME");
+            unsetenv("XDG_DATA_HOME");
     }
     std::string LocalData() const { return FDir.File("local"); }
     std::string BesideProgram() const { return FDir.File("bin/satrove.ini"); }
@@ -67,7 +66,7 @@ TEST_F(AppIniTest, TheMakersFolderIsCreatedOnFirstUse) {
 TEST_F(AppIniTest, AFolderThatCannotBeCreatedFallsBackToTheProgramFolder) {
     // A file where the folder should be.
     test::WriteFile(FDir.File("blocked"), "");
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(FDir.File("blocked")));
+    setenv("XDG_DATA_HOME", FDir.File("blocked").c_str(), 1);
     EXPECT_EQ(AppIniPath(), BesideProgram());
 }
 
