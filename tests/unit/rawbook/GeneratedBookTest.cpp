@@ -13,7 +13,7 @@
 #include "geodesy/PlaneToGeodetic.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
-#include "unit/generator/SurveyEnvironment.h"
+#include "SurveyEnvironment.h"
 
 #include <gtest/gtest.h>
 
