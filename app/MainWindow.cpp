@@ -13,6 +13,7 @@
 #include "app/settings/ControlStateStore.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/IoError.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
@@ -54,13 +55,6 @@ const char* const kPointListFilter = "TXT|*.txt|All files (*.*)|*.*";
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-bool FileExists(const std::string& path) {
-    if (path.empty())
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
-}
-
 const QDate kDayZero(1899, 12, 30);
 
 QLabel* MakeLabel(const QString& text, QWidget* buddy, const char* name = nullptr) {
@@ -71,10 +65,10 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy, const char* name = nullpt
     return label;
 }
 
-QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int value) {
+QSpinBox* MakeSpin(const char* name, OptionRange range, int value) {
     auto* spin = new QSpinBox;
     spin->setObjectName(name);
-    spin->setRange(minimum, maximum);
+    spin->setRange(range.Min, range.Max);
     spin->setValue(value);
     spin->setAlignment(Qt::AlignRight);
     spin->setFixedWidth(52);
@@ -153,14 +147,41 @@ void TPomirakmainFrm::CreateControls() {
     auto* central = new QWidget(this);
     central->setObjectName("ClientArea");
     setCentralWidget(central);
+    const GenerationOptions defaults;
 
-    // Detail points.
+    BitBtn1 = new QPushButton("Generuj plik RAW");
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    BitBtn1->setDefault(true);
+    BitBtn1->setMinimumHeight(40);
+
+    auto* middleRow = new QHBoxLayout;
+    middleRow->setSpacing(8);
+    middleRow->addWidget(CreateDayGroup(defaults), 0);
+    middleRow->addWidget(CreateAntennaGroup(defaults), 1);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->setSpacing(8);
+    bottomRow->addWidget(CreateOutputGroup(), 1);
+    bottomRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
+
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(6);
+    column->addWidget(CreateDetailGroup(defaults));
+    column->addWidget(CreateControlGroup(defaults));
+    column->addLayout(middleRow, 1);
+    column->addLayout(bottomRow);
+}
+
+// The detail points: the list, the epochs and how they are measured.
+QGroupBox* TPomirakmainFrm::CreateDetailGroup(const GenerationOptions& defaults) {
     FilenameEditPik = MakeFilenameEdit("FilenameEditPik");
     SetPointListDialog(FilenameEditPik);
-    EditEpochCount = MakeSpin("EditEpochCount", 1, 100, 5);
-    CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Podwójny pomiar", false);
-    CheckBoxDoubleMeasurmentPairs = MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", true);
-    CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "Automatyczna kolejność pikiet", true);
+    EditEpochCount = MakeSpin("EditEpochCount", EpochCountRange, defaults.EpochCount);
+    CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Podwójny pomiar", defaults.DoubleMeasurement);
+    CheckBoxDoubleMeasurmentPairs = MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", defaults.DoubleMeasurementPairs);
+    CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "Automatyczna kolejność pikiet", defaults.AutoOrder);
 
     auto* detailGrid = MakeGrid();
     detailGrid->addWidget(MakeLabel("Pikiety:", FilenameEditPik), 0, 0);
@@ -172,17 +193,21 @@ void TPomirakmainFrm::CreateControls() {
     detailGrid->addWidget(CheckBoxAutoOrder, 1, 4);
     detailGrid->setColumnStretch(5, 1);
 
-    // Control points and benchmarks.
+    return MakeGroup("Pikiety", detailGrid);
+}
+
+// Control points and benchmarks, and the suffixes of the numbers.
+QGroupBox* TPomirakmainFrm::CreateControlGroup(const GenerationOptions& defaults) {
     FilenameEditOsn = MakeFilenameEdit("FilenameEditOsn");
     SetPointListDialog(FilenameEditOsn);
     FilenameEditRep = MakeFilenameEdit("FilenameEditRep");
     SetPointListDialog(FilenameEditRep);
-    EditEpochCountOsn = MakeSpin("EditEpochCountOsn", 1, 100, 30);
+    EditEpochCountOsn = MakeSpin("EditEpochCountOsn", EpochCountRange, defaults.ControlEpochCount);
     LabelEpochCountOsn = MakeLabel("Liczba epok:", EditEpochCountOsn, "LabelEpochCountOsn");
-    CheckBoxDoubleMeasurmentOsn = MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", false);
-    EditOsnSuffix = MakeTextEdit("EditOsnSuffix", "k");
+    CheckBoxDoubleMeasurmentOsn = MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", defaults.DoubleMeasurementControl);
+    EditOsnSuffix = MakeTextEdit("EditOsnSuffix", Q(defaults.ControlSuffix));
     LabelOsnSuffix = MakeLabel("Przyrostek:", EditOsnSuffix, "LabelOsnSuffix");
-    EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", "p2");
+    EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", Q(defaults.SecondMeasurementSuffix));
     LabelDoubleMeasurmentSuffix =
         MakeLabel("Przyrostek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix, "LabelDoubleMeasurmentSuffix");
     EditEpochCountOsn->setEnabled(false);
@@ -205,7 +230,11 @@ void TPomirakmainFrm::CreateControls() {
     controlGrid->addWidget(LabelDoubleMeasurmentSuffix, 2, 6);
     controlGrid->addWidget(EditdoubleMeasurmentSuffix, 2, 7);
 
-    // The simulated working days.
+    return MakeGroup("Osnowa i repery", controlGrid);
+}
+
+// The simulated working days.
+QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
     StartDatePicker = new QDateEdit;
     StartDatePicker->setObjectName("StartDatePicker");
     StartDatePicker->setCalendarPopup(true);
@@ -213,11 +242,11 @@ void TPomirakmainFrm::CreateControls() {
     // The field book's calendar starts on 1 March 1900.
     StartDatePicker->setDateRange(QDate(1900, 3, 1), QDate(9999, 12, 31));
     StartDatePicker->setDate(QDate::currentDate());
-    CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", false);
-    CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", false);
-    CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa śniadaniowa?", true);
-    EditStartHour = MakeSpin("EditStartHour", 4, 18, 8);
-    EditEndHour = MakeSpin("EditEndHour", 14, 22, 16);
+    CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", defaults.WorkSaturdays);
+    CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", defaults.WorkSundays);
+    CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa śniadaniowa?", defaults.BreakfastBreak);
+    EditStartHour = MakeSpin("EditStartHour", StartHourRange, defaults.StartHour);
+    EditEndHour = MakeSpin("EditEndHour", EndHourRange, defaults.EndHour);
 
     auto* dayGrid = MakeGrid();
     dayGrid->addWidget(MakeLabel("Data rozpoczęcia pomiaru:", StartDatePicker), 0, 0);
@@ -236,12 +265,16 @@ void TPomirakmainFrm::CreateControls() {
     dayGrid->setColumnStretch(1, 1);
     dayGrid->setRowStretch(5, 1);
 
-    // Antenna and geoid.
-    ValEditHAnt = MakeValEdit("ValEditHAnt", 1.8);
+    return MakeGroup("Dni pomiarowe", dayGrid);
+}
+
+// Antenna heights and the geoid grid.
+QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults) {
+    ValEditHAnt = MakeValEdit("ValEditHAnt", defaults.AntennaHeight);
     CheckBoxHAnt2 = MakeCheck("CheckBoxHAnt2", "Dodatkowa wysokość anteny:", false);
     ValEditHAnt2 = MakeValEdit("ValEditHAnt2", 2.2);
     ValEditHAnt2->setEnabled(false);
-    ValEditOAnt = MakeValEdit("ValEditOAnt", 0.0);
+    ValEditOAnt = MakeValEdit("ValEditOAnt", defaults.AntennaOffset);
     ComboBoxGrid = new QComboBox;
     ComboBoxGrid->setObjectName("ComboBoxGrid");
     ComboBoxGrid->setEditable(false);
@@ -263,7 +296,11 @@ void TPomirakmainFrm::CreateControls() {
     antennaGrid->setColumnStretch(1, 1);
     antennaGrid->setRowStretch(5, 1);
 
-    // The output.
+    return MakeGroup("Antena i geoida", antennaGrid);
+}
+
+// The output file and the viewer that may open it.
+QGroupBox* TPomirakmainFrm::CreateOutputGroup() {
     FilenameEditRaw = MakeFilenameEdit("FilenameEditRaw");
     FilenameEditRaw->SetFilter("RAW|*.raw");
     FilenameEditRaw->SetDialogKind(TFilenameEdit::dkSave);
@@ -288,29 +325,7 @@ void TPomirakmainFrm::CreateControls() {
     outputColumn->addLayout(outputRow);
     outputColumn->addLayout(viewerRow);
 
-    BitBtn1 = new QPushButton("Generuj plik RAW");
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    BitBtn1->setDefault(true);
-    BitBtn1->setMinimumHeight(40);
-
-    auto* middleRow = new QHBoxLayout;
-    middleRow->setSpacing(8);
-    middleRow->addWidget(MakeGroup("Dni pomiarowe", dayGrid), 0);
-    middleRow->addWidget(MakeGroup("Antena i geoida", antennaGrid), 1);
-
-    auto* bottomRow = new QHBoxLayout;
-    bottomRow->setSpacing(8);
-    bottomRow->addWidget(MakeGroup("Plik wynikowy", outputColumn), 1);
-    bottomRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
-
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(8, 6, 8, 8);
-    column->setSpacing(6);
-    column->addWidget(MakeGroup("Pikiety", detailGrid));
-    column->addWidget(MakeGroup("Osnowa i repery", controlGrid));
-    column->addLayout(middleRow, 1);
-    column->addLayout(bottomRow);
+    return MakeGroup("Plik wynikowy", outputColumn);
 }
 
 void TPomirakmainFrm::CreateMenu() {
@@ -504,11 +519,8 @@ void TPomirakmainFrm::FilenameEditPikChange() {
     if (!FileExists(detail))
         return;
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(detail), error).parent_path();
-    if (error)
-        folder = std::filesystem::path(detail).parent_path();
-    const std::filesystem::path output = folder / ("pomiar_" + FileNameWithoutExt(detail) + ".raw");
-    FilenameEditRaw->SetFileName(Q(output.string()));
+    const std::filesystem::path absolute = std::filesystem::absolute(PathOf(detail), error);
+    FilenameEditRaw->SetFileName(Q(ProposedRawFile(error ? detail : Utf8Of(absolute))));
 }
 
 void TPomirakmainFrm::FilenameEditOsnChange() { UpdateControlStates(); }

@@ -16,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -117,6 +118,11 @@ protected:
 
 private:
     void CreateControls();
+    QGroupBox* CreateDetailGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateControlGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateDayGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateAntennaGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateOutputGroup();
     void CreateMenu();
     void ConnectHandlers();
     void FillGridList();

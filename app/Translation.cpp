@@ -1,5 +1,6 @@
 #include "app/Translation.h"
 
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -133,16 +134,10 @@ QStringList SplitItems(const std::string& value, const std::string& separator) {
     return items;
 }
 
-long long ParseInteger(const std::string& value, const std::string& path) {
-    const std::string text = Trim(value);
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    long long number = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
-        throw std::invalid_argument("\"" + value + "\" nie jest poprawną liczbą całkowitą (" + path + ")");
-    return number;
+long long IntegerValue(const std::string& value, const std::string& path) {
+    if (const auto number = ParseInteger<long long>(TrimBlanks(value)))
+        return *number;
+    throw std::invalid_argument("\"" + value + "\" nie jest poprawną liczbą całkowitą (" + path + ")");
 }
 
 } // namespace
@@ -227,7 +222,7 @@ void TLanguage::ApplyValue(const std::string& fullPath, const std::string& value
     if (isString)
         property.write(current, QString::fromStdString(newValue));
     else if (isInteger)
-        property.write(current, QVariant::fromValue(ParseInteger(newValue, fullPath)));
+        property.write(current, QVariant::fromValue(IntegerValue(newValue, fullPath)));
     else
         WriteList(current, index, SplitItems(newValue, FSeparator));
 }

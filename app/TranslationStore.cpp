@@ -1,9 +1,8 @@
 #include "app/TranslationStore.h"
 
 #include "app/settings/IniFile.h"
+#include "platform/Paths.h"
 #include "points/TextFiles.h"
-
-#include <filesystem>
 
 namespace satrove {
 namespace {
@@ -11,11 +10,6 @@ namespace {
 constexpr std::string_view kMissing = "!@#@!@#@";
 constexpr std::string_view kTranslations = "Translations";
 constexpr std::string_view kMessages = "Messages";
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 // Line breaks inside the program are "\n" whatever the file wrote.
 std::string NormaliseLineBreaks(std::string text) {

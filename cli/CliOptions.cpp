@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "generator/DateTime.h"
+#include "points/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,15 +11,6 @@
 
 namespace satrove {
 namespace {
-
-bool ParseInteger(const std::string& text, long long& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return begin != end && ec == std::errc() && ptr == end;
-}
 
 // A decimal number with a point or a comma, nothing else around it.
 bool ParseDecimal(std::string text, double& value) {
@@ -37,18 +29,18 @@ struct Parser {
     CliRequest& request;
     std::string& error;
 
-    bool Integer(const std::string& option, const std::string& text, int low, int high, int& target) {
-        long long value = 0;
-        if (!ParseInteger(text, value)) {
+    bool Integer(const std::string& option, const std::string& text, OptionRange range, int& target) {
+        const std::optional<long long> value = ParseInteger<long long>(text);
+        if (!value) {
             error = "opcja " + option + " wymaga liczby całkowitej, a nie „" + text + "”";
             return false;
         }
-        if (value < low || value > high) {
-            error = "opcja " + option + " musi mieścić się w zakresie " + std::to_string(low) + ".." +
-                    std::to_string(high) + ", a nie " + text;
+        if (!range.Contains(*value)) {
+            error = "opcja " + option + " musi mieścić się w zakresie " + std::to_string(range.Min) + ".." +
+                    std::to_string(range.Max) + ", a nie " + text;
             return false;
         }
-        target = static_cast<int>(value);
+        target = static_cast<int>(*value);
         return true;
     }
 
@@ -91,25 +83,25 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
              request.StartDateGiven = true;
              return true;
          }},
-        {"--start-hour", [&](auto& n, auto& v) { return p.Integer(n, v, 4, 18, o.StartHour); }},
-        {"--end-hour", [&](auto& n, auto& v) { return p.Integer(n, v, 14, 22, o.EndHour); }},
-        {"--epochs", [&](auto& n, auto& v) { return p.Integer(n, v, 1, 100, o.EpochCount); }},
-        {"--control-epochs", [&](auto& n, auto& v) { return p.Integer(n, v, 1, 100, o.ControlEpochCount); }},
+        {"--start-hour", [&](auto& n, auto& v) { return p.Integer(n, v, StartHourRange, o.StartHour); }},
+        {"--end-hour", [&](auto& n, auto& v) { return p.Integer(n, v, EndHourRange, o.EndHour); }},
+        {"--epochs", [&](auto& n, auto& v) { return p.Integer(n, v, EpochCountRange, o.EpochCount); }},
+        {"--control-epochs", [&](auto& n, auto& v) { return p.Integer(n, v, EpochCountRange, o.ControlEpochCount); }},
         {"--antenna-height", [&](auto& n, auto& v) { return p.Decimal(n, v, o.AntennaHeight); }},
         {"--antenna-offset", [&](auto& n, auto& v) { return p.Decimal(n, v, o.AntennaOffset); }},
         {"--second-antenna-height", [&](auto& n, auto& v) { return p.Decimal(n, v, o.SecondAntennaHeight); }},
         {"--second-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.SecondMeasurementSuffix, true); }},
         {"--control-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.ControlSuffix, true); }},
         {"--grid", [&](auto& n, auto& v) { return p.Text(n, v, request.Grid, false); }},
-        {"--threads", [&](auto& n, auto& v) { return p.Integer(n, v, 1, 256, o.Threads); }},
+        {"--threads", [&](auto& n, auto& v) { return p.Integer(n, v, ThreadCountRange, o.Threads); }},
         {"--seed",
          [&](auto& n, auto& v) {
-             long long value = 0;
-             if (!ParseInteger(v, value) || value < 0 || value > 0xFFFFFFFFLL) {
+             const std::optional<std::uint32_t> value = ParseInteger<std::uint32_t>(v);
+             if (!value) {
                  error = "opcja " + n + " wymaga liczby całkowitej 0..4294967295, a nie „" + v + "”";
                  return false;
              }
-             request.Seed = static_cast<std::uint32_t>(value);
+             request.Seed = *value;
              return true;
          }},
     };

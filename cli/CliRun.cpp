@@ -6,6 +6,7 @@
 #include "generator/RawRecords.h"
 #include "geodesy/GeoidGrids.h"
 #include "platform/IoError.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
@@ -30,18 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "satrove-cli";
 
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-std::string Utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(PathOf(path), ec);
-}
-
 class StreamMessages : public UserMessages {
 public:
     explicit StreamMessages(std::ostream& err) : FErr(err) {}
@@ -58,12 +47,6 @@ double Today() {
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
     return local ? EncodeDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday) : 0.0;
-}
-
-// The window's proposal: pomiar_<name>.raw beside the detail-point list.
-std::string DefaultRawFile(const std::string& detail) {
-    const fs::path folder = PathOf(detail).parent_path();
-    return Utf8Of(folder / PathOf("pomiar_" + FileNameWithoutExt(Utf8Of(PathOf(detail).filename())) + ".raw"));
 }
 
 bool HasGridExtension(const std::string& name) {
@@ -92,13 +75,13 @@ std::string FolderList(const std::vector<std::string>& folders) {
 bool ResolveGrid(std::string grid, GenerationOptions& options, std::string& error) {
     // A path: with a folder, or a file name ending in ".gsf" (any case) that
     // names an existing file.
-    if (!grid.empty() && (HasFolder(grid) || (HasGridExtension(grid) && IsFile(grid)))) {
+    if (!grid.empty() && (HasFolder(grid) || (HasGridExtension(grid) && FileExists(grid)))) {
         const fs::path path = PathOf(grid);
         if (!HasGridExtension(grid)) {
             error = "plik siatki geoidy musi mieć rozszerzenie „.gsf”: " + grid;
             return false;
         }
-        if (!IsFile(grid)) {
+        if (!FileExists(grid)) {
             error = "nie ma pliku siatki geoidy " + grid;
             return false;
         }
@@ -167,7 +150,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     GenerationOptions& options = request.Options;
     if (options.RawFile.empty())
-        options.RawFile = DefaultRawFile(options.DetailPointsFile);
+        options.RawFile = ProposedRawFile(options.DetailPointsFile);
     if (!request.StartDateGiven)
         options.StartDate = Today();
     if (!ResolveGrid(request.Grid, options, error)) {

@@ -12,6 +12,7 @@
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"
 #include "platform/Memory.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
@@ -41,8 +42,6 @@ constexpr double kBenchmarkRoughRange = 2.0;
 constexpr double kBenchmarkRange = 0.3;
 constexpr double kBenchmarkHeightRange = 0.08;
 constexpr double kCopyRange = 0.026;
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // The same file, links and hard links resolved.
 bool SameFile(const std::string& a, const std::string& b) {

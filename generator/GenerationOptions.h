@@ -1,11 +1,24 @@
 #pragma once
 // The settings of one generation run, as the main window or the command line
-// fills them.
+// fills them: their defaults (the member initialisers) and limits are
+// defined here once, for the window, the command line and their tests.
 
 #include <string>
 #include <vector>
 
 namespace satrove {
+
+// The allowed values of a whole-number setting, both ends included.
+struct OptionRange {
+    int Min;
+    int Max;
+    constexpr bool Contains(long long value) const { return value >= Min && value <= Max; }
+};
+
+inline constexpr OptionRange StartHourRange{4, 18};
+inline constexpr OptionRange EndHourRange{14, 22};
+inline constexpr OptionRange EpochCountRange{1, 100}; // detail and control points alike
+inline constexpr OptionRange ThreadCountRange{1, 256}; // when given; 0 chooses one per core
 
 struct GenerationOptions {
     std::string DetailPointsFile;  // detail-point list (required)
@@ -13,10 +26,10 @@ struct GenerationOptions {
     std::string BenchmarksFile;    // benchmark list; empty: none
     std::string RawFile;           // output, created or replaced as a whole
     double StartDate = 0;          // first survey day (days since 30 December 1899); only the date part is used
-    int StartHour = 8;             // 4..18, earliest hour a working day may begin
-    int EndHour = 16;              // 14..22, latest hour a working day may end
-    int EpochCount = 5;            // 1..100, epochs of a detail-point occupation
-    int ControlEpochCount = 30;    // 1..100, epochs of a control-point or benchmark occupation
+    int StartHour = 8;             // StartHourRange, earliest hour a working day may begin
+    int EndHour = 16;              // EndHourRange, latest hour a working day may end
+    int EpochCount = 5;            // EpochCountRange, epochs of a detail-point occupation
+    int ControlEpochCount = 30;    // EpochCountRange, epochs of a control-point or benchmark occupation
     bool WorkSaturdays = false;
     bool WorkSundays = false;
     bool BreakfastBreak = true;
@@ -46,5 +59,9 @@ struct GenerationOptions {
     // same whatever the number.
     int Threads = 0;
 };
+
+// The output proposed for a detail-point list: "pomiar_<name>.raw" in the
+// list's folder, <name> being the list's file name without its extension.
+std::string ProposedRawFile(const std::string& detailPointsFile);
 
 } // namespace satrove

@@ -1,6 +1,7 @@
 #include "geodesy/CoordinateSystems.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
 #include "platform/ShellFolders.h"
 #include "points/LineReader.h"
 #include "points/Numbers.h"
@@ -80,11 +81,6 @@ constexpr CatalogueRow kCatalogue[] = {
 };
 
 bool IsUtmRow(const CatalogueRow &row) { return row.Name == "UTM"; }
-
-bool FileExists(const std::string &path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 bool IsComment(const std::vector<std::string> &fields) {
     return fields.empty() || fields[0].empty() || fields[0][0] == '#';

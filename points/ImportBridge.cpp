@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/KeyStore.h"
+#include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
@@ -65,17 +66,6 @@ static void CountingCallback(const char *nr, const char *code, double x, double 
 }
 
 namespace {
-
-bool IsFile(const std::string &path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string JoinPath(std::string folder, const std::string &name) {
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder + "/" + name;
-}
 
 std::string UnavailableText(const std::string &reason) {
     std::string text = LocalizedMessage("msgNoPunktor", "Nie znalazłem programu Punktor. Program ten jest wymagany "
@@ -152,11 +142,11 @@ std::string LocateExchangeLibrary() {
     std::string candidate;
     if (const auto folder = ReadUserKey(kUserKey, "path"); folder && !folder->empty())
         candidate = JoinPath(*folder, ExchangeLibraryFileName());
-    if (!IsFile(candidate)) {
+    if (!FileExists(candidate)) {
         const std::string programFolder = gProgramFolderOverride.empty() ? ExecutableFolder() : gProgramFolderOverride;
         candidate = programFolder.empty() ? std::string() : JoinPath(programFolder, ExchangeLibraryFileName());
     }
-    return IsFile(candidate) ? candidate : std::string();
+    return FileExists(candidate) ? candidate : std::string();
 }
 
 std::string GetSupportedFormats() {

@@ -3,8 +3,11 @@
 // to files always use a point as decimal separator and no thousands
 // separators, whatever the user's locale.
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace satrove {
@@ -36,5 +39,21 @@ double Distance2D(double x1, double y1, double x2, double y2);
 std::pair<double, double> PolarOffset(double distance, double angle);
 
 double DaysToSeconds(double days);
+
+// A whole decimal number that fills the text: an optional "+" or "-" and
+// digits, no blanks. Nothing for any other text or a number outside T.
+// Locale-independent, like every number the program reads from a file.
+template <typename T> std::optional<T> ParseInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    T value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
 } // namespace satrove

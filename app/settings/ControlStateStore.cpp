@@ -1,5 +1,6 @@
 #include "app/settings/ControlStateStore.h"
 
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 
 #include <QAbstractButton>
@@ -55,22 +56,12 @@ const char* TextPropertyOf(const QObject* control) {
     return nullptr;
 }
 
-std::optional<int> ParseInt(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // The most cells a grid section may ask for.
 constexpr long long kMaxGridCells = 4'000'000;
 
 int ParseCount(const std::string& text, const char* what) {
     // A hand-edited count must not make the program allocate without end.
-    const auto value = ParseInt(text);
+    const auto value = ParseInteger<int>(text);
     if (!value || *value < 0 || *value > 1000000)
         throw std::invalid_argument(std::string("invalid ") + what + ": " + text);
     return *value;
@@ -178,8 +169,8 @@ bool ReadGridDirectly(const TIniFile& ini, QTableWidget* grid) {
             const auto underscore = key.find('_');
             if (underscore == std::string_view::npos)
                 continue;
-            const auto column = ParseInt(key.substr(0, underscore));
-            const auto row = ParseInt(key.substr(underscore + 1));
+            const auto column = ParseInteger<int>(key.substr(0, underscore));
+            const auto row = ParseInteger<int>(key.substr(underscore + 1));
             if (!column || !row)
                 continue;
             if (*row < 0 || *row >= grid->rowCount() || *column < 0 || *column >= grid->columnCount())

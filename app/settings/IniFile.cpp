@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/WholeFile.h"
 #include "platform/IoError.h"
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ void CheckEntry(std::string_view key, std::string_view value) {
                                     "\" zawiera znak końca wiersza i nie może być zapisana w pliku ustawień");
 }
 
-std::optional<int> ParseInteger(std::string_view text) {
+std::optional<int> ParseIntegerValue(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         std::uint32_t value = 0;
         const auto digits = text.substr(2);
@@ -153,13 +154,7 @@ std::optional<int> ParseInteger(std::string_view text) {
             return std::nullopt;
         return static_cast<int>(value); // 32-bit hexadecimal wraps, "0xFFFFFFFF" is -1
     }
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return ParseInteger<int>(text);
 }
 
 std::vector<std::string> DecodeLines(std::string bytes) {
@@ -285,7 +280,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
     const std::string text = ReadString(section, key, "");
-    return ParseInteger(text).value_or(defaultValue);
+    return ParseIntegerValue(text).value_or(defaultValue);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {

@@ -139,6 +139,18 @@ TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
     EXPECT_EQ(window.EditOsnSuffix->text(), "k");
     EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "p2");
     EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
+    // Limits of a run's settings, the same as the command line's.
+    const struct {
+        const QSpinBox* spin;
+        OptionRange range;
+    } limits[] = {{window.EditStartHour, StartHourRange},
+                  {window.EditEndHour, EndHourRange},
+                  {window.EditEpochCount, EpochCountRange},
+                  {window.EditEpochCountOsn, EpochCountRange}};
+    for (const auto& limit : limits) {
+        EXPECT_EQ(limit.spin->minimum(), limit.range.Min) << limit.spin->objectName().toStdString();
+        EXPECT_EQ(limit.spin->maximum(), limit.range.Max) << limit.spin->objectName().toStdString();
+    }
     window.close();
 }
 

@@ -110,6 +110,35 @@ TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     EXPECT_NE(error.find("--detail"), std::string::npos);
 }
 
+// The limits of the whole-number options are the run's own: both ends are
+// taken, one beyond either end is refused, and the help states them.
+TEST(CliOptions, LimitsAreTheRunsLimits) {
+    const struct {
+        const char* option;
+        OptionRange range;
+    } cases[] = {{"--start-hour", StartHourRange},
+                 {"--end-hour", EndHourRange},
+                 {"--epochs", EpochCountRange},
+                 {"--control-epochs", EpochCountRange}};
+    const std::string help = CliUsage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        for (int value : {c.range.Min - 1, c.range.Min, c.range.Max, c.range.Max + 1}) {
+            CliRequest request;
+            std::string error;
+            EXPECT_EQ(ParseCliArguments({"--detail", "d.txt", c.option, std::to_string(value)}, request, error),
+                      c.range.Contains(value))
+                << value;
+        }
+        EXPECT_NE(help.find(std::to_string(c.range.Min) + ".." + std::to_string(c.range.Max)), std::string::npos);
+    }
+    const GenerationOptions defaults;
+    for (const std::string& stated :
+         {std::to_string(defaults.StartHour), std::to_string(defaults.EndHour), std::to_string(defaults.EpochCount),
+          std::to_string(defaults.ControlEpochCount), defaults.SecondMeasurementSuffix, defaults.ControlSuffix})
+        EXPECT_NE(help.find("(domyślnie " + stated + ")"), std::string::npos) << stated;
+}
+
 TEST(Cli, VersionAndHelp) {
     Result r = Cli({"--version"});
     EXPECT_EQ(r.code, 0);
