@@ -473,11 +473,11 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     // the installed one.
     const std::string zoneFile = ProjectionFilePath();
     if (!zone) {
-        std::string text = "Nie rozpoznano układu współrzędnych";
+        std::string text = "Nie rozpoznano układu współrzędnych: punkt " + Quoted(first.name) + " (" +
+                           PlaneText(first.x, first.y) + ")";
         if (!zoneFile.empty())
-            text += ": pierwszy punkt nie leży w żadnej strefie pliku " + Quoted(zoneFile);
-        Messages().Error(text + "\nPierwszy punkt " + Quoted(first.name) + ": " + PlaneText(first.x, first.y) +
-                         " (X to współrzędna północna, Y wschodnia; sprawdź, czy kolumny nie są zamienione).");
+            text += " nie leży w żadnej strefie pliku " + Quoted(zoneFile);
+        Messages().Error(text + "\nX to współrzędna północna, Y wschodnia: sprawdź, czy kolumny nie są zamienione.");
         return false;
     }
     // A zone the catalogue does not know would convert every point into

@@ -129,7 +129,7 @@ const HostileCase kHostileCases[] = {
     {"NoZoneRecognised",
      [](SurveyEnvironment& env) { return RunArgs(env, {"101 7500000.004 5790715.062 112.353 sl"}); },
      CliExitRefused,
-     {"Nie rozpoznano układu współrzędnych\n", "„101”", "X 7500000.004, Y 5790715.062", "X to współrzędna północna"}},
+     {"Nie rozpoznano układu współrzędnych: punkt „101” (X 7500000.004, Y 5790715.062)", "\nX to współrzędna północna"}},
     {"LineBreakInTheControlSuffix",
      [](SurveyEnvironment& env) {
          const std::string control = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
