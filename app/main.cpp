@@ -8,6 +8,7 @@
 #include "app/QtTranslations.h"
 #include "app/Translation.h"
 #include "app/settings/AppIni.h"
+#include "packaging/icons/SatroveIcon.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     Randomize();
 
     ApplyAppStyle(application);
+    QApplication::setWindowIcon(SatroveIcon());
 
     int result = 0;
     {

@@ -11,6 +11,9 @@ packages=(
   xvfb xauth
   locales python3
   openssl
+  fonts-dejavu-core poppler-utils
+  desktop-file-utils appstream shared-mime-info man-db groff-base
+  dpkg-dev file gzip
 )
 
 missing=()

@@ -1,0 +1,329 @@
+// satrove-doctool: builds the documentation files of an installation.
+//
+//   satrove-doctool manual MANUAL.md OUTPUT.pdf
+//       The user manual as a PDF: a title page, a table of contents with page
+//       numbers, chapters numbered and each on a new page, pictures scaled to
+//       the text width, DejaVu fonts embedded, the page number in the footer.
+//   satrove-doctool icon ICON.svg SIZE OUTPUT.png
+//       The icon rendered as a square PNG of SIZE pixels.
+//
+// The manual is Markdown: everything before the first "# " heading is the
+// title page; "# " headings are chapters, "## " headings their sections.
+// Pictures are looked up relative to the Markdown file.
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr int kResolution = 300;          // dots per inch of the PDF's layout
+constexpr double kMarginMm = 20.0;        // page margins
+constexpr double kFooterMm = 9.0;         // footer baseline below the text area
+constexpr double kMaxPictureWidth = 600.; // pixels at 96 dpi: the text width of A4
+
+const char* const kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* const kFontFiles[] = {"DejaVuSans.ttf",         "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                  "DejaVuSans-BoldOblique.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"};
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "satrove-doctool: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool ReadText(const QString& path, QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+struct Heading {
+    QTextBlock Block;
+    int Level;
+    QString Text; // with its number
+};
+
+// The fonts come from files, so the PDF never depends on what fontconfig
+// happens to choose; they are embedded (as subsets) by the PDF writer.
+bool LoadFonts() {
+    for (const char* file : kFontFiles)
+        if (QFontDatabase::addApplicationFont(QString(kFontFolder) + file) < 0)
+            return false;
+    return true;
+}
+
+// Headings: chapters numbered "1.", sections "1.1.", each chapter on a new page.
+std::vector<Heading> StyleHeadings(const QTextBlock& bodyStart) {
+    std::vector<Heading> headings;
+    int chapter = 0, section = 0;
+    for (QTextBlock block = bodyStart; block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 1 || level > 3)
+            continue;
+        QString number;
+        if (level == 1) {
+            ++chapter;
+            section = 0;
+            number = QString("%1. ").arg(chapter);
+        } else if (level == 2) {
+            ++section;
+            number = QString("%1.%2. ").arg(chapter).arg(section);
+        }
+        QTextCursor cursor(block);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        blockFormat.setTopMargin(level == 1 ? 0 : 14);
+        blockFormat.setBottomMargin(level == 1 ? 14 : 6);
+        if (level == 1)
+            blockFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(blockFormat);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat charFormat;
+        charFormat.setFontPointSize(level == 1 ? 18 : level == 2 ? 13 : 11);
+        charFormat.setFontWeight(QFont::Bold);
+        charFormat.setForeground(QColor(level == 1 ? "#17406f" : "#1f4e8c"));
+        cursor.mergeCharFormat(charFormat);
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.insertText(number, charFormat);
+        if (level <= 2)
+            headings.push_back({block, level, block.text()});
+    }
+    return headings;
+}
+
+// The title page: centred, the picture and the first three lines large.
+void StyleTitlePage(QTextDocument& document, int end) {
+    const double sizes[] = {30, 16, 14};
+    std::size_t line = 0;
+    for (QTextBlock block = document.begin(); block.isValid() && block.position() < end; block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setAlignment(Qt::AlignHCenter);
+        if (block == document.begin())
+            format.setTopMargin(180);
+        if (line < std::size(sizes) && !block.text().trimmed().isEmpty() &&
+            block.text() != QString(QChar::ObjectReplacementCharacter)) {
+            format.setTopMargin(line == 0 ? 24 : 6);
+            format.setBottomMargin(line == 2 ? 60 : 6);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            QTextCharFormat chars;
+            chars.setFontPointSize(sizes[line]);
+            chars.setFontWeight(line < 2 ? QFont::Bold : QFont::Normal);
+            chars.setForeground(QColor(line == 0 ? "#17406f" : "#1f4e8c"));
+            cursor.mergeCharFormat(chars);
+            ++line;
+        }
+        cursor.setBlockFormat(format);
+    }
+}
+
+// Tables with room in their cells, thin rules and a shaded title row.
+void StyleTables(QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        QTextTableFormat format = table->format();
+        format.setCellPadding(4);
+        format.setCellSpacing(0);
+        format.setBorder(1);
+        format.setBorderBrush(QColor("#9fb3c8"));
+        format.setBorderCollapse(true);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table->setFormat(format);
+        for (int column = 0; column < table->columns(); ++column) {
+            QTextTableCell cell = table->cellAt(0, column);
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setBackground(QColor("#e3ecf6"));
+            cell.setFormat(cellFormat);
+        }
+    }
+}
+
+// Pictures no wider than the text, keeping their proportions.
+void FitPictures(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(image.name()));
+            const QImage picture = resource.value<QImage>();
+            if (picture.isNull() || picture.width() <= kMaxPictureWidth)
+                continue;
+            image.setWidth(kMaxPictureWidth);
+            image.setHeight(kMaxPictureWidth * picture.height() / picture.width());
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+int Manual(const QString& input, const QString& output) {
+    if (!LoadFonts())
+        return Fail(QString("cannot load the DejaVu fonts from %1 (package fonts-dejavu-core)").arg(kFontFolder));
+    QString markdown;
+    if (!ReadText(input, markdown))
+        return Fail("cannot read " + input);
+    const qsizetype firstChapter = markdown.startsWith("# ") ? 0 : markdown.indexOf("\n# ");
+    if (firstChapter < 0)
+        return Fail(input + " has no chapter (a line starting with \"# \")");
+
+    QPdfWriter writer(output);
+    writer.setResolution(kResolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    writer.setTitle("Satrove — instrukcja użytkownika");
+    writer.setCreator("Satrove");
+    const QRect textArea = writer.pageLayout().paintRectPixels(kResolution);
+    const QRectF page(0, 0, textArea.width(), textArea.height());
+
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(input).absolutePath() + "/"));
+    QFont font("DejaVu Sans", 10);
+    document.setDefaultFont(font);
+    document.setDefaultStyleSheet("code { font-family: 'DejaVu Sans Mono'; }");
+    document.setPageSize(page.size());
+    QTextFrameFormat rootFormat = document.rootFrame()->frameFormat();
+    rootFormat.setMargin(0);
+    document.rootFrame()->setFrameFormat(rootFormat);
+
+    // Title page, the table of contents (filled once the pages are known), the chapters.
+    QTextCursor cursor(&document);
+    cursor.insertMarkdown(markdown.left(firstChapter), QTextDocument::MarkdownDialectGitHub);
+    QTextBlockFormat tocTitleFormat;
+    tocTitleFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    tocTitleFormat.setBottomMargin(14);
+    cursor.insertBlock(tocTitleFormat);
+    QTextCharFormat tocTitleChars;
+    tocTitleChars.setFontPointSize(18);
+    tocTitleChars.setFontWeight(QFont::Bold);
+    tocTitleChars.setForeground(QColor("#17406f"));
+    StyleTitlePage(document, cursor.position());
+    cursor.insertText("Spis treści", tocTitleChars);
+    const int tocPosition = cursor.position();
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    const int bodyPosition = cursor.position();
+    cursor.insertMarkdown(markdown.mid(firstChapter), QTextDocument::MarkdownDialectGitHub);
+
+    std::vector<Heading> headings = StyleHeadings(document.findBlock(bodyPosition));
+    StyleTables(document);
+    FitPictures(document);
+
+    // The table of contents: one row per chapter and section. Its rows do not
+    // change in number once laid out, so the chapters' pages found after the
+    // first layout hold.
+    QTextCursor tocCursor(&document);
+    tocCursor.setPosition(tocPosition);
+    QTextTableFormat tableFormat;
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    tableFormat.setCellPadding(2);
+    tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tableFormat.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 90), QTextLength(QTextLength::PercentageLength, 10)});
+    QTextTable* toc = tocCursor.insertTable(static_cast<int>(headings.size()), 2, tableFormat);
+    auto pageOf = [&](const QTextBlock& block) {
+        return 1 + static_cast<int>(document.documentLayout()->blockBoundingRect(block).top() / page.height());
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            const int row = static_cast<int>(i);
+            QTextCharFormat chars;
+            chars.setFontWeight(headings[i].Level == 1 ? QFont::Bold : QFont::Normal);
+            QTextCursor title = toc->cellAt(row, 0).firstCursorPosition();
+            title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            title.insertText((headings[i].Level == 2 ? QString(4, QChar(' ')) : QString()) + headings[i].Text, chars);
+            QTextCursor number = toc->cellAt(row, 1).firstCursorPosition();
+            QTextBlockFormat right;
+            right.setAlignment(Qt::AlignRight);
+            number.setBlockFormat(right);
+            number.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            number.insertText(QString::number(pageOf(headings[i].Block)), chars);
+        }
+    }
+
+    // Pages: the laid-out document shown through a window one page high,
+    // the page number below it.
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return Fail("cannot write " + output);
+    // Screenshots stay sharp: pictures go into the PDF without JPEG compression.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    const int pages = document.pageCount();
+    QFont footerFont("DejaVu Sans", 8);
+    const qreal footer = kFooterMm / 25.4 * kResolution;
+    for (int index = 0; index < pages; ++index) {
+        if (index > 0)
+            writer.newPage();
+        painter.save();
+        painter.translate(0, -index * page.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, index * page.height(), page.width(), page.height());
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        if (index > 0) {
+            painter.setFont(footerFont);
+            painter.setPen(QColor("#555555"));
+            const QRectF line(0, page.height() + footer * 0.4, page.width(), footer);
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, "Satrove — instrukcja użytkownika");
+            painter.drawText(line, Qt::AlignRight | Qt::AlignTop, QString("str. %1 z %2").arg(index + 1).arg(pages));
+        }
+    }
+    if (!painter.end())
+        return Fail("cannot write " + output);
+    return 0;
+}
+
+int Icon(const QString& input, const QString& sizeText, const QString& output) {
+    bool ok = false;
+    const int size = sizeText.toInt(&ok);
+    if (!ok || size < 8 || size > 2048)
+        return Fail("the size must be a whole number from 8 to 2048: " + sizeText);
+    QSvgRenderer renderer(input);
+    if (!renderer.isValid())
+        return Fail("cannot read the SVG file " + input);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    if (!image.save(output, "PNG"))
+        return Fail("cannot write " + output);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == "manual")
+        return Manual(arguments[2], arguments[3]);
+    if (arguments.size() == 5 && arguments[1] == "icon")
+        return Icon(arguments[2], arguments[3], arguments[4]);
+    std::fprintf(stderr, "usage: satrove-doctool manual MANUAL.md OUTPUT.pdf\n"
+                         "       satrove-doctool icon ICON.svg SIZE OUTPUT.png\n");
+    return 2;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The bash completion of satrove-cli: options, point files and grid names.
+#   completion-test.sh COMPLETION_SCRIPT
+set -uo pipefail
+source "$1"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data
+mkdir -p "$XDG_DATA_HOME/Halvane/Grids" "$work/lists"
+touch "$XDG_DATA_HOME/Halvane/Grids/PL-geoid-2021.gsf" "$XDG_DATA_HOME/Halvane/Grids/Moja siatka.gsf" \
+  "$work/lists/pikiety.txt" "$work/lists/osnowa.txt"
+cd "$work/lists"
+
+status=0
+# complete WORDS... : the completions of the last word, sorted, one a line
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _satrove_cli satrove-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+expect() {
+  local expected=$1
+  shift
+  local actual
+  actual=$(complete_words "$@")
+  if [[ $actual != "$expected" ]]; then
+    printf 'satrove-cli %s\n  expected: %s\n  got:      %s\n' "$*" "${expected//$'\n'/ | }" "${actual//$'\n'/ | }"
+    status=1
+  fi
+}
+
+expect "--grid" satrove-cli --gr
+expect $'--second-antenna-height\n--second-suffix\n--seed' satrove-cli --detail x.txt --se
+expect $'osnowa.txt\npikiety.txt' satrove-cli --detail ""
+expect "pikiety.txt" satrove-cli --control pik
+expect $'Moja siatka\nPL-geoid-2021' satrove-cli --grid ""
+expect "PL-geoid-2021" satrove-cli --detail pikiety.txt --grid PL
+expect "" satrove-cli --epochs ""
+exit $status
