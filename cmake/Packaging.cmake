@@ -1,0 +1,45 @@
+# The Debian package: `cpack -G DEB` in the build folder (or
+# `cmake --build build --target package`) makes build/satrove_<version>-1_<arch>.deb
+# from the installation rules, with every file under /usr. Its dependencies
+# on shared libraries come from dpkg-shlibdeps; what the programs load at run
+# time without linking it is named here.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME satrove)
+set(CPACK_PACKAGE_VENDOR Halvane)
+set(CPACK_PACKAGE_CONTACT "Halvane <satrove@halvane.pl>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of GNSS RTK field books for Polish land surveyors")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://www.halvane.pl/)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time: Qt's platform plugins (the window on X11 or Wayland).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own dialogs in Polish; xdg-open for the manual and for RAW files
+# without a viewer; a PDF reader.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pdf-viewer")
+# The extended description (the summary above is its first line).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Satrove writes the RAW field book that a GNSS RTK rover would have recorded
+had the points of a list (Polish plane coordinates) been measured: a
+simulated schedule over working days, base stations, antenna heights,
+satellite counts, PDOP and precisions, and latitude, longitude and
+ellipsoidal height through the Polish national coordinate systems and a
+quasi-geoid model.
+
+The data are synthetic: for testing processing software, for training and
+for demonstrations. The package holds the window program satrove (Polish),
+the command-line generator satrove-cli, the grid converter satrove-grid,
+the user manual, and the quasi-geoid models PL-geoid-2021 and PL-geoid-2011
+(© Główny Urząd Geodezji i Kartografii, CC BY 4.0) and EGM96.")
+
+include(CPack)

@@ -1,0 +1,102 @@
+// The window over an installation made by the Debian package: the grids, the
+// RAW viewer and the help document it finds there. Run by
+// scripts/test-package.sh with SATROVE_INSTALLED_PREFIX naming the prefix of
+// the installation (/usr); skipped in the ordinary test run.
+
+#include "app/ExecuteFile.h"
+#include "app/MainWindow.h"
+#include "app/TFilenameEdit.h"
+#include "app/settings/AppIni.h"
+#include "platform/ShellFolders.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace satrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
+    const char* prefixValue = std::getenv("SATROVE_INSTALLED_PREFIX");
+    if (!prefixValue || !*prefixValue)
+        GTEST_SKIP() << "SATROVE_INSTALLED_PREFIX names no installation";
+    const std::string prefix = prefixValue;
+
+    // A user of the installation with empty folders of their own.
+    test::TempDir home;
+    setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+    unsetenv("SATROVE_PROGRAMS_DIR");
+    SetInstallPrefixForTesting(prefix);
+    SetProgramPath(prefix + "/bin/satrove");
+    std::vector<ExecuteRequest> requests;
+    const ShellAction previous = SetShellActionForTesting([&](const ExecuteRequest& r) {
+        requests.push_back(r);
+        return true;
+    });
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::vector<std::string> grids;
+    for (const auto& entry : fs::directory_iterator(prefix + "/share/Halvane/Grids"))
+        if (entry.path().extension() == ".gsf")
+            grids.push_back(entry.path().stem().string());
+    std::string viewer;
+    const fs::path programs = prefix + "/lib/satrove/programs/Halvane";
+    if (fs::is_directory(programs))
+        for (const auto& entry : fs::directory_iterator(programs))
+            if (fs::is_regular_file(entry.path() / "Epokar"))
+                viewer = (entry.path() / "Epokar").string();
+    const std::string manual = prefix + "/bin/Satrove_instrukcja.pdf";
+
+    {
+        TPomirakmainFrm window;
+        window.show();
+
+        std::vector<std::string> listed;
+        for (int i = 0; i < window.ComboBoxGrid->count(); ++i)
+            listed.push_back(window.ComboBoxGrid->itemText(i).toStdString());
+        std::sort(grids.begin(), grids.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_FALSE(listed.empty());
+        EXPECT_EQ(listed, grids);
+        // The official model is the default when it is installed.
+        const auto official = std::find_if(grids.begin(), grids.end(),
+                                           [](const std::string& name) { return name.rfind("PL-geoid-2021", 0) == 0; });
+        if (official != grids.end()) {
+            EXPECT_EQ(window.ComboBoxGrid->currentText().toStdString(), *official);
+        }
+
+        if (!viewer.empty()) {
+            EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
+            EXPECT_EQ(window.EditRawSoftwarePath->FileName().toStdString(), viewer);
+        }
+
+        EXPECT_TRUE(fs::is_regular_file(manual));
+        window.Pomoc2->trigger();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].file, manual);
+        window.close();
+    }
+
+    SetShellActionForTesting(previous);
+    SetProgramPath({});
+    SetInstallPrefixForTesting("");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
+} // namespace satrove
