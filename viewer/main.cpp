@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/QtTranslations.h"
 #include "app/settings/AppIni.h"
+#include "packaging/icons/SatroveIcon.h"
 #include "platform/ShellFolders.h"
 #include "viewer/ViewerCli.h"
 #include "viewer/ViewerWindow.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // Qt's own dialogs in Polish, like the main window's.
     InstallQtTranslations(application);
     ApplyAppStyle(application);
+    QApplication::setWindowIcon(SatroveIcon());
 
     int result = 0;
     {
