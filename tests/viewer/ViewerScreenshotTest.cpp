@@ -12,7 +12,7 @@
 #include "platform/Random.h"
 
 #include "TestSupport.h"
-#include "unit/generator/SurveyEnvironment.h"
+#include "SurveyEnvironment.h"
 
 #include <QApplication>
 #include <QDockWidget>
