@@ -378,8 +378,10 @@ bool CheckNotNegative(double value, const std::string& what) {
 std::unique_ptr<TGeoTable> BuildCopyList(TGeoTable& detail, const std::string& suffix) {
     auto copy = NewMemoryTable();
     copy->PointList.reserve(detail.PointList.size());
-    AdviseLargePages(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS));
-    copy->PointList.assign(detail.PointList.begin(), detail.PointList.end());
+    {
+        const TLargeBlock room(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS));
+        copy->PointList.assign(detail.PointList.begin(), detail.PointList.end());
+    }
     for (std::size_t i = 0; i < detail.PointList.size(); ++i) {
         TGeoPointGNSS& point = detail.PointList[i];
         TGeoPointGNSS& second = copy->PointList[i];

@@ -1,5 +1,6 @@
 #include "points/TNearestPointIndex.h"
 
+#include "platform/Memory.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -14,17 +15,24 @@ namespace {
 // cheaper than deeper trees.
 constexpr std::int32_t kLeafSize = 8;
 
+// Nodes of the tree Build makes over `count` points (halved until a leaf).
+std::size_t NodeCount(std::size_t count) {
+    return count <= static_cast<std::size_t>(kLeafSize) ? 1 : 1 + NodeCount(count / 2) + NodeCount(count - count / 2);
+}
+
 } // namespace
 
 TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points) : FSlotOf(points.size(), -1) {
     FEntries.reserve(points.size());
+    FNodes.reserve(NodeCount(points.size()));
+    const TLargeBlock entries(FEntries.data(), FEntries.capacity() * sizeof(Entry));
+    const TLargeBlock nodes(FNodes.data(), FNodes.capacity() * sizeof(Node));
     for (std::size_t p = 0; p < points.size(); ++p)
         if (std::isfinite(points[p].x) && std::isfinite(points[p].y))
             FEntries.push_back({points[p].x, points[p].y, static_cast<std::int32_t>(p), true});
     const std::size_t n = FEntries.size();
     FLeafOf.assign(n, -1);
     FRemaining = static_cast<std::int32_t>(n);
-    FNodes.reserve(n / kLeafSize * 2 + 2);
     if (n > 0)
         Build(0, static_cast<std::int32_t>(n), -1);
     for (std::size_t s = 0; s < n; ++s)
