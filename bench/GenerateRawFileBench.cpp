@@ -110,19 +110,28 @@ Workspace& TheWorkspace() {
 // Measurement kinds of the "measure" argument.
 enum Measure { kSingle = 0, kPairs = 1, kSecondSeries = 2 };
 
-void RunGeneration(benchmark::State& state, bool linearSearch, int threads = 1) {
+// A run of `points` detail points, repeated for each iteration.
+struct Run {
+    int Points = 0;
+    bool AutoOrder = true;
+    Measure Kind = kSingle;
+    bool LinearSearch = false;
+    int Threads = 1;
+};
+
+void RunGeneration(benchmark::State& state, const Run& run) {
     Workspace& workspace = TheWorkspace();
     GenerationOptions options;
-    options.Threads = threads;
-    options.DetailPointsFile = workspace.DetailList(static_cast<int>(state.range(0)));
+    options.Threads = run.Threads;
+    options.DetailPointsFile = workspace.DetailList(run.Points);
     options.RawFile = workspace.Folder() + "pomiar.raw";
     options.StartDate = EncodeDate(2021, 7, 15);
-    options.AutoOrder = state.range(1) != 0;
-    options.DoubleMeasurement = state.range(2) != kSingle;
-    options.DoubleMeasurementPairs = state.range(2) == kPairs;
+    options.AutoOrder = run.AutoOrder;
+    options.DoubleMeasurement = run.Kind != kSingle;
+    options.DoubleMeasurementPairs = run.Kind == kPairs;
     options.GridFolder = workspace.Folder();
     options.GridName = "polska";
-    options.LinearSearch = linearSearch;
+    options.LinearSearch = run.LinearSearch;
     RecordingMessages messages;
     ScopedMessages scoped(messages);
     for (auto _ : state) {
@@ -132,13 +141,18 @@ void RunGeneration(benchmark::State& state, bool linearSearch, int threads = 1) 
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * run.Points);
     std::error_code ec;
     state.counters["bytes"] = static_cast<double>(fs::file_size(options.RawFile, ec));
 }
 
-void BM_GenerateRawFile(benchmark::State& state) { RunGeneration(state, false, 1); }
-void BM_GenerateRawFileLinear(benchmark::State& state) { RunGeneration(state, true); }
+Run RunOf(const benchmark::State& state, bool linearSearch) {
+    return Run{static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<Measure>(state.range(2)),
+               linearSearch, 1};
+}
+
+void BM_GenerateRawFile(benchmark::State& state) { RunGeneration(state, RunOf(state, false)); }
+void BM_GenerateRawFileLinear(benchmark::State& state) { RunGeneration(state, RunOf(state, true)); }
 
 BENCHMARK(BM_GenerateRawFile)
     ->ArgNames({"points", "auto", "measure"})
@@ -158,7 +172,9 @@ BENCHMARK(BM_GenerateRawFileLinear)
 // End to end as satrove-cli runs it (import, survey, conversions, file
 // written), nearest-point order, single measurement, on one thread and on
 // every core. Wall-clock time; the CPU column is that of the whole process.
-void BM_EndToEnd(benchmark::State& state) { RunGeneration(state, false, static_cast<int>(state.range(1))); }
+void BM_EndToEnd(benchmark::State& state) {
+    RunGeneration(state, Run{static_cast<int>(state.range(0)), true, kSingle, false, static_cast<int>(state.range(1))});
+}
 BENCHMARK(BM_EndToEnd)
     ->ArgNames({"points", "threads"})
     ->ArgsProduct({{100000, 1000000}, {1, DefaultThreadCount()}})
