@@ -78,8 +78,6 @@ public:
     // as the one-thread stream throws it at that record.
     void Finish();
 
-    int Threads() const { return FThreads; }
-
 private:
     enum class EntryKind : unsigned char { Text, Base, Occupation };
     struct Entry;
