@@ -8,12 +8,17 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace satrove {
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -135,8 +140,6 @@ Window CutOut(const std::string &file, const SourceGrid &grid, const std::option
         return w;
     }
     const GridArea &a = *area;
-    if (!(a.Bmax > a.Bmin) || !(a.Lmax > a.Lmin))
-        Fail(file, "the area's northern and eastern limits must lie beyond its southern and western ones");
     w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
     w.J1 = static_cast<long long>(std::ceil((a.Bmax - grid.Lat0) / grid.DLat - kIndexTolerance));
     if (w.J0 < 0 || w.J1 > grid.Rows - 1)
@@ -184,10 +187,69 @@ private:
     std::string FBuffer;
 };
 
+// The input must be a file that can be looked at, so that a missing one is
+// reported with the system's reason rather than as an unknown format.
+void CheckInput(const std::string &input) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(input, ec);
+    if (ec)
+        Fail(input, "nie można otworzyć pliku: " + ec.message());
+    if (fs::is_directory(status))
+        Fail(input, "to katalog, a nie plik siatki");
+}
+
+// The output is replaced by a new file as a whole: only a regular file (or
+// a name not yet taken) can be, and never the input itself, whatever links
+// lead to it.
+void CheckOutput(const std::string &output, const std::string &input) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(output, ec);
+    if (ec || !fs::exists(status))
+        return;
+    if (fs::is_directory(status))
+        Fail(output, "to katalog; podaj nazwę pliku .gsf");
+    if (!fs::is_regular_file(status))
+        Fail(output, "to nie zwykły plik (urządzenie, kolejka FIFO albo gniazdo); siatkę zapisuje się "
+                     "tylko do zwykłego pliku");
+    if (fs::equivalent(output, input, ec))
+        Fail(output, "to ten sam plik co siatka wejściowa " + input + "; podaj inną nazwę pliku wyjściowego");
+}
+
+// Reads the nodes of one source row from column `first` on, `count` of
+// them; columns beyond the last continue at the first (a grid all round
+// the earth), so the window may be read in two pieces.
+bool ReadRowWindow(GDALRasterBandH band, const SourceGrid &grid, int sourceRow, long long first, long long count,
+                   std::vector<double> &values) {
+    values.resize(static_cast<std::size_t>(count));
+    long long done = 0;
+    while (done < count) {
+        const long long column = (((first + done) % grid.Cols) + grid.Cols) % grid.Cols;
+        const long long piece = std::min(count - done, static_cast<long long>(grid.Cols) - column);
+        if (GDALRasterIO(band, GF_Read, static_cast<int>(column), sourceRow, static_cast<int>(piece), 1,
+                         values.data() + done, static_cast<int>(piece), 1, GDT_Float64, 0, 0) != CE_None)
+            return false;
+        done += piece;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string AreaProblem(const GridArea &a) {
+    const bool latitudes = std::fabs(a.Bmin) <= 90 && std::fabs(a.Bmax) <= 90;
+    const bool longitudes = std::fabs(a.Lmin) <= 360 && std::fabs(a.Lmax) <= 360;
+    if (latitudes && longitudes && a.Bmin < a.Bmax && a.Lmin < a.Lmax)
+        return {};
+    return "--area: obszar musi leżeć w granicach ±90° szerokości i ±360° długości, a jego minimum musi być "
+           "mniejsze od maksimum";
+}
 
 GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
     const std::string &file = options.Input;
+    if (options.Area && !AreaProblem(*options.Area).empty())
+        throw GridConversionError(AreaProblem(*options.Area));
+    CheckInput(file);
+    CheckOutput(options.Output, file);
     GDALAllRegister();
     QuietGdalErrors quiet;
     Dataset dataset(GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
@@ -235,15 +297,15 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
         out.Line(std::to_string(cols));
         out.Line(std::to_string(rows));
 
-        std::vector<double> row(static_cast<std::size_t>(grid.Cols));
+        // Only the area's columns are read, so memory follows the output,
+        // not the width of the source raster.
+        std::vector<double> row;
         for (long long j = w.J0; j <= w.J1; ++j) {
             const int sourceRow = static_cast<int>(grid.NorthUp ? grid.Rows - 1 - j : j);
-            if (GDALRasterIO(band, GF_Read, 0, sourceRow, grid.Cols, 1, row.data(), grid.Cols, 1, GDT_Float64, 0, 0) !=
-                CE_None)
+            if (!ReadRowWindow(band, grid, sourceRow, w.I0, cols + 1, row))
                 Fail(file, "cannot read row " + std::to_string(sourceRow) + ": " + LastGdalError());
             for (long long i = w.I0; i <= w.I1; ++i) {
-                const long long column = ((i % grid.Cols) + grid.Cols) % grid.Cols;
-                const double raw = row[static_cast<std::size_t>(column)];
+                const double raw = row[static_cast<std::size_t>(i - w.I0)];
                 if (!std::isfinite(raw) || (hasNoData && (raw == noData || (std::isnan(noData) && std::isnan(raw))))) {
                     out.Line("N");
                     ++summary.NoValueNodes;
@@ -258,7 +320,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
         }
         out.Commit();
     } catch (const IoError &e) {
-        throw GridConversionError(e.what());
+        // The message names the output the user gave, with the system's reason.
+        Fail(options.Output, e.Reason());
     }
     return summary;
 }

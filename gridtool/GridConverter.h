@@ -23,6 +23,10 @@ struct GridArea {
     double Lmax = 0;
 };
 
+// Why the area is not one to cut out (limits beyond +-90 degrees of
+// latitude or +-360 of longitude, a minimum not below its maximum), or empty.
+std::string AreaProblem(const GridArea &area);
+
 struct GridConversionOptions {
     std::string Input;
     std::string Output;
@@ -41,7 +45,10 @@ struct GridConversionSummary {
 };
 
 // Writes the ".gsf" file (replacing an existing one only once the new one
-// is complete); throws GridConversionError.
+// is complete; through a symbolic link, the file it names); throws
+// GridConversionError. An output that is the input (after links), a
+// folder, a device or a FIFO is refused before anything is read; only the
+// rows and columns of the area are read.
 GridConversionSummary ConvertGrid(const GridConversionOptions &options);
 
 } // namespace satrove

@@ -80,6 +80,8 @@ int main(int argc, char **argv) {
                 if (!ParseNumber(text, *limit))
                     return Usage("--area: „" + std::string(text) + "” nie jest liczbą");
             }
+            if (const std::string problem = AreaProblem(area); !problem.empty())
+                return Usage(problem);
             options.Area = area;
             continue;
         }

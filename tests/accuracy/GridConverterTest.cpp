@@ -13,9 +13,12 @@
 #include <proj.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace satrove;
 
@@ -46,6 +49,24 @@ std::string MakeGeoTiff(const test::TempDir &dir, const char *srsDefinition = "E
     }
     values[4] = static_cast<float>(kNoData);
     EXPECT_EQ(GDALRasterIO(band, GF_Write, 0, 0, 5, 4, values.data(), 5, 4, GDT_Float32, 0, 0), CE_None);
+    GDALClose(ds);
+    return path;
+}
+
+// A 36 x 3 node GeoTIFF all round the earth: 10 degree cells, nodes at
+// longitudes -175 .. 175 and latitudes 40, 50, 60; a node's value is its
+// column plus 100 for each row from the north.
+std::string MakeGlobalGeoTiff(const test::TempDir &dir) {
+    GDALAllRegister();
+    const std::string path = dir.File("global.tif");
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 36, 3, 1, GDT_Float32, nullptr);
+    double gt[6] = {-180, 10, 0, 65, 0, -10};
+    GDALSetGeoTransform(ds, gt);
+    std::vector<float> values(36 * 3);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = static_cast<float>(k % 36 + 100 * (k / 36));
+    EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 36, 3, values.data(), 36, 3, GDT_Float32, 0, 0),
+              CE_None);
     GDALClose(ds);
     return path;
 }
@@ -141,4 +162,119 @@ TEST(GridConverter, Egm96OverPolandAgreesWithProj) {
     proj_destroy(shift);
     proj_context_destroy(context);
     EXPECT_LT(worst, 1.5e-4);
+}
+
+// Only the area's columns are read, in two pieces where the area crosses
+// the last column of a grid all round the earth.
+TEST(GridConverter, AreaAcrossTheEndOfAGlobalGridReadsItsColumnsOnly) {
+    test::TempDir dir;
+    const std::string tiff = MakeGlobalGeoTiff(dir);
+    const std::string gsf = dir.File("cut.gsf");
+    const GridConversionSummary s = ConvertGrid({tiff, gsf, GridArea{40, 170, 60, 190}, 1});
+    EXPECT_EQ(s.Cols, 3);
+    EXPECT_EQ(s.Rows, 2);
+    EXPECT_DOUBLE_EQ(s.Lmin, 165);
+    EXPECT_DOUBLE_EQ(s.Lmax, 195);
+    const TGeoid grid(gsf);
+    const double columns[] = {34, 35, 0, 1};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(grid.GetUndulation(40, 165 + 10 * k), 200 + columns[k]) << k;
+        EXPECT_DOUBLE_EQ(grid.GetUndulation(60, 165 + 10 * k), columns[k]) << k;
+    }
+}
+
+TEST(GridConverter, AreaMustLieOnTheEarthWithItsLimitsInOrder) {
+    const struct {
+        GridArea area;
+        bool accepted;
+    } cases[] = {
+        {{49, 14, 55, 24}, true},
+        {{-90, -360, 90, 360}, true},
+        {{50, 1e15, 51, 1.0000000000001e15}, false},
+        {{-91, 14, 55, 24}, false},
+        {{49, 14, 90.5, 24}, false},
+        {{49, -361, 55, 24}, false},
+        {{50, 14, 50, 24}, false},
+        {{49, 24, 55, 14}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.Bmin) + " " + std::to_string(c.area.Lmin));
+        EXPECT_EQ(AreaProblem(c.area).empty(), c.accepted) << AreaProblem(c.area);
+    }
+    test::TempDir dir;
+    const std::string tiff = MakeGeoTiff(dir);
+    EXPECT_THROW(ConvertGrid({tiff, dir.File("x.gsf"), GridArea{50, 1e15, 51, 1.0000000000001e15}, 1}),
+                 GridConversionError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.gsf")));
+}
+
+// What satrove-grid writes over: never its own input (however reached), a
+// folder, a FIFO or a device. Each is refused before anything is read, with
+// a message that names the output, and stays as it was.
+TEST(GridConverter, OutputsThatCannotBeReplacedAreRefusedAndKeptAsTheyWere) {
+    test::TempDir dir;
+    const std::string tiff = MakeGeoTiff(dir);
+    const std::string original = test::ReadFile(tiff);
+    std::filesystem::create_symlink(tiff, dir.File("link-to-input.gsf"));
+    std::filesystem::create_hard_link(tiff, dir.File("hard-link.gsf"));
+    std::filesystem::create_directory(dir.File("folder.gsf"));
+    ASSERT_EQ(mkfifo(dir.File("fifo.gsf").c_str(), 0600), 0);
+    const struct {
+        std::string output;
+        const char *reason;
+    } cases[] = {
+        {tiff, "ten sam plik co siatka wejściowa"},
+        {dir.File("link-to-input.gsf"), "ten sam plik co siatka wejściowa"},
+        {dir.File("hard-link.gsf"), "ten sam plik co siatka wejściowa"},
+        {dir.File("folder.gsf"), "to katalog"},
+        {dir.File("fifo.gsf"), "to nie zwykły plik"},
+        {"/dev/null", "to nie zwykły plik"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        try {
+            ConvertGrid({tiff, c.output, std::nullopt, 1});
+            ADD_FAILURE() << "no error";
+        } catch (const GridConversionError &e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(c.output + ": ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(test::ReadFile(tiff), original);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.gsf")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo.gsf")));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(GridConverter, SymlinkedOutputReplacesTheFileItNames) {
+    test::TempDir dir;
+    const std::string tiff = MakeGeoTiff(dir);
+    test::WriteFile(dir.File("real.gsf"), "old");
+    std::filesystem::create_symlink("real.gsf", dir.File("link.gsf"));
+    ConvertGrid({tiff, dir.File("link.gsf"), std::nullopt, 1});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.gsf")));
+    EXPECT_EQ(TGeoid(dir.File("real.gsf")).Cols, 4);
+}
+
+// A missing input is reported with the system's reason, not as an unknown
+// format; an output that cannot be written names the output, not a
+// temporary file.
+TEST(GridConverter, FailuresNameTheFileTheUserGave) {
+    test::TempDir dir;
+    try {
+        ConvertGrid({dir.File("absent.tif"), dir.File("x.gsf"), std::nullopt, 1});
+        ADD_FAILURE() << "no error";
+    } catch (const GridConversionError &e) {
+        EXPECT_EQ(std::string(e.what()).rfind(dir.File("absent.tif") + ": nie można otworzyć pliku: ", 0), 0u)
+            << e.what();
+    }
+    const std::string tiff = MakeGeoTiff(dir);
+    const std::string output = dir.File("no/such/folder/x.gsf");
+    try {
+        ConvertGrid({tiff, output, std::nullopt, 1});
+        ADD_FAILURE() << "no error";
+    } catch (const GridConversionError &e) {
+        EXPECT_EQ(std::string(e.what()).rfind(output + ": ", 0), 0u) << e.what();
+    }
 }
