@@ -67,16 +67,21 @@ struct AsFileLine {
     static void End(std::string& out) { out += "\r\n"; }
 };
 
-template <class As> void Base(std::string& out, int baseName, double latitude, double longitude, double height) {
-    out += "BP,PN";
-    char number[16];
-    out.append(number, std::to_chars(number, number + sizeof number, baseName).ptr);
+// ",LA<lat>,LN<lon>,HT<h>": the position fields of the base and epoch records.
+void AppendPosition(std::string& out, double latitude, double longitude, double height) {
     out += ",LA";
     AppendDMS(out, latitude);
     out += ",LN";
     AppendDMS(out, longitude);
     out += ",HT";
     AppendFixed(out, 3, height);
+}
+
+template <class As> void Base(std::string& out, int baseName, double latitude, double longitude, double height) {
+    out += "BP,PN";
+    char number[16];
+    out.append(number, std::to_chars(number, number + sizeof number, baseName).ptr);
+    AppendPosition(out, latitude, longitude, height);
     out += ",SG0";
     As::End(out);
 }
@@ -86,12 +91,7 @@ void Epoch(std::string& out, double time, double latitude, double longitude, dou
            double verticalPrecision) {
     out += "EP,TM";
     AppendRawTime(out, time);
-    out += ",LA";
-    AppendDMS(out, latitude);
-    out += ",LN";
-    AppendDMS(out, longitude);
-    out += ",HT";
-    AppendFixed(out, 3, height);
+    AppendPosition(out, latitude, longitude, height);
     out += ",RH";
     AppendFixed(out, 6, horizontalPrecision);
     out += ",RV";
