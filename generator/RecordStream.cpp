@@ -86,7 +86,7 @@ void TRecordStream::Emit(EntryKind what, const BaseSetUp& base, const Occupation
         ToGeodetic(base.X, base.Y, lat, lon);
         double height = kHeightOfBaseWithoutHeight;
         if (base.PointHasHeight)
-            height = base.H - Undulation(FGeoid, lat, lon, "Baza ustawiona przy punkcie", first);
+            height = base.H + Undulation(FGeoid, lat, lon, "Baza ustawiona przy punkcie", first);
         AppendBaseLine(lines, base.Name, lat, lon, height);
         return;
     }

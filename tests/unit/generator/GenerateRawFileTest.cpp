@@ -121,7 +121,7 @@ TEST(GenerateRawFile, WorkedExampleStructureAndValues) {
         // Up to 40 m from point 101 and up to 0.25 m of height change.
         EXPECT_NEAR(DegreesOf(base[2]), 52.25, 40.0 / 111000);
         EXPECT_NEAR(DegreesOf(base[3]), 21.0, 40.0 / 68000);
-        EXPECT_NEAR(NumberOf(base[4]), 112.353 - 33.412, 0.26);
+        EXPECT_NEAR(NumberOf(base[4]), 112.353 + 33.412, 0.26);
         EXPECT_EQ(base[5], "SG0");
 
         EXPECT_EQ(lines[5], "AH,DCROVER,MA1.8000");
@@ -150,6 +150,28 @@ TEST(GenerateRawFile, WorkedExampleStructureAndValues) {
         EXPECT_EQ(ep2[4], "HT148.122");
         EXPECT_TRUE(lines[10].ends_with(",NE5"));
         EXPECT_EQ(lines[11], "GS,PN102,N 5790835.067,E 7500060.011,EL112.907,--sl");
+    }
+}
+
+// A base stands at its point's height above the ellipsoid (plane height
+// plus the undulation, as every epoch); a base at a point without a height
+// is written at 100 m and the grid is not asked for it.
+TEST(GenerateRawFile, BaseHeightIsAboveTheEllipsoidOrHundredWithoutAHeight) {
+    SurveyEnvironment env;
+    struct Case {
+        std::string point;
+        double height;
+        double within; // the base's height change: up to 0.25 m
+    };
+    for (const Case& c : {Case{"101 5790715.062 7500000.004 112.353 sl", 112.353 + 33.412, 0.26},
+                          Case{"101 5790715.062 7500000.004", 100.0, 0.0}}) {
+        SCOPED_TRACE(c.point);
+        GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {c.point}));
+        o.GridName = "kwazigeoida";
+        ASSERT_TRUE(RunSeeded(o, 7));
+        const auto bases = RecordsOf(RawLines(o.RawFile), "BP");
+        ASSERT_EQ(bases.size(), 1u);
+        EXPECT_NEAR(NumberOf(Fields(bases[0])[4]), c.height, c.within) << bases[0];
     }
 }
 

@@ -35,7 +35,7 @@ TEST(RawRecords, WorkedExampleFileByteForByte) {
         CoordinateSystemRecord("2000/7"),
         GeoidRecord("kwazigeoida.gsf"),
         DayRecord(day),
-        BaseRecord(1187, Dms(52, 15, 0.647084933), Dms(20, 59, 59.209456794), 112.437 - 33.412),
+        BaseRecord(1187, Dms(52, 15, 0.647084933), Dms(20, 59, 59.209456794), 112.437 + 33.412),
         AntennaRecord(1.8),
         EpochRecord(start, Dms(52, 14, 59.999973370), Dms(21, 0, 0.000210867), 112.353 + 33.412 + 1.8, rh, 0.02),
         QualityRecord(12, 1.6, 5),

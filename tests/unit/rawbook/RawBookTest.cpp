@@ -23,7 +23,7 @@ const std::vector<std::string> kWorkedExample = {
     "CS,CO3,ZGPolska,ZN2000/7,DNWGS84",
     "VA,PV2,N ,E ,LZ,SO,SA,GNkwazigeoida.gsf",
     "JB,DT07-15-21",
-    "BP,PN1187,LA52.1500647084933,LN20.5959209456794,HT79.025,SG0",
+    "BP,PN1187,LA52.1500647084933,LN20.5959209456794,HT145.849,SG0",
     "AH,DCROVER,MA1.8000",
     "EP,TM08:14:00,LA52.1459999973370,LN21.0000000210867,HT147.565,RH0.014142,RV0.020000,DH,DV,GM4,CL1",
     "GQ,DCROVER,SV12,PD1.600,NE5",
@@ -61,7 +61,7 @@ TEST(RawBook, WorkedExample) {
     ASSERT_EQ(book.Bases.size(), 1u);
     EXPECT_EQ(book.Bases[0].Name, "1187");
     EXPECT_NEAR(book.Bases[0].Latitude, 52 + 15 / 60.0 + 0.647084933 / 3600, 1e-12);
-    EXPECT_DOUBLE_EQ(book.Bases[0].Height, 79.025);
+    EXPECT_DOUBLE_EQ(book.Bases[0].Height, 145.849);
     ASSERT_EQ(book.Occupations.size(), 2u);
     const RawOccupation& o = book.Occupations[1];
     EXPECT_EQ(o.Number, "102");
@@ -110,7 +110,7 @@ const MalformedCase kMalformed[] = {
     {"BadNorthing", 9, "GS,PN101,N 5790715.06x,E 7500000.004,EL112.353,--sl", 9, "pole N", 2},
     {"EmptyNumber", 9, "GS,PN,N 5790715.062,E 7500000.004,EL112.353,--sl", 9, "puste pole PN", 2},
     {"BadDate", 4, "JB,DT2021-07-15", 4, "pole DT „2021-07-15” nie jest datą", 2},
-    {"BadBaseLatitude", 5, "BP,PN1187,LAx,LN20.5959209456794,HT79.025,SG0", 5, "pole LA „x”", 2},
+    {"BadBaseLatitude", 5, "BP,PN1187,LAx,LN20.5959209456794,HT145.849,SG0", 5, "pole LA „x”", 2},
     {"BadAntennaHeight", 6, "AH,DCROVER,MA1;8", 6, "pole MA", 2},
     {"NoZone", 2, "CS,CO3,ZGPolska,DNWGS84", 2, "brak pola ZN", 2},
     {"QualityWithoutEpoch", 7, "XX,other", 8, "rekord GQ bez poprzedzającego rekordu EP", 2},
