@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <system_error>
 
@@ -177,6 +178,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return CliExitSuccess;
     } catch (const IoError& e) {
         err << kProgram << ": " << e.what() << '\n';
+        return CliExitBadInput;
+    } catch (const std::bad_alloc&) {
+        err << kProgram << ": Brak pamięci.\n";
         return CliExitBadInput;
     } catch (const std::exception& e) {
         err << kProgram << ": " << e.what() << '\n';

@@ -608,7 +608,6 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 
 namespace {
 
-std::string Count(int n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
 
@@ -619,11 +618,19 @@ std::string FileNameOf(const std::string& path) {
 
 } // namespace
 
+std::string PolishCount(long long n, const char* one, const char* few, const char* many) {
+    const long long units = n % 10;
+    const long long tens = n % 100;
+    const char* noun = n == 1 ? one : (units >= 2 && units <= 4 && !(tens >= 12 && tens <= 14)) ? few : many;
+    return std::to_string(n) + " " + noun;
+}
+
 std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed) {
-    return options.RawFile + ": " + Count(tally.OccupiedPoints, "point") + " occupied, " +
-           Count(tally.WorkingDays, "working day") + ", " + Count(tally.Bases, "base") + ", first " +
-           Stamp(tally.FirstTime) + ", last " + Stamp(tally.LastTime) + ", grid " +
-           FileNameOf(GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension)) + ", seed " +
+    return options.RawFile + ": pomierzono " + PolishCount(tally.OccupiedPoints, "punkt", "punkty", "punktów") + ", " +
+           PolishCount(tally.WorkingDays, "dzień pomiarowy", "dni pomiarowe", "dni pomiarowych") + ", " +
+           PolishCount(tally.Bases, "baza", "bazy", "baz") + ", pierwszy pomiar " + Stamp(tally.FirstTime) +
+           ", ostatni " + Stamp(tally.LastTime) + ", siatka " +
+           FileNameOf(GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension)) + ", ziarno " +
            std::to_string(seed);
 }
 

@@ -25,6 +25,12 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally = null
 // The one-line summary of a finished run: the file, points occupied,
 // working days, bases, first and last time stamp, the geoid grid and the
 // seed, which together make the same file again.
+// In Polish, like every text the user reads.
 std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed);
+
+// A count with its noun in the Polish form for that number: `one` for 1,
+// `few` for 2-4, 22-24, 32-34 ... (not 12-14), `many` otherwise
+// ("1 punkt", "3 punkty", "12 punktów", "22 punkty").
+std::string PolishCount(long long n, const char* one, const char* few, const char* many);
 
 } // namespace satrove

@@ -9,9 +9,11 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -30,9 +32,11 @@ constexpr double kIndexTolerance = 1e-9;
     throw GridConversionError(file + ": " + reason);
 }
 
+// GDAL's own words (in English) behind a Polish lead.
 std::string LastGdalError() {
     const char *text = CPLGetLastErrorMsg();
-    return text && *text ? std::string(text) : std::string("not a raster GDAL can read");
+    return text && *text ? "GDAL nie potrafi odczytać siatki (" + std::string(text) + ")"
+                         : std::string("to nie jest raster, który GDAL potrafi odczytać");
 }
 
 struct DatasetCloser {
@@ -92,25 +96,25 @@ bool IsMetres(const char *unit) {
 SourceGrid Describe(const std::string &file, GDALDatasetH dataset) {
     double gt[6] = {};
     if (GDALGetGeoTransform(dataset, gt) != CE_None)
-        Fail(file, "the grid has no georeferencing");
+        Fail(file, "siatka nie ma georeferencji");
     if (gt[2] != 0 || gt[4] != 0)
-        Fail(file, "rotated grids are not supported");
+        Fail(file, "siatki obrócone nie są obsługiwane");
     if (!(gt[1] > 0) || gt[5] == 0)
-        Fail(file, "the grid's cell size is not usable");
+        Fail(file, "rozmiar oczka siatki nie nadaje się do użycia");
 
     if (OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset)) {
         if (!OSRIsGeographic(srs))
-            Fail(file, "the grid is not in latitude and longitude (a projected coordinate system)");
+            Fail(file, "siatka nie jest w szerokości i długości geograficznej (układ odwzorowania płaskiego)");
         const double radiansPerUnit = OSRGetAngularUnits(srs, nullptr);
         if (std::fabs(radiansPerUnit - M_PI / 180) > 1e-12)
-            Fail(file, "the grid's angles are not in degrees");
+            Fail(file, "kąty siatki nie są w stopniach");
     }
 
     SourceGrid grid;
     grid.Cols = GDALGetRasterXSize(dataset);
     grid.Rows = GDALGetRasterYSize(dataset);
     if (grid.Cols < 2 || grid.Rows < 2)
-        Fail(file, "the grid has fewer than two nodes in a direction");
+        Fail(file, "siatka ma w jednym z kierunków mniej niż dwa węzły");
     // GDAL places the nodes of point-registered grids (GTX, GeoTIFF with
     // AREA_OR_POINT=Point) at the pixel centres.
     grid.DLon = gt[1];
@@ -121,7 +125,7 @@ SourceGrid Describe(const std::string &file, GDALDatasetH dataset) {
     const double lastRowLat = gt[3] + (grid.Rows - 0.5) * gt[5];
     grid.Lat0 = std::min(firstRowLat, lastRowLat);
     if (grid.Lat0 < -90 - grid.DLat || grid.Lat0 + (grid.Rows - 1) * grid.DLat > 90 + grid.DLat)
-        Fail(file, "the grid's latitudes lie outside -90..90 degrees");
+        Fail(file, "szerokości siatki wykraczają poza -90..90 stopni");
     grid.Global = grid.Cols * grid.DLon >= 360 - kIndexTolerance;
     return grid;
 }
@@ -143,7 +147,7 @@ Window CutOut(const std::string &file, const SourceGrid &grid, const std::option
     w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
     w.J1 = static_cast<long long>(std::ceil((a.Bmax - grid.Lat0) / grid.DLat - kIndexTolerance));
     if (w.J0 < 0 || w.J1 > grid.Rows - 1)
-        Fail(file, "the area reaches beyond the grid's latitudes " + Degrees(grid.Lat0) + " .. " +
+        Fail(file, "obszar wykracza poza szerokości siatki " + Degrees(grid.Lat0) + " .. " +
                        Degrees(grid.Lat0 + (grid.Rows - 1) * grid.DLat));
     const double lastLon = grid.Lon0 + (grid.Cols - 1) * grid.DLon;
     for (double shift : {0.0, -360.0, 360.0}) {
@@ -160,7 +164,7 @@ Window CutOut(const std::string &file, const SourceGrid &grid, const std::option
             return w;
         }
     }
-    Fail(file, "the area reaches beyond the grid's longitudes " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
+    Fail(file, "obszar wykracza poza długości siatki " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
 }
 
 // Lines gathered in a buffer and handed to the output file in large pieces.
@@ -187,7 +191,7 @@ private:
     std::string FBuffer;
 };
 
-// The input must be a file that can be looked at, so that a missing one is
+// The input must be a file that can be opened, so that a missing one is
 // reported with the system's reason rather than as an unknown format.
 void CheckInput(const std::string &input) {
     std::error_code ec;
@@ -196,6 +200,11 @@ void CheckInput(const std::string &input) {
         Fail(input, "nie można otworzyć pliku: " + ec.message());
     if (fs::is_directory(status))
         Fail(input, "to katalog, a nie plik siatki");
+    // A file that cannot be read (no permission) gets the system's reason
+    // too, in the user's language, before GDAL is asked.
+    std::ifstream probe(input, std::ios::binary);
+    if (!probe)
+        Fail(input, "nie można otworzyć pliku: " + SystemErrorText(errno));
 }
 
 // The output is replaced by a new file as a whole: only a regular file (or
@@ -256,19 +265,19 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
     if (!dataset)
         Fail(file, LastGdalError());
     if (options.Band < 1 || options.Band > GDALGetRasterCount(dataset.get()))
-        Fail(file, "the grid has no band " + std::to_string(options.Band));
+        Fail(file, "siatka nie ma kanału " + std::to_string(options.Band));
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), options.Band);
     if (!IsMetres(GDALGetRasterUnitType(band)))
-        Fail(file, std::string("the grid's values are in \"") + GDALGetRasterUnitType(band) + "\", not metres");
+        Fail(file, std::string("wartości siatki są w „") + GDALGetRasterUnitType(band) + "”, a nie w metrach");
 
     const SourceGrid grid = Describe(file, dataset.get());
     const Window w = CutOut(file, grid, options.Area);
     const long long cols = w.I1 - w.I0; // cells
     const long long rows = w.J1 - w.J0;
     if (cols < 1 || rows < 1)
-        Fail(file, "the area holds no grid cell");
+        Fail(file, "obszar nie obejmuje żadnego oczka siatki");
     if ((cols + 1) * (rows + 1) > 100'000'000LL)
-        Fail(file, "the area holds more than 100 million nodes; cut out a smaller area");
+        Fail(file, "obszar obejmuje ponad 100 milionów węzłów; wytnij mniejszy obszar");
 
     int hasNoData = 0;
     const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
@@ -303,7 +312,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
         for (long long j = w.J0; j <= w.J1; ++j) {
             const int sourceRow = static_cast<int>(grid.NorthUp ? grid.Rows - 1 - j : j);
             if (!ReadRowWindow(band, grid, sourceRow, w.I0, cols + 1, row))
-                Fail(file, "cannot read row " + std::to_string(sourceRow) + ": " + LastGdalError());
+                Fail(file, "nie można odczytać wiersza " + std::to_string(sourceRow) + ": " + LastGdalError());
             for (long long i = w.I0; i <= w.I1; ++i) {
                 const double raw = row[static_cast<std::size_t>(i - w.I0)];
                 if (!std::isfinite(raw) || (hasNoData && (raw == noData || (std::isnan(noData) && std::isnan(raw))))) {
@@ -313,8 +322,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
                 }
                 const double metres = raw * scale + offset;
                 if (!(std::fabs(metres) < kLargestValue))
-                    Fail(file, "node value " + NodeText(metres) + " m at B " + Degrees(grid.Lat0 + j * grid.DLat) +
-                                   ", L " + Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " is out of range");
+                    Fail(file, "wartość węzła " + NodeText(metres) + " m w B " + Degrees(grid.Lat0 + j * grid.DLat) +
+                                   ", L " + Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " jest poza zakresem");
                 out.Line(NodeText(metres));
             }
         }

@@ -11,7 +11,7 @@ bool SharedLibrary::Open(const std::string& path) {
     FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {
         const char* reason = dlerror();
-        FError = reason ? reason : "cannot load " + path;
+        FError = reason ? reason : "nie można załadować biblioteki " + path;
         return false;
     }
     return true;
@@ -26,14 +26,14 @@ void SharedLibrary::Close() {
 
 void* SharedLibrary::Symbol(const char* name) {
     if (!FHandle) {
-        FError = "library not loaded";
+        FError = "biblioteka nie jest załadowana";
         return nullptr;
     }
     dlerror();
     void* address = dlsym(FHandle, name);
     if (!address) {
         const char* reason = dlerror();
-        FError = reason ? reason : std::string("missing entry point ") + name;
+        FError = reason ? reason : std::string("brak punktu wejścia ") + name;
     }
     return address;
 }

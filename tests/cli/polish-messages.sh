@@ -2,11 +2,12 @@
 # satrove-cli and satrove-grid speak Polish: help, errors and the system's
 # own reasons (under a Polish locale), with their option names and exit
 # codes unchanged.
-#   polish-messages.sh SATROVE-CLI SATROVE-GRID
+#   polish-messages.sh SATROVE-CLI SATROVE-GRID GEOTIFF
 set -uo pipefail
 
 cli=$1
 grid=$2
+tiff=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
@@ -41,4 +42,8 @@ expect "grid help" 0 "użycie: satrove-grid" -- "$grid" --help
 expect "grid unknown option" 2 "nieznana opcja --bogus" -- "$grid" --bogus a b
 expect "grid bad area" 2 "nie jest liczbą" -- "$grid" --area 50 x 51 20 a b
 expect "grid one file" 2 "potrzebne są siatka wejściowa i plik wyjściowy" -- "$grid" a
+expect "grid missing input" 1 "Nie ma takiego pliku ani katalogu" -- "$grid" "$work/brak.tif" "$work/w.gsf"
+expect "grid area outside" 1 "obszar wykracza poza szerokości siatki" -- \
+  "$grid" --area 10 19 11 20 "$tiff" "$work/w.gsf"
+expect "grid summary" 0 "węzły bez wartości: 0" -- "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
 exit $failed

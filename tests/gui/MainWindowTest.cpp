@@ -389,8 +389,8 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     window.close();
     const std::string log = test::ReadFile(LogFileName());
     StopLog();
-    EXPECT_NE(log.find(env.File("pomiar_punkty.raw") + ": 2 points occupied"), std::string::npos) << log;
-    EXPECT_NE(log.find(", grid polska.gsf, seed 4321"), std::string::npos) << log;
+    EXPECT_NE(log.find(env.File("pomiar_punkty.raw") + ": pomierzono 2 punkty"), std::string::npos) << log;
+    EXPECT_NE(log.find(", siatka polska.gsf, ziarno 4321"), std::string::npos) << log;
 }
 
 TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {

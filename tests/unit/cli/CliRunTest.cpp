@@ -2,6 +2,7 @@
 // summary line.
 
 #include "cli/CliRun.h"
+#include "generator/GenerateRawFile.h"
 #include "cli/CliOptions.h"
 
 #include "SurveyEnvironment.h"
@@ -139,6 +140,15 @@ TEST(CliOptions, LimitsAreTheRunsLimits) {
         EXPECT_NE(help.find("(domyślnie " + stated + ")"), std::string::npos) << stated;
 }
 
+TEST(Cli, CountsTakeThePolishFormOfTheirNoun) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0 baz"},   {1, "1 baza"},   {2, "2 bazy"},   {4, "4 bazy"},     {5, "5 baz"},     {11, "11 baz"},
+        {12, "12 baz"}, {14, "14 baz"},  {21, "21 baz"},  {22, "22 bazy"},   {104, "104 bazy"}, {112, "112 baz"},
+        {122, "122 bazy"}};
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(PolishCount(n, "baza", "bazy", "baz"), text);
+}
+
 TEST(Cli, VersionAndHelp) {
     Result r = Cli({"--version"});
     EXPECT_EQ(r.code, 0);
@@ -158,9 +168,9 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
     ASSERT_TRUE(std::filesystem::exists(out));
     EXPECT_TRUE(r.err.empty()) << r.err;
     EXPECT_EQ(r.out.substr(0, out.size() + 2), out + ": ");
-    EXPECT_NE(r.out.find(" 3 points occupied, 1 working day, "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(", first 2021-07-15 08:"), std::string::npos) << r.out;
-    EXPECT_TRUE(r.out.ends_with(", seed 20210715\n")) << r.out;
+    EXPECT_NE(r.out.find(": pomierzono 3 punkty, 1 dzień pomiarowy, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", pierwszy pomiar 2021-07-15 08:"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with(", ziarno 20210715\n")) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
     const auto lines = test::RawLines(out);
     EXPECT_EQ(lines[0], "JB,NMpomiar_pikiety,DT07-15-21");
@@ -173,7 +183,7 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
     EXPECT_EQ(test::ReadFile(out), bytes);
     const Result unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"});
     ASSERT_EQ(unseeded.code, 0) << unseeded.err;
-    const std::string seedText = unseeded.out.substr(unseeded.out.rfind("seed ") + 5);
+    const std::string seedText = unseeded.out.substr(unseeded.out.rfind("ziarno ") + 7);
     const Result replay = Cli({"--detail", detail, "--out", env.File("powtorka.raw"), "--grid", "polska", "--seed",
                                seedText.substr(0, seedText.size() - 1)});
     ASSERT_EQ(replay.code, 0);

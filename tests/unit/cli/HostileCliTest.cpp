@@ -292,7 +292,7 @@ TEST(HostileCliOutputs, LinkAndDevice) {
     EXPECT_EQ(fs::status(env.File("wyniki/pomiar.raw")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // The summary line names the grid, so the file can be made again.
-    EXPECT_NE(r.out.find(", grid polska.gsf, seed 7\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", siatka polska.gsf, ziarno 7\n"), std::string::npos) << r.out;
 
     auto toDevice = args;
     toDevice[3] = "/dev/null";
@@ -315,7 +315,7 @@ TEST(HostileCliGrids, ExtensionInAnyCase) {
         args.insert(args.end(), grid.begin(), grid.end());
         const Result r = Cli(args);
         EXPECT_EQ(r.code, CliExitSuccess) << r.err;
-        EXPECT_NE(r.out.find("grid Polska."), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("siatka Polska."), std::string::npos) << r.out;
     }
 }
 
