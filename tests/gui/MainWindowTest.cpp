@@ -533,7 +533,7 @@ TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheDefaultGrid) {
 
 TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     fs::create_directories(env.UserGridsFolder());
-    for (const std::string name : {std::string(kDefaultGeoidGrid), std::string("Moja")})
+    for (const std::string& name : {std::string(kDefaultGeoidGrid), std::string("Moja")})
         fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + name + ".gsf");
     TPomirakmainFrm window;
     window.show();
