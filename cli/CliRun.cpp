@@ -170,22 +170,28 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     options.FilesInUse = WindowSettingsFiles();
     StreamMessages messages(err);
     ScopedMessages scoped(messages);
+    // The RAW file replaces the output only when it is complete, so a run
+    // stopped midway leaves the output as it was.
+    const auto stopped = [&](const std::string& reason) {
+        err << kProgram << ": " << reason << " Generowanie przerwane; plik RAW „" << options.RawFile
+            << "” nie został utworzony ani zmieniony.\n";
+        return CliExitBadInput;
+    };
+    SurveyTally tally;
     try {
-        SurveyTally tally;
         if (!GenerateRawFile(options, &tally))
             return CliExitRefused;
-        out << RunSummary(options, tally, seed) << '\n';
-        return CliExitSuccess;
     } catch (const IoError& e) {
         err << kProgram << ": " << e.what() << '\n';
         return CliExitBadInput;
     } catch (const std::bad_alloc&) {
-        err << kProgram << ": Brak pamięci.\n";
-        return CliExitBadInput;
+        return stopped("Brak pamięci.");
     } catch (const std::exception& e) {
-        err << kProgram << ": " << e.what() << '\n';
-        return CliExitBadInput;
+        // Such as a thread the system could not start, in its own words.
+        return stopped(std::string(e.what()) + ".");
     }
+    out << RunSummary(options, tally, seed) << '\n';
+    return CliExitSuccess;
 }
 
 } // namespace satrove

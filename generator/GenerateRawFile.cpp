@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -123,10 +124,18 @@ void CheckListReadable(const std::string& path) {
 std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
     CheckListReadable(path);
     auto table = NewMemoryTable();
+    // Memory running out while the list is read or its points are kept.
+    const char* const noMemory = "brak pamięci na punkty tej listy";
     // False: the user has been told why (no usable library, too many points).
-    if (table->ImportFile(path))
+    bool imported = false;
+    try {
+        imported = table->ImportFile(path);
+    } catch (const std::bad_alloc&) {
+        ListUnreadable(path, noMemory);
+    }
+    if (imported)
         if (const int error = LastImportError(); error != 0)
-            ListUnreadable(path, SystemErrorText(error));
+            ListUnreadable(path, error == ENOMEM ? noMemory : SystemErrorText(error));
     return table;
 }
 
@@ -607,7 +616,6 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 }
 
 namespace {
-
 
 std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
 

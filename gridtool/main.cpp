@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,10 @@ int main(int argc, char **argv) {
         const GridConversionSummary s = ConvertGrid(options);
         std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << s.Bmin << " .. " << s.Bmax
                   << ", L " << s.Lmin << " .. " << s.Lmax << ", węzły bez wartości: " << s.NoValueNodes << '\n';
+    } catch (const std::bad_alloc &) {
+        std::cerr << "satrove-grid: " << options.Input << ": Brak pamięci przy zamianie siatki na " << options.Output
+                  << "; plik wyjściowy nie został utworzony ani zmieniony.\n";
+        return 1;
     } catch (const std::exception &e) {
         std::cerr << "satrove-grid: " << e.what() << '\n';
         return 1;

@@ -4,6 +4,8 @@
 #include "rawbook/RawBook.h"
 #include "rawbook/RawSummary.h"
 
+#include <new>
+
 #ifndef SATROVE_VERSION
 #define SATROVE_VERSION "unknown"
 #endif
@@ -75,17 +77,18 @@ int RunViewerText(const std::vector<std::string>& args, std::ostream& out, std::
         return Fail(err, "brak opcji --summary");
 
     TRawBook book;
+    std::string summaryText;
     try {
         ReadRawBook(file, book);
+        summaryText = RawSummaryText(book, SummarizeRawBook(book, "p2", "k"));
     } catch (const IoError& e) {
         err << kProgram << ": nie można odczytać pliku " << file << ": " << e.Reason() << '\n';
         return ViewerExitFailure;
     } catch (const std::bad_alloc&) {
-        err << kProgram << ": za mało pamięci, by odczytać plik " << file << '\n';
+        err << kProgram << ": Brak pamięci przy odczycie pliku " << file << ".\n";
         return ViewerExitFailure;
     }
-    const TRawSummary s = SummarizeRawBook(book, "p2", "k");
-    out << RawSummaryText(book, s);
+    out << summaryText;
     if (book.ProblemCount == 0)
         return ViewerExitSuccess;
     for (const RawProblem& p : book.Problems)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -87,6 +88,10 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
             gReport);
         if (!read)
             gLoadError = errno ? errno : EIO;
+    } catch (const std::bad_alloc &) {
+        if (inCallback)
+            throw;
+        gLoadError = ENOMEM;
     } catch (...) {
         if (inCallback)
             throw;

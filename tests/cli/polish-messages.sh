@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# satrove-cli and satrove-grid speak Polish: help, errors and the system's
-# own reasons (under a Polish locale), with their option names and exit
-# codes unchanged.
-#   polish-messages.sh SATROVE-CLI SATROVE-GRID GEOTIFF
+# satrove-cli, satrove-grid and epokar's text mode speak Polish: help, the
+# summary line, errors (running out of memory too) and the system's own
+# reasons (under a Polish locale), with their option names and exit codes
+# unchanged.
+#   polish-messages.sh SATROVE-CLI SATROVE-GRID GEOTIFF [EPOKAR]
 set -uo pipefail
 
 cli=$1
 grid=$2
 tiff=$3
+viewer=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
@@ -32,6 +34,13 @@ expect() {
   fi
 }
 
+# limited KILOBYTES COMMAND...: the command with its address space limited.
+limited() {
+  local kb=$1
+  shift
+  (ulimit -v "$kb" && exec "$@")
+}
+
 expect "cli help" 0 "Użycie: satrove-cli --detail PLIK" -- "$cli" --help
 expect "cli unknown option" 2 "nieznana opcja --bogus" -- "$cli" --detail "$work/pikiety.txt" --bogus
 expect "cli bad number" 2 "wymaga liczby całkowitej" -- "$cli" --detail "$work/pikiety.txt" --epochs x
@@ -46,4 +55,26 @@ expect "grid missing input" 1 "Nie ma takiego pliku ani katalogu" -- "$grid" "$w
 expect "grid area outside" 1 "obszar wykracza poza szerokości siatki" -- \
   "$grid" --area 10 19 11 20 "$tiff" "$work/w.gsf"
 expect "grid summary" 0 "węzły bez wartości: 0" -- "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
+
+# Out of memory: the message says what was being read and the exit code is
+# the usual one for a file that cannot be read. Each limit leaves the
+# program room to run on a small file (checked first) but not room for the
+# data: a million points or a million 100-character records.
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "%d 5790%03d.062 75%05d.004 112.353 sl\r\n", i, i % 1000, i / 1000 }' \
+  >"$work/duza.txt"
+expect "cli summary line in little memory" 0 \
+  "$work/m.raw: pomierzono 1 punkt, 1 dzień pomiarowy, 1 baza, pierwszy pomiar 2021-07-15 " -- \
+  limited 100000 "$cli" --detail "$work/pikiety.txt" --start-date 2021-07-15 --seed 1 --out "$work/m.raw"
+expect "cli summary names the grid and seed" 0 ", siatka PL-geoid-2021-PL-EVRF2007-NH.gsf, ziarno 1" -- \
+  "$cli" --detail "$work/pikiety.txt" --start-date 2021-07-15 --seed 1 --out "$work/m.raw"
+expect "cli out of memory" 2 "Nie można odczytać listy punktów (brak pamięci na punkty tej listy): $work/duza.txt" -- \
+  limited 100000 "$cli" --detail "$work/duza.txt" --seed 1 --out "$work/duza.raw"
+[[ ! -e $work/duza.raw ]] || { echo "FAIL cli out of memory: duza.raw written"; failed=1; }
+if [[ -n $viewer ]]; then
+  awk 'BEGIN { s = sprintf("%0100d", 0); for (i = 0; i < 1000000; i++) printf "XX,%s\r\n", s }' >"$work/duzy.raw"
+  expect "viewer summary in little memory" 0 "Pomiary: 1, dni robocze: 1, bazy: 1, pierwszy: 2021-07-15 " -- \
+    limited 150000 "$viewer" --summary "$work/m.raw"
+  expect "viewer out of memory" 2 "epokar: Brak pamięci przy odczycie pliku $work/duzy.raw." -- \
+    limited 150000 "$viewer" --summary "$work/duzy.raw"
+fi
 exit $failed
