@@ -3,6 +3,13 @@
 #include "platform/AnsiText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -336,6 +343,16 @@ private:
     std::int64_t FLineNumber = 0;
 };
 
+// The first CR or LF at or after `pos`, or npos. A plain loop: a list of a
+// million points is searched byte by byte, and find_first_of looks every
+// byte up in its set with a call.
+std::size_t FindLineBreak(std::string_view text, std::size_t pos) {
+    for (std::size_t i = pos; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    return std::string_view::npos;
+}
+
 // Cuts a stream of blocks into lines at CR LF, CR or LF, keeping at most
 // MaxLineLength bytes of the current line; a final line break adds no line.
 class LineSplitter {
@@ -349,7 +366,7 @@ public:
                 pos = 1;
         }
         while (pos < block.size()) {
-            const std::size_t end = block.find_first_of("\r\n", pos);
+            const std::size_t end = FindLineBreak(block, pos);
             Append(block.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
             if (end == std::string_view::npos)
                 return;
@@ -478,7 +495,15 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::string_view kUnassignedBytes = "\x81\x83\x88\x90\x98";
+
+// Whether the Windows-1250 text holds one of the five bytes without a
+// character, which become "?".
+bool HoldsUnassignedByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+    });
+}
 
 bool IsAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -557,8 +582,9 @@ bool DetectEncoding(std::ifstream &in, TextEncoding &encoding) {
 
 } // namespace
 
-bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
+// ReadPointFile in the calling thread alone.
+static bool ReadInThisThread(const std::string &fileName, const ImportSettings &settings,
+                      const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
@@ -571,7 +597,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
     const auto onLine = [&](std::string_view line) {
         if (encoding == TextEncoding::Windows1250) {
             // Five bytes have no character in Windows-1250 and become "?".
-            interpreter.Line(line, line.find_first_of(kUnassignedBytes) != std::string_view::npos);
+            interpreter.Line(line, HoldsUnassignedByte(line));
             return;
         }
         bool lossless = true;
@@ -603,6 +629,129 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
         splitter.Feed(utf16->Finish(), onLine, onOverlong);
     splitter.Finish(onLine, onOverlong);
     return true;
+}
+
+namespace {
+
+// Points on their way from the reading thread to the caller's thread, in
+// batches; at most kWaiting batches wait, so memory stays bounded.
+class PointQueue {
+public:
+    static constexpr std::size_t kBatch = 4096;
+    static constexpr std::size_t kWaiting = 8;
+
+    // False when the caller has stopped taking points.
+    bool Push(std::vector<ReadPoint> &&batch) {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [&] { return FStopped || FBatches.size() < kWaiting; });
+        if (FStopped)
+            return false;
+        FBatches.push_back(std::move(batch));
+        FChanged.notify_all();
+        return true;
+    }
+
+    // The reading has ended; the batches pushed are still taken.
+    void Finish() {
+        const std::lock_guard lock(FMutex);
+        FFinished = true;
+        FChanged.notify_all();
+    }
+
+    // The next batch; false once the reading has ended and every batch is taken.
+    bool Pop(std::vector<ReadPoint> &batch) {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [&] { return FFinished || !FBatches.empty(); });
+        if (FBatches.empty())
+            return false;
+        batch = std::move(FBatches.front());
+        FBatches.pop_front();
+        FChanged.notify_all();
+        return true;
+    }
+
+    // The caller takes no more points: the reading thread stops at its next batch.
+    void Stop() {
+        const std::lock_guard lock(FMutex);
+        FStopped = true;
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::vector<ReadPoint>> FBatches;
+    bool FFinished = false;
+    bool FStopped = false;
+};
+
+// Thrown in the reading thread once the caller has stopped taking points.
+struct ReadingStopped {};
+
+} // namespace
+
+// With more than one core the file is read and its lines interpreted in a
+// thread of its own while the caller's thread takes the points in batches:
+// the caller's work on each point (a table filled, texts converted)
+// overlaps the reading. The points reach `onPoint` in the caller's thread,
+// in file order, exactly as when read in one thread; what `onPoint` throws
+// ends the reading and passes through.
+bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
+                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
+    if (std::thread::hardware_concurrency() < 2)
+        return ReadInThisThread(fileName, settings, onPoint, report);
+
+    PointQueue queue;
+    bool read = false;
+    int readError = 0;
+    std::exception_ptr failure;
+    const auto readAll = [&] {
+        try {
+            std::vector<ReadPoint> batch;
+            batch.reserve(PointQueue::kBatch);
+            errno = 0;
+            read = ReadInThisThread(
+                fileName, settings,
+                [&](const ReadPoint &p) {
+                    batch.push_back(p);
+                    if (batch.size() < PointQueue::kBatch)
+                        return;
+                    if (!queue.Push(std::move(batch)))
+                        throw ReadingStopped();
+                    batch = std::vector<ReadPoint>();
+                    batch.reserve(PointQueue::kBatch);
+                },
+                report);
+            readError = errno;
+            if (!batch.empty())
+                queue.Push(std::move(batch));
+        } catch (const ReadingStopped &) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        queue.Finish();
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readAll);
+    } catch (const std::system_error &) {
+        return ReadInThisThread(fileName, settings, onPoint, report);
+    }
+    try {
+        std::vector<ReadPoint> batch;
+        while (queue.Pop(batch))
+            for (const ReadPoint &p : batch)
+                onPoint(p);
+    } catch (...) {
+        queue.Stop();
+        reader.join();
+        throw;
+    }
+    reader.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    errno = readError;
+    return read;
 }
 
 } // namespace zbiorio

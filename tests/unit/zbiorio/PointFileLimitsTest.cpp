@@ -14,8 +14,10 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace satrove {
@@ -170,6 +172,54 @@ TEST_F(PointFileLimits, Utf8CharacterCutByABlockStillMakesTheFileUtf8) {
     EXPECT_EQ(gGot.numbers, std::vector<std::string>{Utf8ToAnsi("Ł1")});
     EXPECT_EQ(gGot.codes, std::vector<std::string>{Utf8ToAnsi("ŻÓŁW")});
     EXPECT_TRUE(Rejected().empty());
+}
+
+// A list long enough to be handed over in many batches: point i on line i.
+std::string WriteNumberedPoints(const std::string &path, int count) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 1; i <= count; ++i)
+        out << i << " 5712345.123 6543210.456 101.25 SLUP\r\n";
+    return path;
+}
+
+std::thread::id gImporting;
+long long gNext = 0;
+long long gThrowAt = 0;
+bool gInOrderInTheImportingThread = true;
+
+extern "C" void CheckOrderAndThread(const char *nr, const char *, double, double, double) {
+    ++gNext;
+    if (std::to_string(gNext) != nr || std::this_thread::get_id() != gImporting)
+        gInOrderInTheImportingThread = false;
+    if (gNext == gThrowAt)
+        throw std::runtime_error("the table is full");
+}
+
+// The file may be read in a thread of its own; the points still reach the
+// callback in the importing thread, in file order. A callback that throws
+// ends the import there and its exception passes through; the next import
+// starts afresh.
+TEST_F(PointFileLimits, PointsReachTheCallbackInTheImportingThreadInFileOrder) {
+    const std::string path = WriteNumberedPoints(FDir.File("order.txt"), 100000);
+    struct Case {
+        long long throwAt; // 0: never
+        long long delivered;
+    };
+    for (const Case &c : {Case{0, 100000}, Case{20000, 20000}, Case{1, 1}, Case{0, 100000}}) {
+        SCOPED_TRACE(c.throwAt);
+        gImporting = std::this_thread::get_id();
+        gNext = 0;
+        gThrowAt = c.throwAt;
+        gInOrderInTheImportingThread = true;
+        FSetup(1, 1, " ", "NXYHK");
+        if (c.throwAt > 0)
+            EXPECT_THROW(FLoad(CheckOrderAndThread, path.c_str()), std::runtime_error);
+        else
+            FLoad(CheckOrderAndThread, path.c_str());
+        EXPECT_EQ(gNext, c.delivered);
+        EXPECT_TRUE(gInOrderInTheImportingThread);
+        EXPECT_TRUE(Rejected().empty());
+    }
 }
 
 } // namespace
