@@ -100,16 +100,75 @@ std::string FitText(const std::string &utf8, std::size_t capacity) {
 // The table that the running import of this thread fills.
 thread_local TGeoTable *gImportTarget = nullptr;
 
-// Room for the points as they come: the table doubles when it is full, so
-// its memory follows the points read (not the lines of the file) and a list
-// of millions of points is moved only a few times. The room added is asked
-// to be backed by large pages.
-void MakeRoomForAPoint(std::vector<TGeoPointGNSS> &list) {
-    if (list.size() < list.capacity())
-        return;
-    list.reserve(std::max<std::size_t>(1024, 2 * list.capacity()));
-    AdviseLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(TGeoPointGNSS));
+// A point as the table holds it: number and code cut to their capacities.
+TGeoPointGNSS NewPoint(std::size_t position, const std::string &nr, const std::string &code, double x, double y,
+                       double h) {
+    TGeoPointGNSS p;
+    p.id = static_cast<std::int32_t>(position);
+    p.name = FitText(nr, PointNameCapacity);
+    p.code = FitText(code, PointCodeCapacity);
+    p.x = x;
+    p.y = y;
+    p.h = h;
+    return p;
 }
+
+// The points of a running import into a memory table, gathered in blocks
+// of a compact form and put into the table once the whole list has been
+// read. The table is then reserved once at its final size (memory follows
+// the points read, not the lines of the file), instead of doubling and
+// moving every point it holds each time it fills; a refused list leaves it
+// as it was.
+class TStagedPoints {
+public:
+    void Add(const char *nr, const char *code, double x, double y, double h) {
+        if (FBlocks.empty() || FBlocks.back().size() == kBlockSize) {
+            FBlocks.emplace_back();
+            FBlocks.back().reserve(kBlockSize);
+        }
+        FBlocks.back().push_back(Staged{nr, code, x, y, h});
+        ++FCount;
+    }
+
+    void MoveInto(TGeoTable &table) {
+        std::vector<TGeoPointGNSS> &list = table.PointList;
+        list.reserve(list.size() + FCount);
+        const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS));
+        for (std::vector<Staged> &block : FBlocks) {
+            for (const Staged &p : block)
+                list.push_back(NewPoint(list.size() + 1, AnsiToUtf8(p.nr), AnsiToUtf8(p.code), p.x, p.y, p.h));
+            std::vector<Staged>().swap(block);
+        }
+        FBlocks.clear();
+        FCount = 0;
+    }
+
+private:
+    struct Staged {
+        std::string nr; // Windows-1250, as the library hands it over
+        std::string code;
+        double x, y, h;
+    };
+    static constexpr std::size_t kBlockSize = 16384;
+
+    std::vector<std::vector<Staged>> FBlocks;
+    std::size_t FCount = 0;
+};
+
+// The points being gathered by the running import of this thread, if any.
+thread_local TStagedPoints *gStaged = nullptr;
+
+// Makes `staged` the points being gathered while it lives.
+class StagingScope {
+public:
+    explicit StagingScope(TStagedPoints *staged) : FOuter(gStaged) { gStaged = staged; }
+    ~StagingScope() { gStaged = FOuter; }
+    StagingScope(const StagingScope &) = delete;
+    StagingScope &operator=(const StagingScope &) = delete;
+
+private:
+    TStagedPoints *FOuter;
+};
 
 } // namespace
 
@@ -119,8 +178,11 @@ void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
 extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
     if (!gImportTarget)
         return;
-    if (gImportTarget->GeoTableType() == TGeoTableType::gttMemory)
-        MakeRoomForAPoint(gImportTarget->PointList);
+    if (gStaged && gImportTarget->GeoTableType() == TGeoTableType::gttMemory) {
+        if (gImportTarget->Active() && nr && *nr)
+            gStaged->Add(nr, code ? code : "", x, y, h);
+        return;
+    }
     gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
 }
 
@@ -311,14 +373,7 @@ bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double 
         return AddGridPoint(nr, code, x, y, h);
     if (!IsMemory())
         return false;
-    TGeoPointGNSS p;
-    p.id = static_cast<std::int32_t>(PointList.size()) + 1;
-    p.name = FitText(nr, PointNameCapacity);
-    p.code = FitText(code, PointCodeCapacity);
-    p.x = x;
-    p.y = y;
-    p.h = h;
-    PointList.push_back(std::move(p));
+    PointList.push_back(NewPoint(PointList.size() + 1, nr, code, x, y, h));
     return true;
 }
 
@@ -356,13 +411,15 @@ bool TGeoTable::ImportFile(const std::string &filePath) {
     if (!ExchangeLibraryAvailable())
         return false;
     SetImportTarget(this);
-    const int countBefore = Count();
-    if (ImportPoints(PointCallback, filePath))
-        return true;
-    // A refused list leaves the table as it was.
-    if (IsMemory() && countBefore >= 0 && PointList.size() > static_cast<std::size_t>(countBefore))
-        PointList.resize(static_cast<std::size_t>(countBefore));
-    return false;
+    TStagedPoints staged;
+    bool read = false;
+    {
+        const StagingScope scope(&staged);
+        read = ImportPoints(PointCallback, filePath);
+    }
+    if (read && IsMemory())
+        staged.MoveInto(*this);
+    return read;
 }
 
 bool TGeoTable::ReportProgress(int position) {
