@@ -10,6 +10,7 @@
 // replaced (created when the link dangles). A replaced file keeps its
 // permission bits; a new one gets the usual ones (0666 less the umask).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ public:
 
 private:
     void Fail(int errnum);
+    void StartWriteBehind();
 
     std::string FTarget;    // the path as given
     std::string FFinal;     // where the new file goes: the target with its links resolved
@@ -56,6 +58,8 @@ private:
     bool FDirect = false;
     bool FUnnamed = false;  // the temporary file has no name until Commit()
     bool FDone = false;
+    std::uint64_t FWritten = 0;       // bytes written so far
+    std::uint64_t FWrittenBehind = 0; // bytes the system was asked to start writing to the disk
 };
 
 // Writes `content` as the whole file `target` through TWholeFile.

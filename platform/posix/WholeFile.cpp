@@ -3,6 +3,7 @@
 #include "platform/IoError.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxBaseNameBytes = 200;
+// Written bytes after which the system is asked to start writing them to
+// the disk, so that syncing a large file at Commit() has little left to do.
+constexpr std::uint64_t kWriteBehindBytes = 8u << 20;
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -174,7 +178,20 @@ void TWholeFile::Write(std::string_view bytes) {
         if (n == 0)
             Fail(EIO);
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        FWritten += static_cast<std::uint64_t>(n);
     }
+    StartWriteBehind();
+}
+
+void TWholeFile::StartWriteBehind() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (FDirect || FWritten - FWrittenBehind < kWriteBehindBytes)
+        return;
+    // Only a start: a failure here is reported by the sync at Commit().
+    sync_file_range(FFd, static_cast<off_t>(FWrittenBehind), static_cast<off_t>(FWritten - FWrittenBehind),
+                    SYNC_FILE_RANGE_WRITE);
+    FWrittenBehind = FWritten;
+#endif
 }
 
 void TWholeFile::Commit() {
