@@ -33,6 +33,33 @@ void QuasiStereographicToGaussKrueger(const ProjectionParameters &p, Extended &x
          Power(x, 2) * Power(y, 3) / (8 * r6) + Power(y, 5) / (80 * r4) - Power(x, 6) * y / (64 * r6);
 }
 
+// Cosines and sines of 2a, 4a, 6a and 8a (circular or hyperbolic).
+struct Multiples {
+    Extended C2, S2, C4, S4, C6, S6, C8, S8;
+};
+
+Multiples CircularMultiples(Extended c2, Extended s2) {
+    Multiples m{c2, s2, 0, 0, 0, 0, 0, 0};
+    m.C4 = c2 * c2 - s2 * s2;
+    m.S4 = 2 * s2 * c2;
+    m.C6 = m.C4 * c2 - m.S4 * s2;
+    m.S6 = m.S4 * c2 + m.C4 * s2;
+    m.C8 = m.C4 * m.C4 - m.S4 * m.S4;
+    m.S8 = 2 * m.S4 * m.C4;
+    return m;
+}
+
+Multiples HyperbolicMultiples(Extended c2, Extended s2) {
+    Multiples m{c2, s2, 0, 0, 0, 0, 0, 0};
+    m.C4 = c2 * c2 + s2 * s2;
+    m.S4 = 2 * s2 * c2;
+    m.C6 = m.C4 * c2 + m.S4 * s2;
+    m.S6 = m.S4 * c2 + m.C4 * s2;
+    m.C8 = m.C4 * m.C4 + m.S4 * m.S4;
+    m.S8 = 2 * m.S4 * m.C4;
+    return m;
+}
+
 } // namespace
 
 void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
@@ -46,27 +73,24 @@ void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
     const Extended eta = ys / p.RectifyingRadius;
 
     // Krueger's series from the normalised plane to the conformal sphere.
+    // The sines and cosines of 4, 6 and 8 xi (and the hyperbolic functions
+    // of 4, 6 and 8 eta) come from those of 2 xi by the multiple-angle
+    // formulas: their terms are a thousand times smaller than the first,
+    // so a rounding of the last bit there is lost long before the result's.
     const auto &c = p.InverseCoefficients;
-    Extended ch2 = 0, sh2 = 0, ch4 = 0, sh4 = 0, ch6 = 0, sh6 = 0, ch8 = 0, sh8 = 0;
+    Extended ch2 = 0, sh2 = 0;
     trig::CoshSinh(2 * eta, ch2, sh2);
-    trig::CoshSinh(4 * eta, ch4, sh4);
-    trig::CoshSinh(6 * eta, ch6, sh6);
-    trig::CoshSinh(8 * eta, ch8, sh8);
-    const Extended xi1 = (((c[0] * trig::Sin(2 * xi) * ch2 + c[1] * trig::Sin(4 * xi) * ch4) +
-                           c[2] * trig::Sin(6 * xi) * ch6) +
-                          c[3] * trig::Sin(8 * xi) * ch8) +
-                         xi;
-    const Extended eta1 = (((c[0] * trig::Cos(2 * xi) * sh2 + c[1] * trig::Cos(4 * xi) * sh4) +
-                            c[2] * trig::Cos(6 * xi) * sh6) +
-                           c[3] * trig::Cos(8 * xi) * sh8) +
-                          eta;
+    const Multiples h = HyperbolicMultiples(ch2, sh2);
+    const Multiples t = CircularMultiples(trig::Cos(2 * xi), trig::Sin(2 * xi));
+    const Extended xi1 = (((c[0] * t.S2 * h.C2 + c[1] * t.S4 * h.C4) + c[2] * t.S6 * h.C6) + c[3] * t.S8 * h.C8) + xi;
+    const Extended eta1 = (((c[0] * t.C2 * h.S2 + c[1] * t.C4 * h.S4) + c[2] * t.C6 * h.S6) + c[3] * t.C8 * h.S8) + eta;
 
     const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
     const Extended chi = std::asin(trig::Cos(g) * trig::Sin(xi1));
 
     const auto &q = p.LatitudeCoefficients;
-    const Extended phi = (((chi + q[0] * trig::Sin(2 * chi)) + q[1] * trig::Sin(4 * chi)) + q[2] * trig::Sin(6 * chi)) +
-                         q[3] * trig::Sin(8 * chi);
+    const Multiples u = CircularMultiples(trig::Cos(2 * chi), trig::Sin(2 * chi));
+    const Extended phi = (((chi + q[0] * u.S2) + q[1] * u.S4) + q[2] * u.S6) + q[3] * u.S8;
     const Extended lambda = std::atan(trig::Tan(g) / trig::Cos(xi1));
 
     lat = (phi * 180) / kPi;
