@@ -53,24 +53,34 @@ std::vector<std::string> SplitAt(std::string_view line, char sep) {
     return fields;
 }
 
-// Splits at runs of blanks and tabs outside double quotes.
+// Splits at runs of blanks and tabs outside double quotes. Runs of other
+// characters are taken whole; the quotes themselves are dropped.
 std::vector<std::string> SplitAtBlanks(std::string_view line) {
     std::vector<std::string> fields;
+    fields.reserve(8);
     std::string current;
     bool quoted = false;
     bool inField = false;
-    for (char c : line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
         if (c == '"') {
             quoted = !quoted;
             inField = true;
+            ++i;
         } else if (IsBlank(c) && !quoted) {
             if (inField)
                 fields.push_back(std::move(current));
             current.clear();
             inField = false;
+            ++i;
         } else {
-            current += c;
+            std::size_t end = i + 1;
+            while (end < line.size() && line[end] != '"' && (quoted || !IsBlank(line[end])))
+                ++end;
+            current.append(line.substr(i, end - i));
             inField = true;
+            i = end;
         }
     }
     if (inField)
@@ -272,7 +282,10 @@ NumberField ParseNumber(std::string_view field, double &value) {
         return NumberField::NotFinite;
     if (!text.empty() && text.front() == '+')
         text.erase(0, 1);
-    if (text.empty() || text.find_first_not_of("0123456789+-.,eE") != std::string::npos)
+    const auto numberChar = [](char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E';
+    };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), numberChar))
         return NumberField::NotNumber;
     std::replace(text.begin(), text.end(), ',', '.');
     if (std::count(text.begin(), text.end(), '.') > 1)
@@ -367,10 +380,15 @@ public:
         }
         while (pos < block.size()) {
             const std::size_t end = FindLineBreak(block, pos);
-            Append(block.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
-            if (end == std::string_view::npos)
-                return;
-            EndLine(onLine, onOverlong);
+            if (end != std::string_view::npos && FPending.empty() && !FOverlong && end - pos <= MaxLineLength) {
+                // A whole line inside the block goes out as it lies there.
+                onLine(block.substr(pos, end - pos));
+            } else {
+                Append(block.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+                if (end == std::string_view::npos)
+                    return;
+                EndLine(onLine, onOverlong);
+            }
             pos = end + 1;
             if (block[end] == '\r') {
                 if (pos == block.size())
