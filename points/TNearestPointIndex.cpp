@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace satrove {
 namespace {
@@ -14,6 +16,10 @@ namespace {
 // Points per leaf: a leaf is scanned whole, so a few points per leaf are
 // cheaper than deeper trees.
 constexpr std::int32_t kLeafSize = 8;
+
+// From this many points on, and with more than one core, the two halves of
+// the tree are built at once.
+constexpr std::size_t kParallelBuild = 65536;
 
 // Nodes of the tree Build makes over `count` points (halved until a leaf).
 std::size_t NodeCount(std::size_t count) {
@@ -33,15 +39,22 @@ TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points)
     const std::size_t n = FEntries.size();
     FLeafOf.assign(n, -1);
     FRemaining = static_cast<std::int32_t>(n);
+    FNodes.resize(NodeCount(n));
     if (n > 0)
-        Build(0, static_cast<std::int32_t>(n), -1);
+        Build(0, static_cast<std::int32_t>(n), -1, 0,
+              n >= kParallelBuild && std::thread::hardware_concurrency() > 1 ? 1 : 0);
     for (std::size_t s = 0; s < n; ++s)
         FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
 }
 
-std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
-    const std::int32_t id = static_cast<std::int32_t>(FNodes.size());
-    FNodes.push_back(Node{});
+// Node `id` over the entries [begin, end) and, below it, its subtrees: the
+// left one numbered from id + 1, the right one after it, as a depth-first
+// build adds them. Answers the number after the last node of the subtree.
+// With `threadsLeft` above zero the left subtree is built in a thread of
+// its own meanwhile; the subtrees touch disjoint entries and nodes, so the
+// tree is the same either way.
+std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std::int32_t parent, std::int32_t id,
+                                       int threadsLeft) {
     const auto first = FEntries.begin() + begin;
     const auto last = FEntries.begin() + end;
     Node node{};
@@ -64,7 +77,7 @@ std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std
     if (end - begin <= kLeafSize) {
         std::fill(FLeafOf.begin() + begin, FLeafOf.begin() + end, id);
         FNodes[static_cast<std::size_t>(id)] = node;
-        return id;
+        return id + 1;
     }
 
     // Split the wider side at the median. Equal coordinates are ordered by
@@ -80,10 +93,24 @@ std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std
             return a.Y != b.Y ? a.Y < b.Y : a.Position < b.Position;
         });
 
-    node.Left = Build(begin, mid, id);
-    node.Right = Build(mid, end, id);
+    node.Left = id + 1;
+    std::thread left;
+    if (threadsLeft > 0) {
+        node.Right = node.Left + static_cast<std::int32_t>(NodeCount(static_cast<std::size_t>(mid - begin)));
+        try {
+            left = std::thread([this, begin, mid, id, &node, threadsLeft] {
+                Build(begin, mid, id, node.Left, threadsLeft - 1);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!left.joinable())
+        node.Right = Build(begin, mid, id, node.Left, threadsLeft - 1);
+    const std::int32_t next = Build(mid, end, id, node.Right, threadsLeft - 1);
+    if (left.joinable())
+        left.join();
     FNodes[static_cast<std::size_t>(id)] = node;
-    return id;
+    return next;
 }
 
 void TNearestPointIndex::Remove(int position) {

@@ -51,7 +51,7 @@ private:
         std::int32_t FirstPosition; // lowest position among the node's points
     };
 
-    std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent);
+    std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent, std::int32_t id, int threadsLeft);
     double Bound(const Node& node, double xp, double yp) const;
 
     struct Entry {

@@ -206,6 +206,35 @@ INSTANTIATE_TEST_SUITE_P(PointSets, NearestPointIndexProperty,
                                            PointSet{"WithUnreachable", WithUnreachable}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A list large enough for the two halves of the tree to be built at once:
+// a shuffled lattice with every point doubled (many exact ties) answers as
+// the linear search does, before and after removals.
+TEST(NearestPointIndex, LargeListBuiltInHalvesMatchesTheLinearSearch) {
+    std::mt19937_64 rng(1965);
+    Points points;
+    for (int r = 0; r < 230; ++r)
+        for (int c = 0; c < 230; ++c)
+            for (int copy = 0; copy < 2; ++copy)
+                points.push_back(At(5770000.0 + r * 10.0, 7500000.0 + c * 10.0));
+    std::shuffle(points.begin(), points.end(), rng);
+    ASSERT_GT(points.size(), 65536u);
+    TNearestPointIndex index(points);
+    Reference reference(points);
+    std::uniform_real_distribution<double> along(-100, 2400);
+    std::uniform_int_distribution<std::size_t> pick(0, points.size() - 1);
+    for (int step = 0; step < 200; ++step) {
+        const double x = step % 2 ? 5770000 + along(rng) : points[pick(rng)].x;
+        const double y = step % 2 ? 7500000 + along(rng) : points[pick(rng)].y;
+        double expectedDistance = 0, distance = 0;
+        const int expected = reference.Nearest(x, y, expectedDistance);
+        ASSERT_EQ(index.Nearest(x, y, distance), expected) << "query " << x << " " << y << " step " << step;
+        ASSERT_EQ(distance, expectedDistance);
+        const int removed = static_cast<int>(pick(rng));
+        index.Remove(removed);
+        reference.Remove(removed);
+    }
+}
+
 TEST(NearestPointIndex, TiesGoToTheLowestRemainingPositionAndRemovedPointsAreNeverFound) {
     // Four points at exactly 5 m from the origin, listed out of order.
     const Points points = {At(20, 0), At(-3, 4), At(4, -3), At(3, 4), At(-4, -3)};
