@@ -125,6 +125,7 @@ public:
         if (FBlocks.empty() || FBlocks.back().size() == kBlockSize) {
             FBlocks.emplace_back();
             FBlocks.back().reserve(kBlockSize);
+            AdviseLargePages(FBlocks.back().data(), kBlockSize * sizeof(Staged));
         }
         FBlocks.back().push_back(Staged{nr, code, x, y, h});
         ++FCount;
@@ -149,7 +150,7 @@ private:
         std::string code;
         double x, y, h;
     };
-    static constexpr std::size_t kBlockSize = 16384;
+    static constexpr std::size_t kBlockSize = 65536; // about 6 MB, mostly in large pages
 
     std::vector<std::vector<Staged>> FBlocks;
     std::size_t FCount = 0;

@@ -676,9 +676,15 @@ public:
         FChanged.notify_all();
     }
 
-    // The next batch; false once the reading has ended and every batch is taken.
+    // The next batch; false once the reading has ended and every batch is
+    // taken. The batch given back is kept for the reading thread to fill
+    // again, so that the batches' memory is not asked of the system anew.
     bool Pop(std::vector<ReadPoint> &batch) {
+        batch.clear();
         std::unique_lock lock(FMutex);
+        if (batch.capacity() > 0 && FSpare.size() < kWaiting)
+            FSpare.push_back(std::move(batch));
+        batch = std::vector<ReadPoint>();
         FChanged.wait(lock, [&] { return FFinished || !FBatches.empty(); });
         if (FBatches.empty())
             return false;
@@ -686,6 +692,20 @@ public:
         FBatches.pop_front();
         FChanged.notify_all();
         return true;
+    }
+
+    // An empty batch with room for kBatch points.
+    std::vector<ReadPoint> Empty() {
+        std::vector<ReadPoint> batch;
+        {
+            const std::lock_guard lock(FMutex);
+            if (!FSpare.empty()) {
+                batch = std::move(FSpare.back());
+                FSpare.pop_back();
+            }
+        }
+        batch.reserve(kBatch);
+        return batch;
     }
 
     // The caller takes no more points: the reading thread stops at its next batch.
@@ -699,6 +719,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<std::vector<ReadPoint>> FBatches;
+    std::vector<std::vector<ReadPoint>> FSpare;
     bool FFinished = false;
     bool FStopped = false;
 };
@@ -725,8 +746,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
     std::exception_ptr failure;
     const auto readAll = [&] {
         try {
-            std::vector<ReadPoint> batch;
-            batch.reserve(PointQueue::kBatch);
+            std::vector<ReadPoint> batch = queue.Empty();
             errno = 0;
             read = ReadInThisThread(
                 fileName, settings,
@@ -736,8 +756,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
                         return;
                     if (!queue.Push(std::move(batch)))
                         throw ReadingStopped();
-                    batch = std::vector<ReadPoint>();
-                    batch.reserve(PointQueue::kBatch);
+                    batch = queue.Empty();
                 },
                 report);
             readError = errno;
