@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -471,6 +472,16 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         Messages().Error("Nie wybrano pliku z pikietami.");
         return false;
     }
+    // With more than one thread the geoid grid is read while the point lists
+    // are; a failure to read it is raised where the grid is first needed,
+    // as when it is read there.
+    std::future<TGeoid> gridRead;
+    if ((options.Threads < 1 ? DefaultThreadCount() : options.Threads) > 1) {
+        try {
+            gridRead = std::async(std::launch::async, [gridPath] { return TGeoid(gridPath); });
+        } catch (const std::system_error&) {
+        }
+    }
     std::unique_ptr<TGeoTable> detail = ReadList(options.DetailPointsFile);
     if (CountOf(*detail) == 0) {
         Messages().Error("Brak punktów w pliku z pikietami");
@@ -522,7 +533,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
         copy = BuildCopyList(*detail, options.SecondMeasurementSuffix);
 
-    const TGeoid geoid(gridPath);
+    const TGeoid geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
     const std::string gridFileName = options.GridName + ".gsf";
     if (!CheckGridCovers({{detail.get(), options.DetailPointsFile, 0.0},
                           {copy.get(), options.DetailPointsFile, 0.0},
