@@ -20,7 +20,7 @@ constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxBaseNameBytes = 200;
 // Written bytes after which the system is asked to start writing them to
 // the disk, so that syncing a large file at Commit() has little left to do.
-constexpr std::uint64_t kWriteBehindBytes = 8u << 20;
+constexpr std::uint64_t kWriteBehindBytes = 2u << 20;
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
