@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -268,19 +269,21 @@ void GeodeticOf(double x, double y, double& b, double& l) {
     l = static_cast<double>(lon);
 }
 
-// Whether every point of the list surely lies inside the grid, judged from
-// the edges of the points' bounding rectangle alone. The national systems
-// are conformal projections: longitude and isometric latitude are harmonic
-// functions of the plane coordinates, and latitude grows with isometric
-// latitude, so over a rectangle both take their extremes on its edges. The
-// edges are sampled densely and the samples must keep a margin from the
-// grid's border that covers the bending between samples many times over,
-// and the farthest a position of the run may lie from its point.
+// Whether the grid surely gives every point of the list what its run asks
+// of it, judged from the edges of the points' bounding rectangle alone. The
+// national systems are conformal projections: longitude and isometric
+// latitude are harmonic functions of the plane coordinates, and latitude
+// grows with isometric latitude, so over a rectangle both take their
+// extremes on its edges. The edges are sampled densely; the box of latitudes
+// and longitudes the samples span, widened by a margin that covers the
+// bending between samples many times over and the farthest a position of
+// the run may lie from its point, must then be covered by the grid: inside
+// it, and away from nodes without a value (answered in constant time).
 // False means only "not shown this way": each point is then checked.
 bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid, double reach) {
     constexpr double kSampleSpacing = 25.0; // metres
     constexpr int kMaxSamplesPerEdge = 4096;
-    if (points.empty() || geoid.Empty() || geoid.NoValueNodes() > 0)
+    if (points.empty() || geoid.Empty())
         return false;
     double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
     for (const TGeoPointGNSS& point : points) {
@@ -299,26 +302,33 @@ bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& ge
     if (points.size() < static_cast<std::size_t>(samples) * 16)
         return false;
     const double spacing = longest / samples;
-    // A straight line in the plane bends away from a parallel or meridian by
-    // about s^2 / (8 R) between samples s apart; the margin allows a metre
-    // plus fifty times that, and the reach, at 2e-5 degrees per metre (more
-    // than a metre of latitude or of longitude anywhere in the country).
-    const double margin = (1.0 + reach + spacing * spacing / 1e6) * 2e-5;
-    const double bmin = geoid.Bmin + margin, bmax = geoid.Bmax - margin;
-    const double lmin = geoid.Lmin + margin, lmax = geoid.Lmax - margin;
-    auto inside = [&](double x, double y) {
+    double bLow = std::numeric_limits<double>::infinity(), bHigh = -bLow, lLow = bLow, lHigh = -bLow;
+    auto take = [&](double x, double y) {
         double b = 0, l = 0;
         GeodeticOf(x, y, b, l);
-        return b >= bmin && b <= bmax && l >= lmin && l <= lmax;
+        bLow = std::min(bLow, b);
+        bHigh = std::max(bHigh, b);
+        lLow = std::min(lLow, l);
+        lHigh = std::max(lHigh, l);
     };
     for (int k = 0; k <= samples; ++k) {
         const double t = static_cast<double>(k) / samples;
         const double x = k == samples ? x1 : x0 + (x1 - x0) * t;
         const double y = k == samples ? y1 : y0 + (y1 - y0) * t;
-        if (!inside(x, y0) || !inside(x, y1) || !inside(x0, y) || !inside(x1, y))
-            return false;
+        take(x, y0);
+        take(x, y1);
+        take(x0, y);
+        take(x1, y);
     }
-    return true;
+    if (!std::isfinite(bLow) || !std::isfinite(bHigh) || !std::isfinite(lLow) || !std::isfinite(lHigh))
+        return false;
+    // A straight line in the plane bends away from a parallel or meridian by
+    // about s^2 / (8 R) between samples s apart; the margin allows a metre
+    // plus fifty times that, and the reach, at 2e-5 degrees per metre (more
+    // than a metre of latitude or of longitude anywhere in the country).
+    const double margin = (1.0 + reach + spacing * spacing / 1e6) * 2e-5;
+    return geoid.CoverageOf(bLow - margin, lLow - margin, bHigh + margin, lHigh + margin) ==
+           TGeoid::Coverage::Covered;
 }
 
 // One list of points and how far from each point its run may use the grid

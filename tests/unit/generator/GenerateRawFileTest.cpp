@@ -573,6 +573,45 @@ TEST(GenerateRawFile, PointWhoseBaseMayLeaveTheGridIsRefusedUpFront) {
     EXPECT_TRUE(RunSeeded(o, 1));
 }
 
+// A grid of 0.01-degree cells over 52.0-52.5 N, 20.9-21.1 E whose one node
+// at 52.30 N, 21.00 E has no value, and a dense 50 m square of 441 points
+// (enough for the list to be judged by its bounding rectangle): around
+// 52.10 N the list is run, around 52.30 N every point is refused.
+TEST(GenerateRawFile, DenseListsNearANodeWithoutValueAreJudgedAsEachPointWouldBe) {
+    SurveyEnvironment env;
+    std::string grid = "52.0\r\n20.9\r\n52.5\r\n21.1\r\n20\r\n50\r\n"; // 20 columns of longitude, 50 rows
+    for (int row = 0; row <= 50; ++row)
+        for (int col = 0; col <= 20; ++col)
+            grid += row == 30 && col == 10 ? "N\r\n" : "33.4000\r\n";
+    test::WriteFile(env.GridsFolder() + "dziura.gsf", grid);
+    auto square = [](double centreX) {
+        std::vector<std::string> lines;
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j)
+                lines.push_back("P" + std::to_string(i * 21 + j) + " " + FormatFixed(3, centreX - 25 + 2.5 * i) + " " +
+                                FormatFixed(3, 7499975 + 2.5 * j) + " 100.000");
+        return lines;
+    };
+    struct Case {
+        double centreX; // on the central meridian of zone 2000/7
+        bool runs;
+    };
+    for (const Case& c : {Case{5774450.0, true}, Case{5796700.0, false}}) {
+        SCOPED_TRACE(c.centreX);
+        env.Messages.entries.clear();
+        GenerationOptions o = OptionsFor(env, env.WritePoints("gesto.txt", square(c.centreX)));
+        o.GridName = "dziura";
+        EXPECT_EQ(RunSeeded(o, 3), c.runs);
+        EXPECT_EQ(std::filesystem::exists(o.RawFile), c.runs);
+        if (!c.runs) {
+            ASSERT_EQ(env.Messages.entries.size(), 1u);
+            EXPECT_NE(env.Messages.entries[0].text.find("liczba punktów: 441"), std::string::npos)
+                << env.Messages.entries[0].text;
+        }
+        std::filesystem::remove(o.RawFile);
+    }
+}
+
 TEST(GenerateRawFile, UnreadableGridRaisesTheIoErrorBeforeTheFileExists) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
