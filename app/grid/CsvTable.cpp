@@ -108,7 +108,7 @@ CsvTable CsvTable::Read(const std::string& path) {
     if (utf8)
         content.erase(0, Utf8Mark.size());
     else // only characters the code page holds: "PÓŁNOC" in Windows-1250 is valid UTF-8 too
-        utf8 = IsValidUtf8(content) && AnsiToUtf8(Utf8ToAnsi(content)) == content;
+        utf8 = IsWindows1250InUtf8(content);
     CsvTable table;
     bool first = true;
     std::size_t cells = 0;

@@ -165,7 +165,7 @@ std::vector<std::string> DecodeLines(std::string bytes) {
     // Windows-1250 text can happen to be valid UTF-8 ("PÓŁNOC" is), but then
     // it decodes to characters the code page does not hold; a file written
     // by this program must read back as written.
-    if (IsValidUtf8(bytes) && AnsiToUtf8(Utf8ToAnsi(bytes)) == bytes)
+    if (IsWindows1250InUtf8(bytes))
         return SplitLines(bytes);
     return SplitLines(AnsiToUtf8(bytes));
 }
