@@ -1,12 +1,14 @@
 // The settings file: the fuzz input is the file; its first bytes choose a
 // section, a key and a value to write. Every kind of read is made on that
 // section and key and on every section and key the file itself names, then
-// one write and the reads again.
+// one write and the reads again. The same bytes are also read as the
+// per-user key file (keys.ini), which has a reader of its own.
 
 #include "FuzzInputFile.h"
 #include "app/settings/IniFile.h"
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
+#include "platform/KeyStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -41,15 +43,23 @@ void ReadEveryKind(const TIniFile& ini, const std::string& section, const std::s
         std::abort();
 }
 
+// The sections the file names, at most two.
+std::vector<std::string> NamedSections(const TIniFile& ini) {
+    std::vector<std::string> names;
+    for (const std::string& line : ini.ReadLines()) {
+        if (line.empty() || line.front() != '[')
+            continue;
+        names.push_back(line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+        if (names.size() == 2)
+            break;
+    }
+    return names;
+}
+
 void ReadAll(const TIniFile& ini, const std::string& section, const std::string& key) {
     ReadEveryKind(ini, section, key);
     // Sections and keys the file names, at most a few of each.
-    int sections = 0;
-    for (const std::string& line : ini.ReadLines()) {
-        if (line.empty() || line.front() != '[' || ++sections > 2)
-            continue;
-        const std::string name =
-            line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+    for (const std::string& name : NamedSections(ini)) {
         const auto keys = ini.ReadSection(name);
         const auto values = ini.ReadSectionValues(name);
         if (keys.size() > values.size())
@@ -67,6 +77,20 @@ void ReadAll(const TIniFile& ini, const std::string& section, const std::string&
         for (std::size_t i = 0; i < asked.size(); ++i)
             if (many[i] != ini.ReadString(name, asked[i], "\x01"))
                 std::abort();
+    }
+}
+
+// The key file's reader (a byte-order mark dropped, one pair of quotes
+// taken off a value) on the chosen key and on those the file names.
+void ReadAsKeyFile(const TIniFile& ini, const std::string& content, const std::string& section,
+                   const std::string& key) {
+    // A value is a piece of one line of the file.
+    if (const auto value = satrove::ReadUserKey(section, key); value && value->size() >= content.size())
+        std::abort();
+    for (const std::string& name : NamedSections(ini)) {
+        const auto keys = ini.ReadSection(name);
+        for (std::size_t i = 0; i < keys.size() && i < 2; ++i)
+            (void)satrove::ReadUserKey(name, keys[i]);
     }
 }
 
@@ -89,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TIniFile ini(path);
     ReadAll(ini, section, key);
+    satrove::SetUserKeyFileForTesting(path);
+    ReadAsKeyFile(ini, content, section, key);
     if (content.size() % 4 != 0)
         return 0; // one input in four is written to as well
     try {
