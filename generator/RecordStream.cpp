@@ -4,6 +4,7 @@
 #include "generator/SurveyRangeError.h"
 #include "geodesy/PlaneToGeodetic.h"
 #include "geodesy/TGeoid.h"
+#include "platform/Memory.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view 
 
 } // namespace
 
-int DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int DefaultThreadCount() { return static_cast<int>(CoresForThreads()); }
 
 struct TRecordStream::Entry {
     EntryKind What = EntryKind::Text;

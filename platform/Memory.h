@@ -6,6 +6,13 @@
 
 namespace satrove {
 
+// The cores worth a thread each: the machine's, or one when the process's
+// address space is limited (ulimit -v). Under such a limit each further
+// thread would reserve a memory arena of its own, and a thread whose arena
+// cannot be made has every small allocation mapped on its own, which makes
+// its work many times slower than in one thread.
+unsigned CoresForThreads();
+
 // Asks the system to back the pages of a large block not yet written to
 // with large pages where it can. Only a hint; the block's contents and
 // lifetime are unaffected.

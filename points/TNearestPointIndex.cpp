@@ -42,7 +42,7 @@ TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points)
     FNodes.resize(NodeCount(n));
     if (n > 0)
         Build(0, static_cast<std::int32_t>(n), -1, 0,
-              n >= kParallelBuild && std::thread::hardware_concurrency() > 1 ? 1 : 0);
+              n >= kParallelBuild && CoresForThreads() > 1 ? 1 : 0);
     for (std::size_t s = 0; s < n; ++s)
         FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
 }

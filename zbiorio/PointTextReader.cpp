@@ -1,6 +1,7 @@
 #include "zbiorio/PointTextReader.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -729,7 +730,7 @@ struct ReadingStopped {};
 
 } // namespace
 
-// With more than one core the file is read and its lines interpreted in a
+// With more than one core (CoresForThreads) the file is read and its lines interpreted in a
 // thread of its own while the caller's thread takes the points in batches:
 // the caller's work on each point (a table filled, texts converted)
 // overlaps the reading. The points reach `onPoint` in the caller's thread,
@@ -737,7 +738,7 @@ struct ReadingStopped {};
 // ends the reading and passes through.
 bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
                    const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
-    if (std::thread::hardware_concurrency() < 2)
+    if (satrove::CoresForThreads() < 2)
         return ReadInThisThread(fileName, settings, onPoint, report);
 
     PointQueue queue;

@@ -1,7 +1,9 @@
 #include "platform/Memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -24,6 +26,13 @@ bool LargePagesOf(void* data, std::size_t bytes, void*& start, std::size_t& leng
 
 } // namespace
 
+unsigned CoresForThreads() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return 1;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 void AdviseLargePages(void* data, std::size_t bytes) {
     void* start = nullptr;
     std::size_t length = 0;
@@ -44,7 +53,7 @@ TLargeBlock::TLargeBlock(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     // Populating writes no data: the filling thread's stores are unaffected.
     // A thread that cannot be started only costs the speed-up.
-    if (std::thread::hardware_concurrency() > 1) {
+    if (CoresForThreads() > 1) {
         try {
             FPrefault = std::thread([start, length] { madvise(start, length, MADV_POPULATE_WRITE); });
         } catch (const std::system_error&) {
