@@ -120,6 +120,7 @@ void TNearestPointIndex::Remove(int position) {
     if (slot < 0 || !FEntries[static_cast<std::size_t>(slot)].Alive)
         return;
     FEntries[static_cast<std::size_t>(slot)].Alive = false;
+    FLastRemoved = slot;
     --FRemaining;
     for (std::int32_t id = FLeafOf[static_cast<std::size_t>(slot)]; id >= 0;
          id = FNodes[static_cast<std::size_t>(id)].Parent)
@@ -171,55 +172,93 @@ int TNearestPointIndex::Nearest(double xp, double yp, double& distance) const {
     auto squaredBound = [&](const Node& node) {
         return SquaredDistance(xp, yp, std::clamp(xp, node.X0, node.X1), std::clamp(yp, node.Y0, node.Y1));
     };
+    auto consider = [&](const Entry& e) {
+        if (!e.Alive || SquaredDistance(xp, yp, e.X, e.Y) > farSquare)
+            return;
+        const double d = Distance2D(xp, yp, e.X, e.Y);
+        if (d < best || (bestPosition >= 0 && d == best && e.Position < bestPosition)) {
+            best = d;
+            bestPosition = e.Position;
+            const double square = best * best;
+            const bool reliable = square > kTinySquare;
+            farSquare = reliable ? square * kClearlyFarther : noValueSquare;
+            nearSquare = reliable ? square / kClearlyFarther : 0;
+        }
+    };
 
     struct Pending {
         std::int32_t Node;
         double SquaredBound;
     };
-    // Depth-first with the nearer child first; the tree is balanced, so the
-    // stack never holds more than one entry per level plus one.
-    std::array<Pending, 80> stack;
-    std::size_t top = 0;
-    stack[top++] = {0, squaredBound(FNodes[0])};
-    while (top > 0) {
-        const Pending pending = stack[--top];
-        const Node& node = FNodes[static_cast<std::size_t>(pending.Node)];
-        if (node.Alive == 0 || pending.SquaredBound > farSquare)
-            continue;
-        // A box that could only tie with the best and holds no earlier
-        // position cannot win; its exact bound decides, and is needed only
-        // when the squares cannot tell.
-        if (node.FirstPosition > bestPosition && pending.SquaredBound >= nearSquare && Bound(node, xp, yp) >= best)
-            continue;
-        if (node.Left < 0) {
-            const auto end = FEntries.begin() + node.End;
-            for (auto e = FEntries.begin() + node.Begin; e != end; ++e) {
-                if (!e->Alive || SquaredDistance(xp, yp, e->X, e->Y) > farSquare)
-                    continue;
-                const double d = Distance2D(xp, yp, e->X, e->Y);
-                if (d < best || (bestPosition >= 0 && d == best && e->Position < bestPosition)) {
-                    best = d;
-                    bestPosition = e->Position;
-                    const double square = best * best;
-                    const bool reliable = square > kTinySquare;
-                    farSquare = reliable ? square * kClearlyFarther : noValueSquare;
-                    nearSquare = reliable ? square / kClearlyFarther : 0;
-                }
+    // Depth-first through the subtree of `root` with the nearer child first;
+    // the tree is balanced, so the stack never holds more than one entry per
+    // level plus one.
+    auto search = [&](std::int32_t root) {
+        std::array<Pending, 80> stack;
+        std::size_t top = 0;
+        stack[top++] = {root, squaredBound(FNodes[static_cast<std::size_t>(root)])};
+        while (top > 0) {
+            const Pending pending = stack[--top];
+            const Node& node = FNodes[static_cast<std::size_t>(pending.Node)];
+            if (node.Alive == 0 || pending.SquaredBound > farSquare)
+                continue;
+            // A box that could only tie with the best and holds no earlier
+            // position cannot win; its exact bound decides, and is needed only
+            // when the squares cannot tell.
+            if (node.FirstPosition > bestPosition && pending.SquaredBound >= nearSquare && Bound(node, xp, yp) >= best)
+                continue;
+            if (node.Left < 0) {
+                const auto end = FEntries.begin() + node.End;
+                for (auto e = FEntries.begin() + node.Begin; e != end; ++e)
+                    consider(*e);
+                continue;
             }
-            continue;
+            const Node& left = FNodes[static_cast<std::size_t>(node.Left)];
+            const Node& right = FNodes[static_cast<std::size_t>(node.Right)];
+            const double leftBound = left.Alive ? squaredBound(left) : 0;
+            const double rightBound = right.Alive ? squaredBound(right) : 0;
+            // The nearer child goes on top so that it is searched first.
+            const bool leftFirst = leftBound <= rightBound;
+            const Pending later = leftFirst ? Pending{node.Right, rightBound} : Pending{node.Left, leftBound};
+            const Pending sooner = leftFirst ? Pending{node.Left, leftBound} : Pending{node.Right, rightBound};
+            if (FNodes[static_cast<std::size_t>(later.Node)].Alive && later.SquaredBound <= farSquare)
+                stack[top++] = later;
+            if (FNodes[static_cast<std::size_t>(sooner.Node)].Alive && sooner.SquaredBound <= farSquare)
+                stack[top++] = sooner;
         }
-        const Node& left = FNodes[static_cast<std::size_t>(node.Left)];
-        const Node& right = FNodes[static_cast<std::size_t>(node.Right)];
-        const double leftBound = left.Alive ? squaredBound(left) : 0;
-        const double rightBound = right.Alive ? squaredBound(right) : 0;
-        // The nearer child goes on top so that it is searched first.
-        const bool leftFirst = leftBound <= rightBound;
-        const Pending later = leftFirst ? Pending{node.Right, rightBound} : Pending{node.Left, leftBound};
-        const Pending sooner = leftFirst ? Pending{node.Left, leftBound} : Pending{node.Right, rightBound};
-        if (FNodes[static_cast<std::size_t>(later.Node)].Alive && later.SquaredBound <= farSquare)
-            stack[top++] = later;
-        if (FNodes[static_cast<std::size_t>(sooner.Node)].Alive && sooner.SquaredBound <= farSquare)
-            stack[top++] = sooner;
+    };
+    // Whether every point at a distance not clearly farther than the best
+    // lies inside the node's box, away from its edges. Every point outside
+    // the node's subtree lies beyond an edge of that box (or on it), on the
+    // far side of a split above it, and so is then clearly farther.
+    auto nearOnlyInside = [&](const Node& node) {
+        if (!(farSquare < noValueSquare))
+            return false;
+        const double r = std::sqrt(farSquare) * (1 + 1e-12);
+        return xp - r > node.X0 && xp + r < node.X1 && yp - r > node.Y0 && yp + r < node.Y1;
+    };
+
+    // A walk asks from the point it has just removed. Its leaf is then
+    // searched first and the tree upwards from there, each sibling subtree in
+    // turn, until only the subtree searched so far can hold a point not
+    // clearly farther than the best: a few levels instead of the whole depth.
+    std::int32_t leaf = -1;
+    if (FLastRemoved >= 0) {
+        const Entry& removed = FEntries[static_cast<std::size_t>(FLastRemoved)];
+        if (removed.X == xp && removed.Y == yp)
+            leaf = FLeafOf[static_cast<std::size_t>(FLastRemoved)];
+    }
+    if (leaf < 0) {
+        search(0);
+    } else {
+        search(leaf);
+        for (std::int32_t child = leaf, id = FNodes[static_cast<std::size_t>(leaf)].Parent; id >= 0;
+             child = id, id = FNodes[static_cast<std::size_t>(id)].Parent) {
+            if (nearOnlyInside(FNodes[static_cast<std::size_t>(child)]))
+                break;
+            const Node& node = FNodes[static_cast<std::size_t>(id)];
+            search(node.Left == child ? node.Right : node.Left);
+        }
     }
     if (bestPosition >= 0)
         distance = best;

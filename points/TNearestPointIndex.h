@@ -66,6 +66,7 @@ private:
     std::vector<std::int32_t> FSlotOf; // by position; -1 when not indexed
     std::vector<Node> FNodes;
     std::int32_t FRemaining = 0;
+    std::int32_t FLastRemoved = -1; // slot of the point removed last
 };
 
 } // namespace satrove
