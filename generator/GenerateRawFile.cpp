@@ -13,7 +13,6 @@
 #include "platform/IoError.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
-#include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 #include "points/Numbers.h"
@@ -262,9 +261,9 @@ bool CheckInsideZone(const ZoneBox& zone, const std::vector<std::pair<const TGeo
 }
 
 // Latitude and longitude of a plane position as the occupations compute them.
-void GeodeticOf(double x, double y, double& b, double& l) {
+void GeodeticOf(const ProjectionParameters& system, double x, double y, double& b, double& l) {
     Extended lat = 0, lon = 0;
-    PlaneToGeodetic(x, y, lat, lon);
+    PlaneToGeodetic(system, x, y, lat, lon);
     b = static_cast<double>(lat);
     l = static_cast<double>(lon);
 }
@@ -280,7 +279,8 @@ void GeodeticOf(double x, double y, double& b, double& l) {
 // the run may lie from its point, must then be covered by the grid: inside
 // it, and away from nodes without a value (answered in constant time).
 // False means only "not shown this way": each point is then checked.
-bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid, double reach) {
+bool SurelyInsideGrid(const ProjectionParameters& system, const std::vector<TGeoPointGNSS>& points,
+                      const TGeoid& geoid, double reach) {
     constexpr double kSampleSpacing = 25.0; // metres
     constexpr int kMaxSamplesPerEdge = 4096;
     if (points.empty() || geoid.Empty())
@@ -305,7 +305,7 @@ bool SurelyInsideGrid(const std::vector<TGeoPointGNSS>& points, const TGeoid& ge
     double bLow = std::numeric_limits<double>::infinity(), bHigh = -bLow, lLow = bLow, lHigh = -bLow;
     auto take = [&](double x, double y) {
         double b = 0, l = 0;
-        GeodeticOf(x, y, b, l);
+        GeodeticOf(system, x, y, b, l);
         bLow = std::min(bLow, b);
         bHigh = std::max(bHigh, b);
         lLow = std::min(lLow, l);
@@ -343,7 +343,8 @@ struct GridCheckList {
 // Every grid node a run can use: each point's own interpolation, the
 // positions of a double measurement and the base positions that can be
 // drawn around it (only a point with a height asks the grid at its base).
-bool CheckGridCovers(const std::vector<GridCheckList>& lists, const TGeoid& geoid, const std::string& gridFileName) {
+bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridCheckList>& lists,
+                     const TGeoid& geoid, const std::string& gridFileName) {
     constexpr double kMetresPerDegreeLatitude = 110000.0; // less than anywhere on the ellipsoid
     constexpr double kMetresPerDegreeLongitude = 111000.0; // at the equator, times cos B
     Offenders offenders;
@@ -352,11 +353,11 @@ bool CheckGridCovers(const std::vector<GridCheckList>& lists, const TGeoid& geoi
             continue;
         const auto& points = list.Table->PointList;
         const double widestReach = list.Displacement + BaseRadius + DoubleMeasurementRadius;
-        if (SurelyInsideGrid(points, geoid, widestReach))
+        if (SurelyInsideGrid(system, points, geoid, widestReach))
             continue;
         for (const TGeoPointGNSS& point : points) {
             double b = 0, l = 0;
-            GeodeticOf(point.x, point.y, b, l);
+            GeodeticOf(system, point.x, point.y, b, l);
             const double reach =
                 list.Displacement + DoubleMeasurementRadius + (point.h != NoValue ? BaseRadius : 0.0);
             // The plane's scale differs from the ground's by far less than the 2 % added.
@@ -395,7 +396,7 @@ bool CheckNotNegative(double value, const std::string& what) {
 
 // The second series: the detail points mirrored about their position, the
 // detail list moved by the same amount the other way.
-std::unique_ptr<TGeoTable> BuildCopyList(TGeoTable& detail, const std::string& suffix) {
+std::unique_ptr<TGeoTable> BuildCopyList(TRandom& rng, TGeoTable& detail, const std::string& suffix) {
     auto copy = NewMemoryTable();
     copy->PointList.reserve(detail.PointList.size());
     {
@@ -405,7 +406,7 @@ std::unique_ptr<TGeoTable> BuildCopyList(TGeoTable& detail, const std::string& s
     for (std::size_t i = 0; i < detail.PointList.size(); ++i) {
         TGeoPointGNSS& point = detail.PointList[i];
         TGeoPointGNSS& second = copy->PointList[i];
-        const PlaneOffset d = RandomOffset(0, 0, 0, kCopyRange);
+        const PlaneOffset d = RandomOffset(rng, 0, 0, 0, kCopyRange);
         second.x = point.x - d.x;
         second.y = point.y - d.y;
         point.x = point.x + d.x;
@@ -429,12 +430,12 @@ void SplitEarlyLate(const TGeoTable& list, TGeoTable& early, TGeoTable& late, co
     }
 }
 
-void WriteControlPoints(TRawFile& file, TGeoTable& control, TGeoTable& early, TGeoTable& late,
+void WriteControlPoints(TRandom& rng, TRawFile& file, TGeoTable& control, TGeoTable& early, TGeoTable& late,
                         const std::string& controlSuffix) {
     for (const TGeoPointGNSS& point : control.PointList)
         file.WriteRecord(StoredControlPointRecord(point.name, point.x, point.y, point.h));
     for (TGeoPointGNSS& point : control.PointList) {
-        const PlaneOffset moved = RandomOffset(point.x, point.y, point.h, kControlRange);
+        const PlaneOffset moved = RandomOffset(rng, point.x, point.y, point.h, kControlRange);
         point.x = moved.x;
         point.y = moved.y;
         if (point.h != NoValue)
@@ -443,7 +444,7 @@ void WriteControlPoints(TRawFile& file, TGeoTable& control, TGeoTable& early, TG
     SplitEarlyLate(control, early, late, controlSuffix);
 }
 
-void WriteBenchmarks(TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TGeoTable& late,
+void WriteBenchmarks(TRandom& rng, TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TGeoTable& late,
                      const std::string& controlSuffix) {
     for (const TGeoPointGNSS& point : benchmarks.PointList)
         file.WriteRecord(StoredBenchmarkRecord(point.name, point.h));
@@ -451,10 +452,10 @@ void WriteBenchmarks(TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TG
         // A position given in whole metres is known only roughly.
         const bool rough = point.x == std::trunc(point.x) && point.y == std::trunc(point.y);
         const PlaneOffset moved =
-            RandomOffset(point.x, point.y, point.h, rough ? kBenchmarkRoughRange : kBenchmarkRange);
+            RandomOffset(rng, point.x, point.y, point.h, rough ? kBenchmarkRoughRange : kBenchmarkRange);
         point.x = moved.x;
         point.y = moved.y;
-        const PlaneOffset lifted = RandomOffset(point.x, point.y, point.h, kBenchmarkHeightRange);
+        const PlaneOffset lifted = RandomOffset(rng, point.x, point.y, point.h, kBenchmarkHeightRange);
         if (point.h != NoValue)
             point.h = lifted.h;
     }
@@ -462,7 +463,7 @@ void WriteBenchmarks(TRawFile& file, TGeoTable& benchmarks, TGeoTable& early, TG
 }
 
 void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
-    const std::uint32_t r = Random(range);
+    const std::uint32_t r = state.Rng->Random(range);
     state.Clock = state.Clock + (r + least) / SecondsPerDay;
     state.NewBase = true;
 }
@@ -470,6 +471,14 @@ void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
 } // namespace
 
 bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
+    return GenerateRawFile(options, GenerationContext{ProgramRandom(), Messages()}, tally);
+}
+
+bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& context, SurveyTally* tally) {
+    // What the run and the layers below it tell the user goes to the run's
+    // sink, on this thread only.
+    const ScopedMessages messages(context.Messages);
+    TRandom& rng = context.Rng;
     const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
     if (!CheckOutputPath(options, gridPath))
         return false;
@@ -497,7 +506,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         Messages().Error("Brak punktów w pliku z pikietami");
         return false;
     }
-    AddMillimetreNoiseToTable(*detail);
+    AddMillimetreNoiseToTable(rng, *detail);
 
     const TGeoPointGNSS& first = detail->PointList.front();
     const std::optional<ZoneBox> zone = FindCoordinateZone(first.x, first.y);
@@ -514,7 +523,8 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     }
     // A zone the catalogue does not know would convert every point into
     // nonsense; refuse instead.
-    if (!SelectCoordinateSystem(zone->Name)) {
+    const std::optional<ProjectionParameters> system = CatalogueSystem(zone->Name);
+    if (!system) {
         Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone->Name) + " z pliku " +
                          Quoted(zoneFile) + " nie jest obsługiwany");
         return false;
@@ -541,11 +551,11 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
 
     std::unique_ptr<TGeoTable> copy;
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
-        copy = BuildCopyList(*detail, options.SecondMeasurementSuffix);
+        copy = BuildCopyList(rng, *detail, options.SecondMeasurementSuffix);
 
     const TGeoid geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
     const std::string gridFileName = options.GridName + ".gsf";
-    if (!CheckGridCovers({{detail.get(), options.DetailPointsFile, 0.0},
+    if (!CheckGridCovers(*system, {{detail.get(), options.DetailPointsFile, 0.0},
                           {copy.get(), options.DetailPointsFile, 0.0},
                           {control.get(), options.ControlPointsFile, kControlRange},
                           {benchmarks.get(), options.BenchmarksFile, kBenchmarkRoughRange}},
@@ -558,6 +568,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
     state.AntennaHeight = options.AntennaHeight;
     state.WrittenAntennaHeight = 0.0;
     state.Day = DateOf(options.StartDate) - 1;
+    state.Rng = &rng;
 
     try {
         file.WriteRecord(JobRecord(jobName, DateOf(options.StartDate)));
@@ -572,12 +583,12 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
             if (CountOf(*control) == 0)
                 Messages().Error("Brak punktów w pliku z osnową");
             else
-                WriteControlPoints(file, *control, *early, *late, options.ControlSuffix);
+                WriteControlPoints(rng, file, *control, *early, *late, options.ControlSuffix);
             control.reset();
         }
         if (benchmarks) {
             if (CountOf(*benchmarks) > 0)
-                WriteBenchmarks(file, *benchmarks, *early, *late, options.ControlSuffix);
+                WriteBenchmarks(rng, file, *benchmarks, *early, *late, options.ControlSuffix);
             benchmarks.reset();
         }
 
@@ -593,13 +604,13 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         settings.BreakfastBreak = options.BreakfastBreak;
         settings.LinearSearch = options.LinearSearch;
 
-        TRecordStream records(file, geoid, options.Threads);
+        TRecordStream records(file, *system, geoid, options.Threads);
         state.Records = &records;
 
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);
-            AddTravelTime(detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
+            AddTravelTime(rng, detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
             SetUpPause(state, 180, 240);
         }
 
@@ -616,7 +627,7 @@ bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally) {
         }
 
         if (CountOf(*late) > 0) {
-            AddTravelTime(late->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
+            AddTravelTime(rng, late->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
             SetUpPause(state, 180, 240);
             SurveyPointList(state, *late, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);

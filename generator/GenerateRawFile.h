@@ -5,21 +5,36 @@
 
 #include "generator/GenerationOptions.h"
 #include "generator/SurveyState.h"
+#include "platform/Random.h"
+#include "points/UserMessages.h"
 
 #include <cstdint>
 #include <string>
 
 namespace satrove {
 
+// What one run draws from and whom it tells. A run keeps all its state in
+// itself and in these two, so runs with contexts of their own may run at
+// the same time on different threads and each writes the file it would
+// write alone.
+struct GenerationContext {
+    TRandom& Rng;           // every draw of the run advances it
+    UserMessages& Messages; // told why a run refused (on the run's thread)
+};
+
 // True when every pass has been written and the whole file put at the
 // output. False when the run refused, after telling the user why
-// (Messages()): no detail points, no coordinate system or points outside its
+// (context.Messages): no detail points, no coordinate system or points outside its
 // zone, an unsafe output path, a text that would break a record, a negative
 // antenna height or offset, or a point the geoid grid gives no undulation
 // for. A list or grid that cannot be read, or an output that cannot be
 // written, throws IoError. Whatever ends a run early, an existing output
 // stays byte for byte as it was. `tally`, when given, receives what the run
 // wrote.
+bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& context,
+                     SurveyTally* tally = nullptr);
+
+// The program's run: draws from ProgramRandom() and tells Messages().
 bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally = nullptr);
 
 // The one-line summary of a finished run: the file, points occupied,

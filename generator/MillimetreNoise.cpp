@@ -8,7 +8,7 @@
 
 namespace satrove {
 
-void AddMillimetreNoise(double& value) {
+void AddMillimetreNoise(TRandom& rng, double& value) {
     if (value == NoValue)
         return;
     // A double times 100 needs at most 60 bits of mantissa: exact in Extended.
@@ -16,18 +16,18 @@ void AddMillimetreNoise(double& value) {
     const Extended fraction = scaled - std::floor(scaled);
     if (fraction >= 0.00001L)
         return;
-    const double r = Random();
+    const double r = rng.Random();
     // nearbyint rounds a half to the even neighbour.
     const Extended k =
         std::nearbyint(static_cast<Extended>(value) * 1000.0L + (static_cast<Extended>(r) - 0.5L) * 9.9L);
     value = static_cast<double>(k) / 1000.0;
 }
 
-void AddMillimetreNoiseToTable(TGeoTable& table) {
+void AddMillimetreNoiseToTable(TRandom& rng, TGeoTable& table) {
     for (TGeoPointGNSS& point : table.PointList) {
-        AddMillimetreNoise(point.x);
-        AddMillimetreNoise(point.y);
-        AddMillimetreNoise(point.h);
+        AddMillimetreNoise(rng, point.x);
+        AddMillimetreNoise(rng, point.y);
+        AddMillimetreNoise(rng, point.h);
     }
 }
 

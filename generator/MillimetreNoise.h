@@ -7,13 +7,14 @@
 namespace satrove {
 
 class TGeoTable;
+class TRandom;
 
 // Leaves NoValue alone. The two-decimal test works on the exact stored
 // double: |v| x 100 is formed exactly and v is noised when the fractional
 // part of that product is below 0.00001. Draws one Random() only then.
-void AddMillimetreNoise(double& value);
+void AddMillimetreNoise(TRandom& rng, double& value);
 
 // x, then y, then h of every point, in list order.
-void AddMillimetreNoiseToTable(TGeoTable& table);
+void AddMillimetreNoiseToTable(TRandom& rng, TGeoTable& table);
 
 } // namespace satrove

@@ -2,7 +2,6 @@
 
 #include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
-#include "platform/Random.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -16,9 +15,9 @@ constexpr double kHeightOfPointWithoutHeight = 100.0;
 constexpr double kAntennaHeightOfPointWithoutHeight = 99.0;
 
 // Random(n) as a signed value, so that "Random(n) - 1" can go below zero.
-int RandomInt(int n) { return static_cast<int>(Random(static_cast<std::uint32_t>(n))); }
+int RandomInt(TRandom& rng, int n) { return static_cast<int>(rng.Random(static_cast<std::uint32_t>(n))); }
 
-double DrawPdop(int satellites) {
+double DrawPdop(TRandom& rng, int satellites) {
     struct Row {
         double p1, first, p2, second, base;
         std::uint32_t steps;
@@ -31,31 +30,32 @@ double DrawPdop(int satellites) {
         {0.9, 1.6, 0.8, 1.5, 1.6, 3}, // 12
     };
     const Row& row = kRows[std::clamp(satellites, 8, 12) - 8];
-    const double u1 = Random();
+    const double u1 = rng.Random();
     if (u1 < row.p1)
         return row.first;
-    const double u2 = Random();
+    const double u2 = rng.Random();
     if (u2 < row.p2)
         return row.second;
-    const double step = Random(row.steps);
+    const double step = rng.Random(row.steps);
     return row.base + 0.1 * step;
 }
 
 } // namespace
 
-PlaneOffset RandomOffset(double x, double y, double h, double radius) {
-    const double r = radius * Random();
-    const double az = 2 * std::numbers::pi * Random();
+PlaneOffset RandomOffset(TRandom& rng, double x, double y, double h, double radius) {
+    const double r = radius * rng.Random();
+    const double az = 2 * std::numbers::pi * rng.Random();
     PlaneOffset result;
     result.x = x + r * std::cos(az);
     result.y = y + r * std::sin(az);
-    const double u = Random();
+    const double u = rng.Random();
     result.h = h + (u - 0.5) * (r / 100 + 0.1);
     return result;
 }
 
 void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point) {
-    const PlaneOffset base = RandomOffset(point.x, point.y, point.h, BaseRadius);
+    TRandom& rng = *state.Rng;
+    const PlaneOffset base = RandomOffset(rng, point.x, point.y, point.h, BaseRadius);
     pass.BaseX = base.x;
     pass.BaseY = base.y;
     BaseSetUp setUp;
@@ -63,7 +63,7 @@ void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point
     setUp.Y = base.y;
     setUp.H = base.h;
     setUp.PointHasHeight = point.h != NoValue;
-    setUp.Name = 900 + RandomInt(500);
+    setUp.Name = 900 + RandomInt(rng, 500);
     state.Records->Base(setUp, point.name);
     ++state.Tally.Bases;
 }
@@ -71,7 +71,7 @@ void SetUpBase(SurveyState& state, PassFigures& pass, const TGeoPointGNSS& point
 void ChooseAntennaHeight(SurveyState& state, const TGeoPointGNSS& point, double secondAntennaHeight) {
     if (point.h == NoValue)
         state.CurrentAntennaHeight = kAntennaHeightOfPointWithoutHeight;
-    else if (secondAntennaHeight > 0 && Random() < 0.02)
+    else if (secondAntennaHeight > 0 && state.Rng->Random() < 0.02)
         state.CurrentAntennaHeight = secondAntennaHeight;
     else
         state.CurrentAntennaHeight = state.AntennaHeight;
@@ -81,52 +81,54 @@ void ChooseAntennaHeight(SurveyState& state, const TGeoPointGNSS& point, double 
 }
 
 void DrawSatellites(SurveyState& state, PassFigures& pass) {
+    TRandom& rng = *state.Rng;
     // The tests stop at the first that fails, so the later draws are made
     // only when the earlier tests held.
     if (pass.Satellites != 0 && state.PointsSinceSatelliteChange != 0 && state.PointsSincePrecisionChange != 0 &&
-        RandomInt(4) + 1 >= state.PointsSinceSatelliteChange && Random() >= 0.2)
+        RandomInt(rng, 4) + 1 >= state.PointsSinceSatelliteChange && rng.Random() >= 0.2)
         return;
     if (pass.Satellites == 0) {
-        if (Random() < 0.8)
+        if (rng.Random() < 0.8)
             pass.Satellites = 12;
         else
-            pass.Satellites = 8 + RandomInt(5);
+            pass.Satellites = 8 + RandomInt(rng, 5);
     } else {
-        pass.Satellites = std::clamp(pass.Satellites + RandomInt(5) - 2, 8, 12);
+        pass.Satellites = std::clamp(pass.Satellites + RandomInt(rng, 5) - 2, 8, 12);
     }
-    pass.Pdop = DrawPdop(pass.Satellites);
+    pass.Pdop = DrawPdop(rng, pass.Satellites);
     state.PointsSinceSatelliteChange = 0;
 }
 
 void DrawPrecision(SurveyState& state, PassFigures& pass) {
-    if (state.PointsSincePrecisionChange != 0 && RandomInt(6) + 1 >= state.PointsSincePrecisionChange &&
-        Random() >= 0.15 && pass.A != 0)
+    TRandom& rng = *state.Rng;
+    if (state.PointsSincePrecisionChange != 0 && RandomInt(rng, 6) + 1 >= state.PointsSincePrecisionChange &&
+        rng.Random() >= 0.15 && pass.A != 0)
         return;
-    const double u = Random();
+    const double u = rng.Random();
     if (pass.Satellites >= 11) {
         if (u < 0.85) {
             pass.A = 0.01;
             pass.B = 0.01;
             pass.V = 0.02;
         } else {
-            pass.A = 0.01 + 0.01 * RandomInt(2);
-            pass.B = pass.A + 0.01 * (RandomInt(2) - 1);
-            pass.V = 0.03 + 0.01 * RandomInt(2);
+            pass.A = 0.01 + 0.01 * RandomInt(rng, 2);
+            pass.B = pass.A + 0.01 * (RandomInt(rng, 2) - 1);
+            pass.V = 0.03 + 0.01 * RandomInt(rng, 2);
         }
     } else if (pass.Satellites >= 9 && u < 0.85) {
         pass.A = 0.02;
-        pass.B = pass.A + 0.01 * (RandomInt(3) - 1);
+        pass.B = pass.A + 0.01 * (RandomInt(rng, 3) - 1);
         pass.V = 0.03;
     } else {
-        pass.A = 0.02 + 0.01 * RandomInt(2);
-        pass.B = pass.A + 0.01 * (RandomInt(2) - 1);
-        pass.V = 0.04 + 0.01 * RandomInt(3);
+        pass.A = 0.02 + 0.01 * RandomInt(rng, 2);
+        pass.B = pass.A + 0.01 * (RandomInt(rng, 2) - 1);
+        pass.V = 0.04 + 0.01 * RandomInt(rng, 3);
     }
     state.PointsSincePrecisionChange = 0;
 }
 
-PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point) {
-    PlaneOffset d = RandomOffset(0, 0, 0, DoubleMeasurementRadius);
+PlaneOffset DoubleMeasurementDisplacement(TRandom& rng, TGeoPointGNSS& point) {
+    PlaneOffset d = RandomOffset(rng, 0, 0, 0, DoubleMeasurementRadius);
     if (point.h == NoValue) {
         d.h = 0;
         point.h = kHeightOfPointWithoutHeight;

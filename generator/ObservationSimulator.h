@@ -39,7 +39,7 @@ struct PassFigures {
 
 // (x, y, h) moved by a random radius r in [0, radius) in a random direction,
 // the height by up to +-(r/200 + 0.05). Draws: radius, azimuth, height.
-PlaneOffset RandomOffset(double x, double y, double h, double radius);
+PlaneOffset RandomOffset(TRandom& rng, double x, double y, double h, double radius);
 
 // Sets up a base station up to 40 m from `point` and writes its "BP" record.
 // Draws: RandomOffset, then the base name 900 + Random(500).
@@ -58,7 +58,7 @@ void DrawPrecision(SurveyState& state, PassFigures& pass);
 
 // The displacement of a double measurement, drawn with RandomOffset(0, 0, 0,
 // 0.026). A point without height gets height 100.0 and no height change.
-PlaneOffset DoubleMeasurementDisplacement(TGeoPointGNSS& point);
+PlaneOffset DoubleMeasurementDisplacement(TRandom& rng, TGeoPointGNSS& point);
 
 // Writes the "EP", "GQ" and "GS" records of one occupation at (x, y, h).
 void WriteOccupation(SurveyState& state, const PassFigures& pass, std::string_view name, std::string_view code,

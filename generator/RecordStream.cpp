@@ -17,9 +17,9 @@ constexpr double kHeightOfBaseWithoutHeight = 100.0;
 // Records per batch: a batch of occupations makes about 200 KB of text.
 constexpr std::size_t kBatchEntries = 1024;
 
-void ToGeodetic(double x, double y, double& lat, double& lon) {
+void ToGeodetic(const ProjectionParameters& system, double x, double y, double& lat, double& lon) {
     Extended elat = 0, elon = 0;
-    PlaneToGeodetic(x, y, elat, elon);
+    PlaneToGeodetic(system, x, y, elat, elon);
     lat = static_cast<double>(elat);
     lon = static_cast<double>(elon);
 }
@@ -84,14 +84,14 @@ void TRecordStream::Emit(EntryKind what, const BaseSetUp& base, const Occupation
     }
     double lat = 0, lon = 0;
     if (what == EntryKind::Base) {
-        ToGeodetic(base.X, base.Y, lat, lon);
+        ToGeodetic(FSystem, base.X, base.Y, lat, lon);
         double height = kHeightOfBaseWithoutHeight;
         if (base.PointHasHeight)
             height = base.H + Undulation(FGeoid, lat, lon, "Baza ustawiona przy punkcie", first);
         AppendBaseLine(lines, base.Name, lat, lon, height);
         return;
     }
-    ToGeodetic(fix.X, fix.Y, lat, lon);
+    ToGeodetic(FSystem, fix.X, fix.Y, lat, lon);
     const double n = Undulation(FGeoid, lat, lon, "Punkt", first);
     const double height = n + fix.H + fix.AntennaHeight + fix.AntennaOffset;
     AppendEpochLine(lines, fix.Time, lat, lon, height, fix.HorizontalPrecision, fix.VerticalPrecision);
@@ -99,8 +99,8 @@ void TRecordStream::Emit(EntryKind what, const BaseSetUp& base, const Occupation
     AppendStoredGnssPointLine(lines, first, fix.X, fix.Y, fix.H, second);
 }
 
-TRecordStream::TRecordStream(TRawFile& file, const TGeoid& geoid, int threads)
-    : FFile(file), FGeoid(geoid), FThreads(threads < 1 ? DefaultThreadCount() : threads) {
+TRecordStream::TRecordStream(TRawFile& file, const ProjectionParameters& system, const TGeoid& geoid, int threads)
+    : FFile(file), FSystem(system), FGeoid(geoid), FThreads(threads < 1 ? DefaultThreadCount() : threads) {
     if (FThreads == 1)
         return;
     FFilling = std::make_unique<Batch>();

@@ -13,6 +13,8 @@
 // thread lends a hand when the workers fall behind, which also bounds the
 // memory held by batches not yet written.
 
+#include "geodesy/CoordinateSystems.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -58,9 +60,9 @@ int DefaultThreadCount();
 
 class TRecordStream {
 public:
-    // `threads` below 1 means DefaultThreadCount(). The file and the grid
-    // must outlive the stream.
-    TRecordStream(TRawFile& file, const TGeoid& geoid, int threads);
+    // Positions are converted in `system`. `threads` below 1 means
+    // DefaultThreadCount(). The file and the grid must outlive the stream.
+    TRecordStream(TRawFile& file, const ProjectionParameters& system, const TGeoid& geoid, int threads);
     // Stops the workers; records not written by Finish() are dropped.
     ~TRecordStream();
     TRecordStream(const TRecordStream&) = delete;
@@ -97,6 +99,7 @@ private:
     void WorkerLoop();
 
     TRawFile& FFile;
+    const ProjectionParameters FSystem;
     const TGeoid& FGeoid;
     int FThreads = 1;
     std::string FLines; // the lines of one entry, with one thread

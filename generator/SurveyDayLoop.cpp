@@ -4,7 +4,6 @@
 #include "generator/ObservationSimulator.h"
 #include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
-#include "platform/Random.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
 #include "points/TNearestPointIndex.h"
@@ -24,8 +23,8 @@ constexpr double kJitterStepsPerDay = 144000.0;
 constexpr double kHeightOfPointWithoutHeight = 100.0;
 constexpr std::uint8_t kAnySource = 255;
 
-double DrawJitter(std::uint32_t steps) {
-    const std::uint32_t r = Random(steps);
+double DrawJitter(TRandom& rng, std::uint32_t steps) {
+    const std::uint32_t r = rng.Random(steps);
     return (static_cast<double>(r) + 1) / kJitterStepsPerDay;
 }
 
@@ -36,9 +35,9 @@ void StartDay(SurveyState& state, const SurveySettings& settings) {
         state.Day += 1;
     if (!settings.WorkSundays && DayOfWeek(state.Day) == Sunday)
         state.Day += 1;
-    state.Clock = state.Day + settings.StartHour / 24.0 + DrawJitter(4500);
-    state.DayEnd = state.Day + settings.EndHour / 24.0 - DrawJitter(3500);
-    state.BreakfastTime = state.Day + (settings.StartHour + settings.EndHour - 1) / 48.0 + DrawJitter(3500);
+    state.Clock = state.Day + settings.StartHour / 24.0 + DrawJitter(*state.Rng, 4500);
+    state.DayEnd = state.Day + settings.EndHour / 24.0 - DrawJitter(*state.Rng, 3500);
+    state.BreakfastTime = state.Day + (settings.StartHour + settings.EndHour - 1) / 48.0 + DrawJitter(*state.Rng, 3500);
     state.Records->Record(DayRecord(state.Day));
     ++state.Tally.WorkingDays;
     state.NewBase = true;
@@ -57,10 +56,10 @@ void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, c
                         settings.AntennaOffset, epochCount);
         return;
     }
-    const PlaneOffset d = DoubleMeasurementDisplacement(point);
+    const PlaneOffset d = DoubleMeasurementDisplacement(*state.Rng, point);
     WriteOccupation(state, pass, point.name, point.code, state.Clock, point.x + d.x, point.y + d.y, point.h + d.h,
                     settings.AntennaOffset, epochCount);
-    AddTravelTime(point, point, state.Clock, state.NewBase, epochCount);
+    AddTravelTime(*state.Rng, point, point, state.Clock, state.NewBase, epochCount);
     // The second occupation carries the whole number and suffix: only the
     // copies of a second series are cut to the number's capacity.
     secondName.assign(point.name).append(suffix);
@@ -70,20 +69,20 @@ void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, c
 
 } // namespace
 
-void AddTravelTime(const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
-                   int extraSeconds) {
+void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock,
+                   bool& newBase, int extraSeconds) {
     const double dh = (from.h != NoValue && next.h != NoValue) ? std::fabs(from.h - next.h) : 2.0;
     const double d = Distance2D(next.x, next.y, from.x, from.y) + 2 * dh;
-    const std::uint32_t newBaseThreshold = Random(500);
+    const std::uint32_t newBaseThreshold = rng.Random(500);
     if (d > 2000.0 + newBaseThreshold)
         newBase = true;
-    const std::uint32_t shortMoveThreshold = Random(500);
+    const std::uint32_t shortMoveThreshold = rng.Random(500);
     double seconds = 0;
     if (d < 700.0 + shortMoveThreshold) {
-        const std::uint32_t r = Random(10);
+        const std::uint32_t r = rng.Random(10);
         seconds = 5.0 + extraSeconds + r + 1.5 * d;
     } else {
-        const std::uint32_t r = Random(30);
+        const std::uint32_t r = rng.Random(30);
         seconds = 30.0 + extraSeconds + r + 0.06 * d;
     }
     clock = clock + seconds / SecondsPerDay;
@@ -117,22 +116,23 @@ void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, co
 // interruptions, the breakfast break, the pause rule and the day's end.
 void MoveTo(SurveyState& state, const PassFigures& pass, const TGeoPointGNSS& next, const SurveySettings& settings,
             int epochCount) {
-    AddTravelTime(next, state.LastPoint, state.Clock, state.NewBase, epochCount);
-    const std::uint32_t baseReach = Random(500);
+    TRandom& rng = *state.Rng;
+    AddTravelTime(rng, next, state.LastPoint, state.Clock, state.NewBase, epochCount);
+    const std::uint32_t baseReach = rng.Random(500);
     if (Distance2D(next.x, next.y, pass.BaseX, pass.BaseY) > 1000.0 + baseReach)
         state.NewBase = true;
-    if (Random() < 0.009) {
-        const std::uint32_t pause = Random(110);
+    if (rng.Random() < 0.009) {
+        const std::uint32_t pause = rng.Random(110);
         state.Clock = state.Clock + (190.0 + pause) / SecondsPerDay;
         state.NewBase = true;
     }
     if (settings.BreakfastBreak && state.BreakfastPending && state.Clock > state.BreakfastTime) {
-        const std::uint32_t length = Random(500);
+        const std::uint32_t length = rng.Random(500);
         // A very long move can already have carried the clock past the
         // break's end; the clock never runs backwards.
         state.Clock = std::max(state.Clock, state.BreakfastTime + (1500.0 + length) / SecondsPerDay);
         state.BreakfastPending = false;
-        if (Random() < 0.7)
+        if (rng.Random() < 0.7)
             state.NewBase = true;
         state.PointsSincePrecisionChange = 0;
         state.PointsSinceSatelliteChange = 0;

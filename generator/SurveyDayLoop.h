@@ -27,6 +27,8 @@ struct SurveySettings {
     bool LinearSearch = false;
 };
 
+// The passes draw from state.Rng.
+//
 // Occupies every point of `list` (a memory table holding at least one point),
 // starting with the point at the 0-based `startIndex`, removing each point
 // once it is occupied. Writes the day, base, antenna and occupation records.
@@ -48,7 +50,7 @@ void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const Surve
 // `extraSeconds`, and raises `newBase` (never clears it) after a long move.
 // Draws: the new-base threshold Random(500), the short-move threshold
 // Random(500), then Random(10) or Random(30).
-void AddTravelTime(const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
-                   int extraSeconds);
+void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock,
+                   bool& newBase, int extraSeconds);
 
 } // namespace satrove

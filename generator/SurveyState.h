@@ -1,9 +1,11 @@
 #pragma once
 // The run-wide state of the simulated survey: calendar, clock, flags, the
-// antenna heights, the point occupied last and the records on their way to
-// the RAW file. One run
-// creates it and every pass of the survey loop carries it on.
+// antenna heights, the point occupied last, the records on their way to the
+// RAW file and the run's random generator. One run creates it and every pass
+// of the survey loop carries it on; nothing of a run lives outside it and its
+// record stream, so runs on different threads do not meet.
 
+#include "platform/Random.h"
 #include "points/GeoPointGNSS.h"
 
 namespace satrove {
@@ -36,6 +38,7 @@ struct SurveyState {
     double DayEnd = 0;                // end of the current working day
     double BreakfastTime = 0;         // start of the day's breakfast break
     TRecordStream* Records = nullptr; // the body records' way to the RAW file (not owned)
+    TRandom* Rng = nullptr;           // the run's random generator (not owned); every draw advances it
     SurveyTally Tally;
 };
 

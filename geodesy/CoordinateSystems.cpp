@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -23,6 +24,9 @@ constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
 constexpr const char *kUtf8Bom = "\xEF\xBB\xBF";
 
 ProjectionParameters gProjection;
+// Found once and kept for the rest of the process; runs on several threads
+// may look for it at once.
+std::mutex gProjectionFolderMutex;
 std::string gProjectionFolder;
 
 struct Ellipsoid {
@@ -108,12 +112,18 @@ bool ParseUtmZone(const std::string &name, Extended &centralMeridian, bool &sout
 
 ProjectionParameters &CurrentProjection() { return gProjection; }
 
-std::string ProjectionFolder() { return gProjectionFolder; }
+std::string ProjectionFolder() {
+    const std::lock_guard lock(gProjectionFolderMutex);
+    return gProjectionFolder;
+}
 
-void ResetProjectionFolderForTesting() { gProjectionFolder.clear(); }
+void ResetProjectionFolderForTesting() {
+    const std::lock_guard lock(gProjectionFolderMutex);
+    gProjectionFolder.clear();
+}
 
 bool LocateProjectionFile() {
-    if (!gProjectionFolder.empty())
+    if (!ProjectionFolder().empty())
         return true;
     std::vector<std::string> candidates;
     // A special folder that cannot be determined is passed over rather than
@@ -130,6 +140,7 @@ bool LocateProjectionFile() {
     }
     for (const std::string &folder : candidates) {
         if (FileExists(folder + "/" + kProjectionFile)) {
+            const std::lock_guard lock(gProjectionFolderMutex);
             gProjectionFolder = folder;
             return true;
         }
@@ -141,7 +152,8 @@ bool LocateProjectionFile() {
 }
 
 std::string ProjectionFilePath() {
-    return gProjectionFolder.empty() ? std::string() : gProjectionFolder + "/" + kProjectionFile;
+    const std::string folder = ProjectionFolder();
+    return folder.empty() ? std::string() : folder + "/" + kProjectionFile;
 }
 
 std::string FindCoordinateSystem(double x, double y) {
@@ -181,10 +193,7 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y) {
     return std::nullopt;
 }
 
-bool SelectCoordinateSystem(const std::string &requestedName) {
-    // A failed selection leaves no stale system behind: the record is back
-    // to its unselected state, false northing 0 included.
-    gProjection = ProjectionParameters{};
+std::optional<ProjectionParameters> CatalogueSystem(const std::string &requestedName) {
     std::string name = requestedName;
     if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
         ReplaceAllText(name, " ETRF89", "");
@@ -196,7 +205,7 @@ bool SelectCoordinateSystem(const std::string &requestedName) {
                 continue;
             bool south = false;
             if (!ParseUtmZone(name, p.CentralMeridian, south))
-                return false;
+                return std::nullopt;
             p.FalseNorthing = south ? 10000000.0L : 0.0L;
         } else {
             if (name != row.Name)
@@ -212,10 +221,17 @@ bool SelectCoordinateSystem(const std::string &requestedName) {
         p.RectifyingRadius = row.Datum->RectifyingRadius;
         p.InverseCoefficients = row.Datum->InverseCoefficients;
         p.LatitudeCoefficients = row.Datum->LatitudeCoefficients;
-        gProjection = p;
-        return true;
+        return p;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool SelectCoordinateSystem(const std::string &name) {
+    // A failed selection leaves no stale system behind: the record is back
+    // to its unselected state, false northing 0 included.
+    const std::optional<ProjectionParameters> system = CatalogueSystem(name);
+    gProjection = system.value_or(ProjectionParameters{});
+    return system.has_value();
 }
 
 } // namespace satrove

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue of the national plane coordinate systems and the detection of
-// a point's system from the zone file proj.txt. The selected system is
-// process-wide: PlaneToGeodetic converts in it.
+// a point's system from the zone file proj.txt. A system is a value
+// (CatalogueSystem) that a conversion is given; the program's current system
+// (SelectCoordinateSystem) serves the conversion without one.
 
 #include "geodesy/Extended.h"
 
@@ -11,8 +12,8 @@
 
 namespace satrove {
 
-// The current system of PlaneToGeodetic. Every value is 0 and the flag false
-// until the first successful SelectCoordinateSystem.
+// The parameters of one system. Every value is 0 and the flag false in a
+// record that names no system.
 struct ProjectionParameters {
     Extended CentralMeridian = 0;    // degrees
     Extended ScaleFactor = 0;        // on the central meridian (quasi-stereographic zones: the zone's scale)
@@ -26,6 +27,7 @@ struct ProjectionParameters {
     std::array<Extended, 4> LatitudeCoefficients{}; // conformal to geodetic latitude
 };
 
+// The program's current system, set by SelectCoordinateSystem.
 ProjectionParameters &CurrentProjection();
 
 // Finds the folder holding proj.txt (user data, common data, beside the
@@ -60,8 +62,13 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y);
 // The name of FindCoordinateZone's zone, or empty.
 std::string FindCoordinateSystem(double x, double y);
 
+// The catalogue system of that name (a name of proj.txt: " ETRF89" after a
+// "2000/" or "1992" name is dropped; any name holding "UTM" is a UTM zone by
+// its number); nothing for a name outside the catalogue.
+std::optional<ProjectionParameters> CatalogueSystem(const std::string &name);
+
 // Makes a catalogue system the current one; false for a name outside the
-// catalogue (the parameters are then not a usable system).
+// catalogue (the current parameters are then reset, not a usable system).
 bool SelectCoordinateSystem(const std::string &name);
 
 // Forgets the located folder (tests only).

@@ -63,7 +63,10 @@ Multiples HyperbolicMultiples(Extended c2, Extended s2) {
 } // namespace
 
 void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
-    const ProjectionParameters &p = CurrentProjection();
+    PlaneToGeodetic(CurrentProjection(), x, y, lat, lon);
+}
+
+void PlaneToGeodetic(const ProjectionParameters &p, Extended x, Extended y, Extended &lat, Extended &lon) {
     Extended xs = (x - p.FalseNorthing) / p.ScaleFactor;
     Extended ys = (y - p.FalseEasting) / p.ScaleFactor;
     if (p.QuasiStereographic)

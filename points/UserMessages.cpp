@@ -1,6 +1,7 @@
 #include "points/UserMessages.h"
 
 #include <iostream>
+#include <utility>
 
 namespace satrove {
 namespace {
@@ -17,17 +18,20 @@ public:
 
 StandardErrorMessages gStandardError;
 UserMessages* gSink = &gStandardError;
+thread_local UserMessages* gThreadSink = nullptr;
 MessageTranslator gTranslator;
 
 } // namespace
 
-UserMessages& Messages() { return *gSink; }
+UserMessages& Messages() { return gThreadSink ? *gThreadSink : *gSink; }
 
 UserMessages* SetMessages(UserMessages* sink) {
     UserMessages* previous = gSink;
     gSink = sink ? sink : &gStandardError;
     return previous == &gStandardError ? nullptr : previous;
 }
+
+UserMessages* SetThreadMessages(UserMessages* sink) { return std::exchange(gThreadSink, sink); }
 
 void SetMessageTranslator(MessageTranslator translator) { gTranslator = std::move(translator); }
 

@@ -2,6 +2,11 @@
 // How the core tells the user something. The window program shows modal
 // message boxes; the command-line program prints to standard error; tests
 // record the messages. Until a sink is installed, messages go to stderr.
+//
+// The program has one sink (SetMessages); a thread may put one of its own
+// in front of it for a while (ScopedMessages): a generation run does so with
+// the sink it was given, so the messages of runs on different threads stay
+// apart.
 
 #include <functional>
 #include <string>
@@ -21,10 +26,12 @@ public:
     void Information(std::string_view text) { Show(MessageKind::Information, text); }
 };
 
-// The process-wide sink (never null).
+// The sink of this thread: its own when it has one, else the program's (never null).
 UserMessages& Messages();
-// Installs a sink (nullptr restores the standard-error sink); answers the previous one.
+// Installs the program's sink (nullptr restores the standard-error sink); answers the previous one.
 UserMessages* SetMessages(UserMessages* sink);
+// Installs this thread's own sink (nullptr: none); answers the previous one.
+UserMessages* SetThreadMessages(UserMessages* sink);
 
 // Collects messages, for tests and batch callers.
 class RecordingMessages : public UserMessages {
@@ -37,11 +44,11 @@ public:
     std::vector<Entry> entries;
 };
 
-// Installs a sink for the lifetime of the object.
+// Makes `sink` this thread's own for the lifetime of the object.
 class ScopedMessages {
 public:
-    explicit ScopedMessages(UserMessages& sink) : FPrevious(SetMessages(&sink)) {}
-    ~ScopedMessages() { SetMessages(FPrevious); }
+    explicit ScopedMessages(UserMessages& sink) : FPrevious(SetThreadMessages(&sink)) {}
+    ~ScopedMessages() { SetThreadMessages(FPrevious); }
     ScopedMessages(const ScopedMessages&) = delete;
     ScopedMessages& operator=(const ScopedMessages&) = delete;
 

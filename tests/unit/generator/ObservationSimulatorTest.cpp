@@ -55,7 +55,7 @@ TEST(RandomOffset, DrawsRadiusAzimuthHeightInThatOrder) {
     for (std::uint32_t seed : {0u, 1u, 123456789u, 0xFFFFFFFFu}) {
         const auto u = Reals(seed, 3);
         SetRandSeed(seed);
-        const PlaneOffset o = RandomOffset(100, 200, 50, 40);
+        const PlaneOffset o = RandomOffset(ProgramRandom(), 100, 200, 50, 40);
         EXPECT_EQ(RandSeed(), SeedAfter(seed, 3));
         const double r = 40 * u[0];
         const double az = 2 * std::numbers::pi * u[1];
@@ -70,8 +70,9 @@ TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
     test::TempDir dir;
     TRawFile file(dir.File("a.raw"));
     const TGeoid noGrid;
-    TRecordStream records(file, noGrid, 1);
+    TRecordStream records(file, ProjectionParameters{}, noGrid, 1);
     SurveyState state;
+    state.Rng = &ProgramRandom();
     state.Records = &records;
     state.AntennaHeight = 1.8;
     SetRandSeed(42);
@@ -92,6 +93,7 @@ TEST(DrawSatellites, FirstDrawOfAPass) {
     std::set<int> counts;
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         SurveyState state;
+        state.Rng = &ProgramRandom();
         PassFigures pass;
         SetRandSeed(seed);
         DrawSatellites(state, pass);
@@ -120,6 +122,7 @@ TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
     pass.Satellites = 10;
     pass.Pdop = 1.8;
     SurveyState state;
+    state.Rng = &ProgramRandom();
     // A counter at 0 fails before any draw: a redraw follows at once.
     state.PointsSinceSatelliteChange = 0;
     state.PointsSincePrecisionChange = 3;
@@ -163,6 +166,7 @@ TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
 
 TEST(DrawSatellites, CountsStayInRangeAndMoveByAtMostTwo) {
     SurveyState state;
+    state.Rng = &ProgramRandom();
     PassFigures pass;
     SetRandSeed(2021);
     int previous = 0;
@@ -182,6 +186,7 @@ TEST(DrawSatellites, CountsStayInRangeAndMoveByAtMostTwo) {
 
 TEST(DrawPrecision, FiguresByRowAndDrawOrder) {
     SurveyState state;
+    state.Rng = &ProgramRandom();
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         for (int satellites : {8, 9, 10, 11, 12}) {
             PassFigures pass;
@@ -215,6 +220,7 @@ TEST(DrawPrecision, FiguresByRowAndDrawOrder) {
 
 TEST(DrawPrecision, KeptFiguresNeedEveryTest) {
     SurveyState state;
+    state.Rng = &ProgramRandom();
     PassFigures pass;
     pass.Satellites = 12;
     // Never drawn in this pass (a is 0): redrawn even when the three draws say keep.
@@ -258,7 +264,7 @@ TEST(TravelTime, ShortAndLongMovesAndTheirDraws) {
             double clock = 44392.5;
             bool newBase = false;
             SetRandSeed(seed);
-            AddTravelTime(to, from, clock, newBase, 5);
+            AddTravelTime(ProgramRandom(), to, from, clock, newBase, 5);
             ASSERT_EQ(RandSeed(), SeedAfter(seed, 3));
             const double seconds = (clock - 44392.5) * 86400;
             EXPECT_GE(seconds, c.least - 1e-6) << c.distance;
@@ -276,13 +282,13 @@ TEST(TravelTime, LongEffortRaisesTheNewBaseFlag) {
         double clock = 0;
         bool newBase = false;
         SetRandSeed(seed);
-        AddTravelTime(far, from, clock, newBase, 5);
+        AddTravelTime(ProgramRandom(), far, from, clock, newBase, 5);
         EXPECT_TRUE(newBase);
         newBase = false;
         SetRandSeed(seed);
         const bool expected = 2200.0 > 2000 + Random(500);
         SetRandSeed(seed);
-        AddTravelTime(mid, from, clock, newBase, 5);
+        AddTravelTime(ProgramRandom(), mid, from, clock, newBase, 5);
         EXPECT_EQ(newBase, expected);
     }
 }
@@ -299,7 +305,7 @@ TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
         for (std::uint32_t seed : {1u, 99u, 31337u}) {
             double v = c.value;
             SetRandSeed(seed);
-            AddMillimetreNoise(v);
+            AddMillimetreNoise(ProgramRandom(), v);
             EXPECT_EQ(RandSeed(), c.noised ? SeedAfter(seed, 1) : seed) << c.value;
             if (!c.noised) {
                 EXPECT_EQ(v, c.value);

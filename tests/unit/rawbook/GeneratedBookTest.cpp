@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,11 +137,13 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
 
     // Every base's plane position, converted by the run's own coordinate
     // system, gives back the latitude and longitude of its record.
+    const std::optional<ProjectionParameters> system = CatalogueSystem(book.Zone);
+    ASSERT_TRUE(system) << book.Zone;
     int located = 0;
     for (const RawBase& base : book.Bases) {
         ASSERT_TRUE(std::isfinite(base.X)) << base.Line;
         Extended lat = 0, lon = 0;
-        PlaneToGeodetic(base.X, base.Y, lat, lon);
+        PlaneToGeodetic(*system, base.X, base.Y, lat, lon);
         EXPECT_NEAR(static_cast<double>(lat), base.Latitude, 2e-8) << "base of line " << base.Line;
         EXPECT_NEAR(static_cast<double>(lon), base.Longitude, 3e-8) << "base of line " << base.Line;
         ++located;
