@@ -2,8 +2,6 @@
 
 #include "platform/Shell.h"
 
-#include <utility>
-
 namespace satrove {
 
 namespace {
@@ -16,21 +14,12 @@ bool DesktopAction(const ExecuteRequest& request) {
     return StartProgram(request.file, request.arguments);
 }
 
-ShellAction& CurrentAction() {
-    static ShellAction action;
-    return action;
-}
-
 } // namespace
 
 bool ExecuteFile(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder,
-                 ShowCommand show) {
+                 ShowCommand show, const ShellAction& action) {
     const ExecuteRequest request{file, arguments, folder, show};
-    if (const auto& action = CurrentAction())
-        return action(request);
-    return DesktopAction(request);
+    return action ? action(request) : DesktopAction(request);
 }
-
-ShellAction SetShellActionForTesting(ShellAction action) { return std::exchange(CurrentAction(), std::move(action)); }
 
 } // namespace satrove

@@ -23,16 +23,17 @@ struct ExecuteRequest {
     ShowCommand show = ShowCommand::Show;
 };
 
-// Performs the request. The outcome is deliberately not reported to the
-// user: the desktop tells the user itself when it has no program for a file.
-// Answers whether the action could be started, for callers that care.
-bool ExecuteFile(const std::string& file, const std::vector<std::string>& arguments = {},
-                 const std::string& folder = {}, ShowCommand show = ShowCommand::Show);
-
-// Replaces what ExecuteFile does (tests record the requests instead of
-// starting programs); an empty action restores the desktop. Answers the
-// previous action.
+// What performs a request; an empty action is the desktop's. Windows that
+// open files take one, so that tests record the requests instead of
+// starting programs.
 using ShellAction = std::function<bool(const ExecuteRequest&)>;
-ShellAction SetShellActionForTesting(ShellAction action);
+
+// Performs the request with `action`. The outcome is deliberately not
+// reported to the user: the desktop tells the user itself when it has no
+// program for a file. Answers whether the action could be started, for
+// callers that care.
+bool ExecuteFile(const std::string& file, const std::vector<std::string>& arguments = {},
+                 const std::string& folder = {}, ShowCommand show = ShowCommand::Show,
+                 const ShellAction& action = {});
 
 } // namespace satrove

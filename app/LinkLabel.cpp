@@ -5,9 +5,11 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace satrove {
 
-TRUrllabel::TRUrllabel(QWidget* parent) : QLabel(parent) {
+TRUrllabel::TRUrllabel(QWidget* parent, ShellAction shell) : QLabel(parent), FShell(std::move(shell)) {
     setCursor(Qt::PointingHandCursor);
     SetFontColor(Qt::blue);
 }
@@ -39,7 +41,7 @@ QString TRUrllabel::Address() const {
     return FCustomUrlType + FURL;
 }
 
-void TRUrllabel::Click() { ExecuteFile(Address().toStdString(), {}, {}, ShowCommand::ShowNormal); }
+void TRUrllabel::Click() { ExecuteFile(Address().toStdString(), {}, {}, ShowCommand::ShowNormal, FShell); }
 
 void TRUrllabel::CMMouseEnter() {
     if (FDetectMouse)

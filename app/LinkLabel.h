@@ -2,6 +2,8 @@
 // A text label that acts as a hyperlink: blue and underlined, a hand cursor,
 // another colour while the mouse is over it, and a click opens the address.
 
+#include "app/ExecuteFile.h"
+
 #include <QColor>
 #include <QLabel>
 
@@ -13,7 +15,8 @@ class TRUrllabel : public QLabel {
 public:
     enum TUrlType { Http, Mail, Ftp, Custom };
 
-    explicit TRUrllabel(QWidget* parent = nullptr);
+    // A click opens the address with `shell` (empty: the desktop).
+    explicit TRUrllabel(QWidget* parent = nullptr, ShellAction shell = {});
 
     TUrlType UrlType() const { return FUrlType; }
     void SetUrlType(TUrlType type) { FUrlType = type; }
@@ -43,7 +46,8 @@ public:
     // The full address a click opens.
     QString Address() const;
 
-    // Opens the address with the desktop's default program.
+    // Opens the address with the desktop's default program (or the label's
+    // shell action).
     void Click();
 
     // The mouse entering or leaving, as the window system reports them.
@@ -69,6 +73,7 @@ private:
     QColor FActiveColor = Qt::red;
     QColor FFontColor = Qt::blue;
     bool FDetectMouse = true;
+    ShellAction FShell;
 };
 
 } // namespace satrove

@@ -40,6 +40,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace satrove {
 
@@ -128,7 +129,8 @@ QGridLayout* MakeGrid() {
 
 } // namespace
 
-TPomirakmainFrm::TPomirakmainFrm(QWidget* parent) : QMainWindow(parent) {
+TPomirakmainFrm::TPomirakmainFrm(QWidget* parent, MainWindowSetup setup)
+    : QMainWindow(parent), FSetup(std::move(setup)) {
     setObjectName("PomirakmainFrm");
     setWindowTitle("Pikometr");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -450,7 +452,7 @@ void TPomirakmainFrm::FindViewer() {
     std::string viewer = AppIni()->ReadString(kSetup, "RawSoftwarePath", "");
     if (!FileExists(viewer)) {
         CheckBoxOpenRawAfterGenerate->setChecked(false);
-        viewer = FindMakerProgram(kViewerProgram);
+        viewer = FindMakerProgram(kViewerProgram, FSetup.Prefix);
         if (!viewer.empty())
             CheckBoxOpenRawAfterGenerate->setChecked(true);
     }
@@ -459,7 +461,7 @@ void TPomirakmainFrm::FindViewer() {
 
 void TPomirakmainFrm::FillGridList() {
     // The same list, in the same order, as satrove-cli's.
-    FGrids = ListGeoidGrids();
+    FGrids = ListGeoidGrids(GeoidGridFolders(FSetup.Prefix));
     ComboBoxGrid->clear();
     for (const auto& grid : FGrids) {
         ComboBoxGrid->addItem(Q(grid.Name));
@@ -558,9 +560,9 @@ void TPomirakmainFrm::BitBtn1Click() {
     const std::string output = S(FilenameEditRaw->FileName());
     const std::string viewer = S(EditRawSoftwarePath->FileName());
     if (FileExists(viewer))
-        ExecuteFile(viewer, {output}, {}, ShowCommand::Show);
+        ExecuteFile(viewer, {output}, {}, ShowCommand::Show, FSetup.Shell);
     else
-        ExecuteFile(output, {}, {}, ShowCommand::Show);
+        ExecuteFile(output, {}, {}, ShowCommand::Show, FSetup.Shell);
 }
 
 void TPomirakmainFrm::Zakocz1Click() { close(); }
@@ -572,7 +574,7 @@ std::string TPomirakmainFrm::HelpDocumentPath() {
 void TPomirakmainFrm::Pomoc2Click() {
     const std::string help = HelpDocumentPath();
     if (FileExists(help))
-        ExecuteFile(help, {}, {}, ShowCommand::Show);
+        ExecuteFile(help, {}, {}, ShowCommand::Show, FSetup.Shell);
 }
 
 void TPomirakmainFrm::Sprawdaktualizacje1Click() { RunUpdateCheck(this); }

@@ -4,8 +4,10 @@
 // the about window. Its fields keep their values from one start to the next
 // in the settings file.
 
+#include "app/ExecuteFile.h"
 #include "generator/GenerationOptions.h"
 #include "geodesy/GeoidGrids.h"
+#include "platform/ShellFolders.h"
 
 #include <QMainWindow>
 
@@ -27,6 +29,13 @@ namespace satrove {
 class TFilenameEdit;
 class TValEdit;
 
+// What the window takes from its surroundings; the defaults are the running
+// program's.
+struct MainWindowSetup {
+    ShellAction Shell;                  // opens the RAW file, the viewer and the help (empty: the desktop)
+    std::string Prefix = InstallPrefix(); // the installation whose grids and RAW viewer are offered
+};
+
 class TPomirakmainFrm : public QMainWindow {
     Q_OBJECT
 
@@ -35,7 +44,7 @@ public:
     static constexpr int ClientWidth = 719;
     static constexpr int ClientHeight = 468;
 
-    explicit TPomirakmainFrm(QWidget* parent = nullptr);
+    explicit TPomirakmainFrm(QWidget* parent = nullptr, MainWindowSetup setup = {});
 
     // The controls, named as in the settings file.
     TFilenameEdit* FilenameEditPik;
@@ -129,6 +138,7 @@ private:
     void SelectGrid(int index);
     void FindViewer();
 
+    const MainWindowSetup FSetup;
     std::vector<GeoidGridEntry> FGrids; // the grids listed, in the list's order
     std::string FGridFolder;
     std::string FGridName;

@@ -73,7 +73,7 @@ std::string FolderList(const std::vector<std::string>& folders) {
 // Fills GridFolder and GridName; false with a message in `error`. A name is
 // looked up among the grids the window lists, in the same order, so that
 // both programs default to the same grid.
-bool ResolveGrid(std::string grid, GenerationOptions& options, std::string& error) {
+bool ResolveGrid(std::string grid, const std::string& installPrefix, GenerationOptions& options, std::string& error) {
     // A path: with a folder, or a file name ending in ".gsf" (any case) that
     // names an existing file.
     if (!grid.empty() && (HasFolder(grid) || (HasGridExtension(grid) && FileExists(grid)))) {
@@ -95,7 +95,7 @@ bool ResolveGrid(std::string grid, GenerationOptions& options, std::string& erro
     // An installed grid by its name, or by its file name.
     if (HasGridExtension(grid))
         grid.resize(grid.size() - 4);
-    const std::vector<std::string> folders = GeoidGridFolders();
+    const std::vector<std::string> folders = GeoidGridFolders(installPrefix);
     const std::vector<GeoidGridEntry> grids = ListGeoidGrids(folders);
     if (grids.empty()) {
         error = "brak siatek geoidy w folderach " + FolderList(folders) + "; wskaż plik opcją --grid PLIK.gsf";
@@ -130,7 +130,8 @@ std::vector<std::string> WindowSettingsFiles() {
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& installPrefix) {
     // On the heap: GCC 12 mistakes the inlined clean-up of a stack request
     // for a free of a non-heap object.
     const auto owned = std::make_unique<CliRequest>();
@@ -154,7 +155,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         options.RawFile = ProposedRawFile(options.DetailPointsFile);
     if (!request.StartDateGiven)
         options.StartDate = Today();
-    if (!ResolveGrid(request.Grid, options, error)) {
+    if (!ResolveGrid(request.Grid, installPrefix, options, error)) {
         err << kProgram << ": " << error << '\n';
         return CliExitBadInput;
     }

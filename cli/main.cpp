@@ -1,6 +1,7 @@
 // satrove-cli: the headless generator for batch work and scripting.
 
 #include "cli/CliRun.h"
+#include "platform/ShellFolders.h"
 
 #include <clocale>
 #include <iostream>
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    return satrove::RunCli(args, std::cout, std::cerr);
+    return satrove::RunCli(args, std::cout, std::cerr, satrove::InstallPrefix());
 }

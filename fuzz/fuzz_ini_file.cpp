@@ -82,15 +82,15 @@ void ReadAll(const TIniFile& ini, const std::string& section, const std::string&
 
 // The key file's reader (a byte-order mark dropped, one pair of quotes
 // taken off a value) on the chosen key and on those the file names.
-void ReadAsKeyFile(const TIniFile& ini, const std::string& content, const std::string& section,
-                   const std::string& key) {
+void ReadAsKeyFile(const TIniFile& ini, const std::string& path, const std::string& content,
+                   const std::string& section, const std::string& key) {
     // A value is a piece of one line of the file.
-    if (const auto value = satrove::ReadUserKey(section, key); value && value->size() >= content.size())
+    if (const auto value = satrove::ReadUserKey(path, section, key); value && value->size() >= content.size())
         std::abort();
     for (const std::string& name : NamedSections(ini)) {
         const auto keys = ini.ReadSection(name);
         for (std::size_t i = 0; i < keys.size() && i < 2; ++i)
-            (void)satrove::ReadUserKey(name, keys[i]);
+            (void)satrove::ReadUserKey(path, name, keys[i]);
     }
 }
 
@@ -113,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TIniFile ini(path);
     ReadAll(ini, section, key);
-    satrove::SetUserKeyFileForTesting(path);
-    ReadAsKeyFile(ini, content, section, key);
+    ReadAsKeyFile(ini, path, content, section, key);
     if (content.size() % 4 != 0)
         return 0; // one input in four is written to as well
     try {

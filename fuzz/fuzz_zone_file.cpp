@@ -4,12 +4,19 @@
 #include "FuzzInputFile.h"
 #include "geodesy/CoordinateSystems.h"
 #include "platform/IoError.h"
-#include "platform/ShellFolders.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+namespace {
+
+// An installation without a zone file of its own.
+std::string Prefix() { return (satrove::fuzz::FuzzFolder() / "prefix").string(); }
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The user's application-data folder is searched first.
@@ -17,8 +24,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     const auto transf = config / "Terravik" / "Common" / "Transf";
     std::filesystem::create_directories(transf);
     setenv("XDG_CONFIG_HOME", config.string().c_str(), 1);
-    satrove::SetInstallPrefixForTesting((satrove::fuzz::FuzzFolder() / "prefix").string());
-    satrove::ResetProjectionFolderForTesting();
     return 0;
 }
 
@@ -32,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         const std::pair<double, double> points[] = {{x, y}, {5'800'000.0, 7'500'000.0}, {500'000.0, 500'000.0}};
         for (const auto &[px, py] : points) {
-            const std::string name = satrove::FindCoordinateSystem(px, py);
+            const std::string name = satrove::FindCoordinateSystem(px, py, Prefix());
             if (!name.empty())
                 satrove::SelectCoordinateSystem(name);
         }

@@ -24,10 +24,15 @@ constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
 constexpr const char *kUtf8Bom = "\xEF\xBB\xBF";
 
 ProjectionParameters gProjection;
-// Found once and kept for the rest of the process; runs on several threads
-// may look for it at once.
+
+// The folder found by the last search and the folders it searched. Runs on
+// several threads may search at once.
+struct LocatedFolder {
+    std::vector<std::string> Searched;
+    std::string Folder;
+};
 std::mutex gProjectionFolderMutex;
-std::string gProjectionFolder;
+LocatedFolder gProjectionFolder;
 
 struct Ellipsoid {
     Extended RectifyingRadius;
@@ -114,22 +119,18 @@ ProjectionParameters &CurrentProjection() { return gProjection; }
 
 std::string ProjectionFolder() {
     const std::lock_guard lock(gProjectionFolderMutex);
-    return gProjectionFolder;
+    return gProjectionFolder.Folder;
 }
 
-void ResetProjectionFolderForTesting() {
-    const std::lock_guard lock(gProjectionFolderMutex);
-    gProjectionFolder.clear();
-}
+namespace {
 
-bool LocateProjectionFile() {
-    if (!ProjectionFolder().empty())
-        return true;
+// The folder holding proj.txt, or empty; see LocateProjectionFile.
+std::string LocatedProjectionFolder(const std::string &installPrefix) {
     std::vector<std::string> candidates;
     // A special folder that cannot be determined is passed over rather than
     // read as the root of the file system.
     for (int csidl : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA}) {
-        const std::string base = GetShellFolder(csidl);
+        const std::string base = GetShellFolder(csidl, installPrefix);
         if (!base.empty())
             candidates.push_back(base + kMakerTransfFolder);
     }
@@ -138,16 +139,35 @@ bool LocateProjectionFile() {
         candidates.push_back(programFolder + "/Transf");
         candidates.push_back(programFolder);
     }
+    {
+        const std::lock_guard lock(gProjectionFolderMutex);
+        if (!gProjectionFolder.Folder.empty() && gProjectionFolder.Searched == candidates)
+            return gProjectionFolder.Folder;
+    }
     for (const std::string &folder : candidates) {
         if (FileExists(folder + "/" + kProjectionFile)) {
             const std::lock_guard lock(gProjectionFolderMutex);
-            gProjectionFolder = folder;
-            return true;
+            gProjectionFolder = {candidates, folder};
+            return folder;
         }
     }
+    const std::lock_guard lock(gProjectionFolderMutex);
+    gProjectionFolder = {};
+    return {};
+}
+
+void TellNoProjectionFile() {
     Messages().Error(LocalizedMessage("ProjectionsMsg2", "Nie znaleziono definicji układów współrzędnych. "
                                                          "Prawdopodobnie aplikacja nie została prawidłowo "
                                                          "zainstalowana."));
+}
+
+} // namespace
+
+bool LocateProjectionFile(const std::string &installPrefix) {
+    if (!LocatedProjectionFolder(installPrefix).empty())
+        return true;
+    TellNoProjectionFile();
     return false;
 }
 
@@ -156,17 +176,20 @@ std::string ProjectionFilePath() {
     return folder.empty() ? std::string() : folder + "/" + kProjectionFile;
 }
 
-std::string FindCoordinateSystem(double x, double y) {
-    const std::optional<ZoneBox> zone = FindCoordinateZone(x, y);
+std::string FindCoordinateSystem(double x, double y, const std::string &installPrefix) {
+    const std::optional<ZoneBox> zone = FindCoordinateZone(x, y, installPrefix);
     return zone ? zone->Name : std::string();
 }
 
-std::optional<ZoneBox> FindCoordinateZone(double x, double y) {
-    if (!LocateProjectionFile())
+std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string &installPrefix) {
+    const std::string folder = LocatedProjectionFolder(installPrefix);
+    if (folder.empty()) {
+        TellNoProjectionFile();
         return std::nullopt;
+    }
     // The file is read line by line in bounded memory; a line longer than any
     // zone line can be is not a zone and is passed over.
-    TLineReader reader(ProjectionFilePath(), kMaxZoneLineLength);
+    TLineReader reader(folder + "/" + kProjectionFile, kMaxZoneLineLength);
     std::string line;
     bool tooLong = false;
     bool utf8 = false;

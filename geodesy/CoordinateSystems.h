@@ -5,6 +5,7 @@
 // (SelectCoordinateSystem) serves the conversion without one.
 
 #include "geodesy/Extended.h"
+#include "platform/ShellFolders.h"
 
 #include <array>
 #include <optional>
@@ -30,16 +31,19 @@ struct ProjectionParameters {
 // The program's current system, set by SelectCoordinateSystem.
 ProjectionParameters &CurrentProjection();
 
-// Finds the folder holding proj.txt (user data, common data, beside the
-// program under "Transf", beside the program) and keeps it for the rest of the
-// process. When none holds it the user is told and the answer is false.
-bool LocateProjectionFile();
+// Finds the folder holding proj.txt (user data, common data of the
+// installation under `installPrefix`, beside the program under "Transf",
+// beside the program) and keeps it: a later search of the same folders
+// answers it without looking at the disk again. When none holds it the user
+// is told and the answer is false.
+bool LocateProjectionFile(const std::string &installPrefix = InstallPrefix());
 
-// The folder found by LocateProjectionFile (no trailing separator), or empty.
+// The folder found by the last LocateProjectionFile (no trailing separator),
+// or empty.
 std::string ProjectionFolder();
 
-// The zone file found by LocateProjectionFile (folder and "proj.txt"), or
-// empty when none was found.
+// The zone file found by the last LocateProjectionFile (folder and
+// "proj.txt"), or empty when none was found.
 std::string ProjectionFilePath();
 
 // A zone of proj.txt: its name and box (X northing, Y easting, metres).
@@ -53,14 +57,14 @@ struct ZoneBox {
     bool Contains(double x, double y) const { return XLower < x && x < XUpper && YLower < y && y < YUpper; }
 };
 
-// The first zone of proj.txt whose box strictly contains the point, or
-// nothing. The file is read anew on every call; a read failure throws
-// IoError. A file starting with a UTF-8 byte-order mark is read as UTF-8,
-// any other as Windows-1250.
-std::optional<ZoneBox> FindCoordinateZone(double x, double y);
+// The first zone of proj.txt (LocateProjectionFile(installPrefix)) whose box
+// strictly contains the point, or nothing. The file is read anew on every
+// call; a read failure throws IoError. A file starting with a UTF-8
+// byte-order mark is read as UTF-8, any other as Windows-1250.
+std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string &installPrefix = InstallPrefix());
 
 // The name of FindCoordinateZone's zone, or empty.
-std::string FindCoordinateSystem(double x, double y);
+std::string FindCoordinateSystem(double x, double y, const std::string &installPrefix = InstallPrefix());
 
 // The catalogue system of that name (a name of proj.txt: " ETRF89" after a
 // "2000/" or "1992" name is dropped; any name holding "UTM" is a UTM zone by
@@ -70,8 +74,5 @@ std::optional<ProjectionParameters> CatalogueSystem(const std::string &name);
 // Makes a catalogue system the current one; false for a name outside the
 // catalogue (the current parameters are then reset, not a usable system).
 bool SelectCoordinateSystem(const std::string &name);
-
-// Forgets the located folder (tests only).
-void ResetProjectionFolderForTesting();
 
 } // namespace satrove

@@ -76,17 +76,17 @@ int CompareFolded(std::string_view a, std::string_view b) {
     return j < b.size() ? -1 : 0;
 }
 
-std::string GridsFolderUnder(int csidl) {
-    const std::string base = GetShellFolder(csidl);
+std::string GridsFolderUnder(int csidl, const std::string& installPrefix) {
+    const std::string base = GetShellFolder(csidl, installPrefix);
     return base.empty() ? std::string() : base + "/Halvane/Grids/";
 }
 
 } // namespace
 
-std::vector<std::string> GeoidGridFolders() {
+std::vector<std::string> GeoidGridFolders(const std::string& installPrefix) {
     std::vector<std::string> folders;
     for (const int csidl : {CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA}) {
-        const std::string folder = GridsFolderUnder(csidl);
+        const std::string folder = GridsFolderUnder(csidl, installPrefix);
         if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }

@@ -2,8 +2,11 @@
 // The geoid grids offered to the user: the ".gsf" files of the user's own
 // grids folder (<local application data>/Halvane/Grids, added without root)
 // and of the shared one (<common application data>/Halvane/Grids, installed
-// with the program). The window and satrove-cli both list them here, so they
+// with the program: the running program's installation unless another is
+// named). The window and satrove-cli both list them here, so they
 // offer the same grids in the same order and agree on the default.
+
+#include "platform/ShellFolders.h"
 
 #include <cstddef>
 #include <string>
@@ -21,8 +24,9 @@ struct GeoidGridEntry {
 };
 
 // The grids folders in the order they are searched: the user's own first,
-// then the shared one; each ends with the path separator.
-std::vector<std::string> GeoidGridFolders();
+// then the shared one of the installation under `installPrefix`; each ends
+// with the path separator.
+std::vector<std::string> GeoidGridFolders(const std::string& installPrefix = InstallPrefix());
 
 // Whether `a` comes before `b` in a folder listing: letters compared without
 // regard to case (Polish letters included), then, for names that differ only

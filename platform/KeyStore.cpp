@@ -9,8 +9,6 @@
 namespace satrove {
 namespace {
 
-std::string gKeyFileOverride;
-
 std::string Trim(std::string s) {
     auto notBlank = [](unsigned char c) { return !std::isspace(c); };
     s.erase(s.begin(), std::find_if(s.begin(), s.end(), notBlank));
@@ -45,16 +43,15 @@ std::string NormalisePath(std::string keyPath) {
 } // namespace
 
 std::string UserKeyFilePath() {
-    if (!gKeyFileOverride.empty())
-        return gKeyFileOverride;
     const std::string config = GetShellFolder(CSIDL_APPDATA);
     return config.empty() ? std::string() : config + "/Terravik/keys.ini";
 }
 
-void SetUserKeyFileForTesting(const std::string& path) { gKeyFileOverride = path; }
-
 std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name) {
-    const std::string file = UserKeyFilePath();
+    return ReadUserKey(UserKeyFilePath(), keyPath, name);
+}
+
+std::optional<std::string> ReadUserKey(const std::string& file, const std::string& keyPath, const std::string& name) {
     if (file.empty())
         return std::nullopt;
     std::ifstream in(file, std::ios::binary);

@@ -14,11 +14,15 @@
 
 namespace satrove {
 
-// The value `name` under `keyPath` ("Software/Terravik/Punktor"), or nothing.
+// The value `name` under `keyPath` ("Software/Terravik/Punktor") of the key
+// file `keyFile`, or nothing.
+std::optional<std::string> ReadUserKey(const std::string& keyFile, const std::string& keyPath,
+                                       const std::string& name);
+
+// The same in the user's own key file (UserKeyFilePath()).
 std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name);
 
-// Path of the key file (tests point it elsewhere with SetUserKeyFileForTesting).
+// Path of the user's key file; empty when the user has no configuration folder.
 std::string UserKeyFilePath();
-void SetUserKeyFileForTesting(const std::string& path);
 
 } // namespace satrove

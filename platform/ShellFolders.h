@@ -5,13 +5,15 @@
 //   12 documents             $XDG_DOCUMENTS_DIR, else $HOME/Documents
 //   26 application data      $XDG_CONFIG_HOME, else $HOME/.config
 //   28 local app data        $XDG_DATA_HOME, else $HOME/.local/share
-//   35 common app data       <prefix>/share, where the program lives in <prefix>/bin
+//   35 common app data       <prefix>/share
 //   36 windows folder        "/"  (no equivalent; the root keeps callers sane)
 //   37 system folder         /usr/bin
 //   38 program files         $SATROVE_PROGRAMS_DIR, else <prefix>/lib/satrove/programs
 //   43 common files          <prefix>/share
 //
-// Any other number answers an empty text. A path never ends with "/".
+// <prefix> is the installation's: the running program's (InstallPrefix()) or
+// one given. Any other number answers an empty text. A path never ends with
+// "/".
 
 #include <string>
 
@@ -27,6 +29,11 @@ inline constexpr int CSIDL_PROGRAM_FILES = 38;
 inline constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
 
 std::string GetShellFolder(int csidl);
+std::string GetShellFolder(int csidl, const std::string& installPrefix);
+
+// The running program's <prefix>: the folder above it when it lives in a
+// "bin" folder, else its own folder.
+std::string InstallPrefix();
 
 // Full path of the running program's executable, and its folder (no trailing separator).
 std::string ExecutablePath();
@@ -34,8 +41,5 @@ std::string ExecutableFolder();
 
 // The user's temporary folder, ending with the path separator.
 std::string TempFolder();
-
-// Overrides the folder used as <prefix> above (tests only); empty restores the default.
-void SetInstallPrefixForTesting(const std::string& prefix);
 
 } // namespace satrove

@@ -1,10 +1,8 @@
 #include "points/ImportBridge.h"
 
 #include "platform/AnsiText.h"
-#include "platform/KeyStore.h"
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
-#include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -31,19 +29,14 @@ constexpr const char *kUserKey = "Software/Terravik/Punktor";
 // How many numbers of unreadable lines the warning lists.
 constexpr int kReportedLines = 10;
 
-// The most points one import takes. A point costs a few hundred bytes in
-// memory, so a list beyond this (a multi-gigabyte file) is refused as a
-// whole instead of exhausting the memory or being cut short silently.
-constexpr std::size_t kDefaultImportPointLimit = 10'000'000;
-std::size_t gImportPointLimit = kDefaultImportPointLimit;
 // Why the file of this thread's last import could not be read.
 thread_local int gLastImportError = 0;
-std::string gProgramFolderOverride;
 
-// The running import of this thread: the caller's callback and the count
-// of the points passed on to it.
+// The running import of this thread: the caller's callback, the most points
+// it takes and the count of the points passed on to it.
 struct RunningImport {
     TPointCallback forward = nullptr;
+    std::size_t limit = 0;
     std::size_t points = 0;
     bool overflow = false;
 };
@@ -57,7 +50,7 @@ static void CountingCallback(const char *nr, const char *code, double x, double 
     RunningImport *run = gRunningImport;
     if (!run || run->overflow)
         return;
-    if (++run->points > gImportPointLimit) {
+    if (++run->points > run->limit) {
         run->overflow = true;
         return;
     }
@@ -84,9 +77,9 @@ std::string LoadFailureText(const std::string &path, std::string reason) {
 
 // The library's filter text, or empty with `reason` telling why when the
 // library was found but could not be used.
-std::string ReadFormats(std::string &reason) {
+std::string ReadFormats(const ImportSetup &setup, std::string &reason) {
     reason.clear();
-    const std::string path = LocateExchangeLibrary();
+    const std::string path = LocateExchangeLibrary(setup);
     if (path.empty())
         return {};
     SharedLibrary library;
@@ -136,22 +129,19 @@ std::string LinesText(TGetLines report, const std::string &fileName, const std::
 
 std::string ExchangeLibraryFileName() { return "libzbiorio.so"; }
 
-void SetProgramFolderForTesting(const std::string &folder) { gProgramFolderOverride = folder; }
-
-std::string LocateExchangeLibrary() {
+std::string LocateExchangeLibrary(const ImportSetup &setup) {
     std::string candidate;
-    if (const auto folder = ReadUserKey(kUserKey, "path"); folder && !folder->empty())
+    if (const auto folder = ReadUserKey(setup.KeyFile, kUserKey, "path"); folder && !folder->empty())
         candidate = JoinPath(*folder, ExchangeLibraryFileName());
-    if (!FileExists(candidate)) {
-        const std::string programFolder = gProgramFolderOverride.empty() ? ExecutableFolder() : gProgramFolderOverride;
-        candidate = programFolder.empty() ? std::string() : JoinPath(programFolder, ExchangeLibraryFileName());
-    }
+    if (!FileExists(candidate))
+        candidate =
+            setup.ProgramFolder.empty() ? std::string() : JoinPath(setup.ProgramFolder, ExchangeLibraryFileName());
     return FileExists(candidate) ? candidate : std::string();
 }
 
-std::string GetSupportedFormats() {
+std::string GetSupportedFormats(const ImportSetup &setup) {
     std::string reason;
-    std::string formats = ReadFormats(reason);
+    std::string formats = ReadFormats(setup, reason);
     if (formats.rfind("Obs", 0) == 0) {
         const auto bar = formats.find('|');
         if (bar != std::string::npos)
@@ -162,22 +152,22 @@ std::string GetSupportedFormats() {
     return formats;
 }
 
-bool ExchangeLibraryAvailable() {
+bool ExchangeLibraryAvailable(const ImportSetup &setup) {
     std::string reason;
-    if (!ReadFormats(reason).empty())
+    if (!ReadFormats(setup, reason).empty())
         return true;
     Messages().Warning(UnavailableText(reason));
     return false;
 }
 
-bool ImportPoints(TPointCallback callback, const std::string &fileName) {
+bool ImportPoints(TPointCallback callback, const std::string &fileName, const ImportSetup &setup) {
     gLastImportError = 0;
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
         gLastImportError = ENOENT;
         return true;
     }
-    const std::string path = LocateExchangeLibrary();
+    const std::string path = LocateExchangeLibrary(setup);
     if (path.empty()) {
         Messages().Warning(UnavailableText({}));
         return false;
@@ -188,8 +178,8 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
         return false;
     }
     const auto load = library.Function<TLoadGeoPntBase>("LoadGeoPntBase");
-    const auto setup = load ? library.Function<TImportTxtSetup>("ImportTxtSetup") : nullptr;
-    if (!load || !setup) {
+    const auto textSetup = load ? library.Function<TImportTxtSetup>("ImportTxtSetup") : nullptr;
+    if (!load || !textSetup) {
         Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
         return false;
     }
@@ -198,8 +188,8 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     const auto replaced = library.Function<TGetLines>("GetReplacedLines");
     const auto loadError = library.Function<TGetLoadError>("GetLoadError");
 
-    setup(1, 1, " ", "NXYHK");
-    RunningImport run{callback};
+    textSetup(1, 1, " ", "NXYHK");
+    RunningImport run{callback, setup.PointLimit};
     gRunningImport = &run;
     // File names travel in the file system's own encoding, so any name opens.
     load(CountingCallback, fileName.c_str());
@@ -210,7 +200,7 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     if (run.overflow) {
         std::string text = LocalizedMessage("msgTooManyPoints", "Plik zawiera zbyt wiele punktów (więcej niż %1). "
                                                                 "Nie wczytano żadnego punktu z pliku:");
-        ReplaceAllText(text, "%1", std::to_string(gImportPointLimit));
+        ReplaceAllText(text, "%1", std::to_string(setup.PointLimit));
         Messages().Warning(text + "\n" + fileName);
         return false;
     }
@@ -229,12 +219,6 @@ bool ImportPoints(TPointCallback callback, const std::string &fileName) {
     return true;
 }
 
-std::size_t ImportPointLimit() { return gImportPointLimit; }
-
 int LastImportError() { return gLastImportError; }
-
-void SetImportPointLimitForTesting(std::size_t limit) {
-    gImportPointLimit = limit == 0 ? kDefaultImportPointLimit : limit;
-}
 
 } // namespace satrove

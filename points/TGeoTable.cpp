@@ -408,15 +408,15 @@ bool TGeoTable::AddPointGNSS(const TGeoPointGNSS &pnt) {
     return true;
 }
 
-bool TGeoTable::ImportFile(const std::string &filePath) {
-    if (!ExchangeLibraryAvailable())
+bool TGeoTable::ImportFile(const std::string &filePath, const ImportSetup &setup) {
+    if (!ExchangeLibraryAvailable(setup))
         return false;
     SetImportTarget(this);
     TStagedPoints staged;
     bool read = false;
     {
         const StagingScope scope(&staged);
-        read = ImportPoints(PointCallback, filePath);
+        read = ImportPoints(PointCallback, filePath, setup);
     }
     if (read && IsMemory())
         staged.MoveInto(*this);

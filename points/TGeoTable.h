@@ -7,6 +7,7 @@
 // Texts are UTF-8.
 
 #include "points/GeoPointGNSS.h"
+#include "points/ImportBridge.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,8 +82,10 @@ public:
     bool AddPointGNSS(const TGeoPointGNSS &pnt);
 
     // Reads a point file through the point-exchange library, appending its
-    // points. False when the library is unusable (the user has been warned).
-    bool ImportFile(const std::string &filePath);
+    // points, the library found and the list limited as `setup` says. False
+    // when the library is unusable or the list too long (the user has been
+    // warned; the table is then as it was).
+    bool ImportFile(const std::string &filePath, const ImportSetup &setup = {});
 
     // Number, X, Y, H, code per line; ".CSV" files quoted and ";"-separated,
     // others tab-separated. False when the table is empty or on a write failure.

@@ -197,8 +197,8 @@ void ListFiles(const std::string& mask, std::vector<std::string>& list, int mode
     }
 }
 
-std::string FindMakerProgram(const std::string& fileName) {
-    const std::string programs = GetShellFolder(CSIDL_PROGRAM_FILES);
+std::string FindMakerProgram(const std::string& fileName, const std::string& installPrefix) {
+    const std::string programs = GetShellFolder(CSIDL_PROGRAM_FILES, installPrefix);
     if (programs.empty())
         return {};
     std::vector<std::string> entries;

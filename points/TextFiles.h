@@ -1,6 +1,8 @@
 #pragma once
 // Text and file helpers shared by the whole program. Paths are UTF-8 texts.
 
+#include "platform/ShellFolders.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +46,9 @@ void ListFiles(const std::string& mask, std::vector<std::string>& list, int mode
 std::string CollapseBackslashes(std::string_view path);
 
 // The newest copy of a program file in the sub-folders of the maker's
-// folder "Halvane" under the program-files folder, or empty.
-std::string FindMakerProgram(const std::string& fileName);
+// folder "Halvane" under the program-files folder (of the installation under
+// `installPrefix`), or empty.
+std::string FindMakerProgram(const std::string& fileName, const std::string& installPrefix = InstallPrefix());
 
 std::string FileNameWithoutExt(std::string_view path);
 std::string PathWithoutExt(std::string_view path);

@@ -1,14 +1,13 @@
 #pragma once
 // A self-contained installation for generation runs: a user configuration
-// folder holding the test zone file, an installation prefix whose grids
-// folder holds the test geoid grids, and an empty local data folder where
-// the user's own grids would be. Point lists are written as Windows-1250
+// folder holding the test zone file, an installation prefix (Prefix(), for
+// the callers that list the installed grids) whose grids folder holds the
+// test geoid grids, and an empty local data folder where the user's own
+// grids would be. Point lists are written as Windows-1250
 // CR LF files, as the surveyors' tools write them.
 
 #include "TestSupport.h"
-#include "geodesy/CoordinateSystems.h"
 #include "platform/AnsiText.h"
-#include "platform/ShellFolders.h"
 #include "points/UserMessages.h"
 
 #include <cstdlib>
@@ -30,8 +29,6 @@ public:
         if (const char* value = std::getenv("XDG_DATA_HOME"))
             FSavedData = value;
         setenv("XDG_DATA_HOME", FTemp.File("data").c_str(), 1);
-        SetInstallPrefixForTesting(FTemp.File("prefix"));
-        ResetProjectionFolderForTesting();
         const fs::path transf = FTemp.Path() / "config" / "Terravik" / "Common" / "Transf";
         fs::create_directories(transf);
         fs::copy_file(TestData("generator/proj.txt"), transf / "proj.txt");
@@ -48,13 +45,12 @@ public:
             setenv("XDG_DATA_HOME", FSavedData->c_str(), 1);
         else
             unsetenv("XDG_DATA_HOME");
-        SetInstallPrefixForTesting("");
-        ResetProjectionFolderForTesting();
     }
     SurveyEnvironment(const SurveyEnvironment&) = delete;
     SurveyEnvironment& operator=(const SurveyEnvironment&) = delete;
 
-    std::string GridsFolder() const { return FTemp.File("prefix") + "/share/Halvane/Grids/"; }
+    std::string Prefix() const { return FTemp.File("prefix"); }
+    std::string GridsFolder() const { return Prefix() + "/share/Halvane/Grids/"; }
     std::string UserGridsFolder() const { return FTemp.File("data") + "/Halvane/Grids/"; }
     std::string File(const std::string& name) const { return FTemp.File(name); }
 

@@ -9,8 +9,6 @@
 namespace satrove {
 namespace {
 
-std::string gPrefixOverride;
-
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -25,17 +23,6 @@ std::string StripTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-// <prefix> of a program living in <prefix>/bin; a program elsewhere counts
-// its own folder as the prefix.
-std::string InstallPrefix() {
-    if (!gPrefixOverride.empty())
-        return gPrefixOverride;
-    const std::filesystem::path folder = ExecutableFolder();
-    if (folder.filename() == "bin")
-        return folder.parent_path().string();
-    return folder.string();
 }
 
 std::string XdgOr(const char* variable, const char* homeRelative) {
@@ -71,9 +58,25 @@ std::string TempFolder() {
     return folder == "/" ? folder : folder + "/";
 }
 
-void SetInstallPrefixForTesting(const std::string& prefix) { gPrefixOverride = prefix; }
+std::string InstallPrefix() {
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.filename() == "bin")
+        return folder.parent_path().string();
+    return folder.string();
+}
 
 std::string GetShellFolder(int csidl) {
+    switch (csidl) {
+    case CSIDL_COMMON_APPDATA:
+    case CSIDL_PROGRAM_FILES_COMMON:
+    case CSIDL_PROGRAM_FILES:
+        return GetShellFolder(csidl, InstallPrefix());
+    default:
+        return GetShellFolder(csidl, std::string());
+    }
+}
+
+std::string GetShellFolder(int csidl, const std::string& prefix) {
     std::string result;
     switch (csidl) {
     case CSIDL_PERSONAL: {
@@ -90,7 +93,6 @@ std::string GetShellFolder(int csidl) {
         break;
     case CSIDL_COMMON_APPDATA:
     case CSIDL_PROGRAM_FILES_COMMON: {
-        const std::string prefix = InstallPrefix();
         result = prefix.empty() ? std::string() : StripTrailingSlash(prefix) + "/share";
         break;
     }
@@ -103,7 +105,6 @@ std::string GetShellFolder(int csidl) {
     case CSIDL_PROGRAM_FILES: {
         result = Env("SATROVE_PROGRAMS_DIR");
         if (result.empty() || result.front() != '/') {
-            const std::string prefix = InstallPrefix();
             result = prefix.empty() ? std::string() : StripTrailingSlash(prefix) + "/lib/satrove/programs";
         }
         break;

@@ -27,14 +27,12 @@ protected:
         if (const char *value = std::getenv("XDG_CONFIG_HOME"))
             FSaved = value;
         setenv("XDG_CONFIG_HOME", FEmpty.Path().c_str(), 1);
-        ResetProjectionFolderForTesting();
     }
     void TearDown() override {
         if (FSaved)
             setenv("XDG_CONFIG_HOME", FSaved->c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        ResetProjectionFolderForTesting();
     }
     test::TempDir FEmpty;
     std::optional<std::string> FSaved;

@@ -82,12 +82,11 @@ TEST(TFilenameEdit, FileNameDropsEnclosingQuotes) {
 
 TEST(ExecuteFile, PassesTheRequestWhole) {
     std::vector<ExecuteRequest> requests;
-    ShellAction previous = SetShellActionForTesting([&](const ExecuteRequest& r) {
+    const ShellAction recording = [&](const ExecuteRequest& r) {
         requests.push_back(r);
         return true;
-    });
-    EXPECT_TRUE(ExecuteFile("/opt/Epokar", {"/dane/moje pomiary/pomiar.raw"}));
-    SetShellActionForTesting(previous);
+    };
+    EXPECT_TRUE(ExecuteFile("/opt/Epokar", {"/dane/moje pomiary/pomiar.raw"}, {}, ShowCommand::Show, recording));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].file, "/opt/Epokar");
     ASSERT_EQ(requests[0].arguments.size(), 1u);

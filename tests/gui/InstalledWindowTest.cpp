@@ -7,8 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/TFilenameEdit.h"
 #include "app/settings/AppIni.h"
-#include "platform/ShellFolders.h"
 
+#include "RecordingShell.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -40,13 +40,9 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
     setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
     setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
     unsetenv("SATROVE_PROGRAMS_DIR");
-    SetInstallPrefixForTesting(prefix);
     SetProgramPath(prefix + "/bin/satrove");
-    std::vector<ExecuteRequest> requests;
-    const ShellAction previous = SetShellActionForTesting([&](const ExecuteRequest& r) {
-        requests.push_back(r);
-        return true;
-    });
+    test::RecordingShell shell;
+    const std::vector<ExecuteRequest>& requests = shell.requests;
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::vector<std::string> grids;
@@ -62,7 +58,7 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
     const std::string manual = prefix + "/bin/Satrove_instrukcja.pdf";
 
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, {shell.Action(), prefix});
         window.show();
 
         std::vector<std::string> listed;
@@ -91,9 +87,7 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
         window.close();
     }
 
-    SetShellActionForTesting(previous);
     SetProgramPath({});
-    SetInstallPrefixForTesting("");
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
 }

@@ -5,6 +5,8 @@
 #include "app/ExecuteFile.h"
 #include "points/UserMessages.h"
 
+#include "RecordingShell.h"
+
 #include <QMouseEvent>
 #include <QTest>
 
@@ -16,20 +18,7 @@
 namespace satrove {
 namespace {
 
-// Records what a click asks the desktop to do.
-class RecordingShell {
-public:
-    RecordingShell()
-        : FPrevious(SetShellActionForTesting([this](const ExecuteRequest& r) {
-              requests.push_back(r);
-              return true;
-          })) {}
-    ~RecordingShell() { SetShellActionForTesting(FPrevious); }
-    std::vector<ExecuteRequest> requests;
-
-private:
-    ShellAction FPrevious;
-};
+using test::RecordingShell;
 
 TEST(TRUrllabel, BuildsTheAddressOfEachLinkType) {
     TRUrllabel label;
@@ -61,7 +50,7 @@ TEST(TRUrllabel, MailSubjectOnAnotherTypeIsRefusedWithAMessage) {
 
 TEST(TRUrllabel, ClickOpensTheAddressWithTheDesktop) {
     RecordingShell shell;
-    TRUrllabel label;
+    TRUrllabel label(nullptr, shell.Action());
     label.setText("www.halvane.pl");
     label.SetURL("www.halvane.pl");
     label.resize(200, 20);

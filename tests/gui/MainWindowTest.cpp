@@ -13,6 +13,7 @@
 #include "generator/DateTime.h"
 #include "platform/Random.h"
 
+#include "RecordingShell.h"
 #include "TestSupport.h"
 #include "SurveyEnvironment.h"
 
@@ -45,23 +46,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kDetailPoints = {"101 5790715.062 7500000.004 112.353 sl",
                                                 "102 5790835.067 7500060.011 112.907 sl"};
-
-// Records what the window asks the desktop to open instead of opening it.
-class RecordingShell {
-public:
-    RecordingShell()
-        : FPrevious(SetShellActionForTesting([this](const ExecuteRequest& r) {
-              requests.push_back(r);
-              return true;
-          })) {}
-    ~RecordingShell() { SetShellActionForTesting(FPrevious); }
-    RecordingShell(const RecordingShell&) = delete;
-    RecordingShell& operator=(const RecordingShell&) = delete;
-    std::vector<ExecuteRequest> requests;
-
-private:
-    ShellAction FPrevious;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -106,8 +90,12 @@ protected:
         return path;
     }
 
+    // The window over the test installation, opening nothing but recording
+    // what it would open.
+    MainWindowSetup WindowSetup() { return {shell.Action(), env.Prefix()}; }
+
     test::SurveyEnvironment env;
-    RecordingShell shell;
+    test::RecordingShell shell;
     std::string iniPath;
 
 private:
@@ -115,7 +103,7 @@ private:
 };
 
 TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     EXPECT_EQ(window.objectName(), "PomirakmainFrm");
     window.show();
     EXPECT_EQ(window.windowTitle(), "Satrove 2021");
@@ -156,7 +144,7 @@ TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
 
 TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
     ApplyAppStyle(*qApp);
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -187,7 +175,7 @@ TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
 }
 
 TEST_F(MainWindowTest, EnablingRules) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     const std::vector<QWidget*> controlGroup = {window.CheckBoxDoubleMeasurmentOsn, window.EditEpochCountOsn,
                                                 window.LabelEpochCountOsn, window.LabelOsnSuffix, window.EditOsnSuffix};
@@ -228,7 +216,7 @@ TEST_F(MainWindowTest, EnablingRules) {
 }
 
 TEST_F(MainWindowTest, AnExistingDetailFileProposesTheOutputName) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     const std::string folder = env.File("moje pomiary");
     fs::create_directories(folder);
@@ -244,7 +232,7 @@ TEST_F(MainWindowTest, AnExistingDetailFileProposesTheOutputName) {
 }
 
 TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.FilenameEditPik->setText("/d/pik.txt");
     window.FilenameEditOsn->setText("/d/osn.txt");
@@ -305,7 +293,7 @@ TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
 
 TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
     WriteSetting("setup", "GeoidFileName", "polska");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     ASSERT_EQ(window.GridName(), "polska");
     window.StartDatePicker->setDate(QDate(2021, 7, 15));
@@ -328,7 +316,7 @@ TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
 
 TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     WriteSetting("setup", "GeoidFileName", "polska");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     window.ValEditHAnt->setText("1.65");
@@ -343,7 +331,7 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
 // and no RAW file is made; so is a negative antenna height.
 TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     WriteSetting("setup", "GeoidFileName", "polska");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
     window.FilenameEditPik->setText("");
@@ -381,7 +369,7 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     WriteSetting("setup", "GeoidFileName", "polska");
     WriteSetting("DEBUG", "log", "1");
     StartLog();
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     SetRandSeed(4321);
@@ -395,7 +383,7 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
 
 TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     WriteSetting("setup", "GeoidFileName", "polska");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     const std::string unwritable = env.File("brak/pomiar.raw");
@@ -419,7 +407,7 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
 TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     WriteSetting("setup", "GeoidFileName", "polska");
     const std::string viewer = MakeProgram("viewer/Epokar");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     const std::string folder = env.File("moje pomiary");
     fs::create_directories(folder);
@@ -446,7 +434,7 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
 TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     const std::string viewer = MakeProgram("viewer/Epokar");
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, WindowSetup());
         window.show();
         window.StartDatePicker->setDate(QDate(2021, 3, 2));
         window.CheckBoxOpenRawAfterGenerate->setChecked(true);
@@ -485,7 +473,7 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     EXPECT_EQ(Setting("TCheckBox", "CheckBoxDoubleMeasurment"), "<none>");
     EXPECT_EQ(Setting("TEdit", "FilenameEditPik"), "<none>");
 
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     EXPECT_EQ(window.StartDatePicker->date(), QDate(2021, 3, 2));
     EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
@@ -521,7 +509,7 @@ TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheDefaultGrid) {
     WriteSetting("setup", "GeoidFileName", "usunieta");
     {
         // Without the official model, the first grid by name.
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, WindowSetup());
         window.show();
         ASSERT_EQ(window.ComboBoxGrid->count(), 2);
         EXPECT_EQ(window.ComboBoxGrid->currentIndex(), 0);
@@ -535,13 +523,13 @@ TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     fs::create_directories(env.UserGridsFolder());
     for (const std::string& name : {std::string(kDefaultGeoidGrid), std::string("Moja")})
         fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + name + ".gsf");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     QStringList listed;
     for (int i = 0; i < window.ComboBoxGrid->count(); ++i)
         listed << window.ComboBoxGrid->itemText(i);
     QStringList shared;
-    for (const GeoidGridEntry& grid : ListGeoidGrids())
+    for (const GeoidGridEntry& grid : ListGeoidGrids(GeoidGridFolders(env.Prefix())))
         shared << QString::fromStdString(grid.Name);
     EXPECT_EQ(listed, shared);
     EXPECT_EQ(listed, QStringList({"kwazigeoida", "Moja", QString::fromUtf8(kDefaultGeoidGrid.data(), 28), "polska"}));
@@ -567,7 +555,7 @@ TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
 
 TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {
     WriteSetting("setup", "GeoidFileName", "POLSKA");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     EXPECT_EQ(window.ComboBoxGrid->currentText(), "polska");
     // The file's own spelling, which a case-sensitive file system needs.
@@ -577,7 +565,7 @@ TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {
 
 TEST_F(MainWindowTest, NoGridsLeavesTheListAndTheFolderEmpty) {
     fs::remove_all(env.GridsFolder());
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     EXPECT_EQ(window.ComboBoxGrid->count(), 0);
     EXPECT_TRUE(window.GridFolder().empty());
@@ -588,7 +576,7 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
     WriteSetting("setup", "RawSoftwarePath", env.File("gone/Epokar"));
     WriteSetting("TCheckBox", "CheckBoxOpenRawAfterGenerate", "1");
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, WindowSetup());
         window.show();
         EXPECT_FALSE(window.CheckBoxOpenRawAfterGenerate->isChecked());
         EXPECT_TRUE(window.EditRawSoftwarePath->text().isEmpty());
@@ -596,7 +584,7 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
     }
     // The maker's viewer installed among the maker's programs is found.
     const std::string installed = MakeProgram("programs/Halvane/Epokar 3/Epokar");
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
     EXPECT_EQ(window.EditRawSoftwarePath->text().toStdString(), installed);
@@ -604,7 +592,7 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
 }
 
 TEST_F(MainWindowTest, HelpOpensTheDocumentBesideTheProgramWhenItExists) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     window.Pomoc2->trigger();
     EXPECT_TRUE(shell.requests.empty());
@@ -617,7 +605,7 @@ TEST_F(MainWindowTest, HelpOpensTheDocumentBesideTheProgramWhenItExists) {
 }
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     // A folder in the settings file's place cannot be replaced by a file.
     fs::remove(iniPath);
@@ -634,7 +622,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStand) {
     fs::remove(iniPath);
     fs::create_directories(iniPath);
-    TPomirakmainFrm window;
+    TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);

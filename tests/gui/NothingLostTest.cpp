@@ -140,7 +140,7 @@ TEST(NothingLost, AWindowClosedOnAFullDiskReportsItAndKeepsTheSettingsOfTheLastC
     test::SurveyEnvironment env;
     ProgramBesideItsSettings program(env);
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
         window.show();
         window.CheckBoxSobota->setChecked(true);
         window.close();
@@ -149,7 +149,7 @@ TEST(NothingLost, AWindowClosedOnAFullDiskReportsItAndKeepsTheSettingsOfTheLastC
     ASSERT_NE(kept.find("CheckBoxSobota=1"), std::string::npos) << kept;
     ASSERT_TRUE(env.Messages.entries.empty());
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
         window.show();
         EXPECT_TRUE(window.CheckBoxSobota->isChecked());
         window.CheckBoxSobota->setChecked(false);

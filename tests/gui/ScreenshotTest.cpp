@@ -53,7 +53,7 @@ TEST(Screenshot, MainWindowAndAboutBox) {
     ASSERT_TRUE(ApplyAppStyle(*app));
 
     {
-        TPomirakmainFrm window;
+        TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
         window.show();
         window.StartDatePicker->setDate(QDate(2021, 7, 15));
         window.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");

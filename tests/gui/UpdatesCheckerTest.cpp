@@ -4,7 +4,6 @@
 
 #include "app/AppIdentity.h"
 #include "app/DownloadFile.h"
-#include "app/ExecuteFile.h"
 #include "app/TUpdatesChecker.h"
 #include "app/UpdateInfo.h"
 #include "app/settings/AppIni.h"
@@ -216,8 +215,8 @@ const std::string kUnpublished = "Używasz najnowszej, jeszcze niepublikowanej w
 const std::string kNoServer = "Nie mogę połączyć się z serwerem";
 
 // Every test has its own settings file beside a pretend program, its own
-// temporary folder (to prove the downloaded file is removed) and a desktop
-// that records instead of opening anything.
+// temporary folder (to prove the downloaded file is removed) and a user
+// interface that answers and records instead of showing or opening anything.
 class UpdatesCheckerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -226,17 +225,11 @@ protected:
         if (const char* old = std::getenv("TMPDIR"))
             FOldTmp = old;
         setenv("TMPDIR", (FDir.Path() / "tmp").c_str(), 1);
-        FOldShell = SetShellActionForTesting([this](const ExecuteRequest& request) {
-            shellRequests.push_back(request.file);
-            return true;
-        });
         FOldMethod = DownloadMethod();
         ui = std::make_shared<AnsweringUi>();
     }
 
     void TearDown() override {
-        EXPECT_TRUE(shellRequests.empty()) << "the desktop was asked to open " << shellRequests.front();
-        SetShellActionForTesting(FOldShell);
         SetDownloadMethod(FOldMethod);
         if (FOldTmp)
             setenv("TMPDIR", FOldTmp->c_str(), 1);
@@ -271,11 +264,9 @@ protected:
 
     test::TempDir FDir;
     std::shared_ptr<AnsweringUi> ui;
-    std::vector<std::string> shellRequests;
 
 private:
     std::optional<std::string> FOldTmp;
-    ShellAction FOldShell;
     int FOldMethod = dmUrlCache;
 };
 

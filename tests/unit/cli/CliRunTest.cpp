@@ -2,6 +2,7 @@
 // summary line.
 
 #include "cli/CliRun.h"
+#include "CliTestSupport.h"
 #include "generator/GenerateRawFile.h"
 #include "cli/CliOptions.h"
 
@@ -12,26 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace satrove {
 namespace {
 
+using test::Cli;
+using test::CliResult;
 using test::SurveyEnvironment;
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::string> Points() {
     return {"101 5790715.062 7500000.004 112.353 sl", "102 5790835.067 7500060.011 112.907 sl",
@@ -52,7 +42,7 @@ class CliBadArguments : public ::testing::TestWithParam<BadArgs> {};
 TEST_P(CliBadArguments, RefusedWithExitCode2) {
     std::vector<std::string> args = {"--detail", "x.txt"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-    const Result r = Cli(args);
+    const CliResult r = Cli(args);
     EXPECT_EQ(r.code, CliExitBadInput);
     EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
@@ -150,7 +140,7 @@ TEST(Cli, CountsTakeThePolishFormOfTheirNoun) {
 }
 
 TEST(Cli, VersionAndHelp) {
-    Result r = Cli({"--version"});
+    CliResult r = Cli({"--version"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.starts_with("satrove-cli "));
     r = Cli({"--help"});
@@ -161,7 +151,7 @@ TEST(Cli, VersionAndHelp) {
 TEST(Cli, WritesTheFileAndOneSummaryLine) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
-    const Result r = Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"});
+    const CliResult r = Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix());
     ASSERT_EQ(r.code, 0) << r.err;
     // The window's proposal: pomiar_<name>.raw beside the detail list.
     const std::string out = env.File("pomiar_pikiety.raw");
@@ -178,14 +168,15 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
 
     // The same seed gives the same bytes; without a seed the one used is printed.
     const std::string bytes = test::ReadFile(out);
-    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}).code,
+    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix()).code,
               0);
     EXPECT_EQ(test::ReadFile(out), bytes);
-    const Result unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"});
+    const CliResult unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"}, env.Prefix());
     ASSERT_EQ(unseeded.code, 0) << unseeded.err;
     const std::string seedText = unseeded.out.substr(unseeded.out.rfind("ziarno ") + 7);
-    const Result replay = Cli({"--detail", detail, "--out", env.File("powtorka.raw"), "--grid", "polska", "--seed",
-                               seedText.substr(0, seedText.size() - 1)});
+    const CliResult replay = Cli({"--detail", detail, "--out", env.File("powtorka.raw"), "--grid", "polska", "--seed",
+                                  seedText.substr(0, seedText.size() - 1)},
+                                 env.Prefix());
     ASSERT_EQ(replay.code, 0);
     auto job = [](std::vector<std::string> lines) {
         lines.erase(lines.begin());
@@ -200,16 +191,16 @@ TEST(Cli, GridByNameByPathOrTheDefault) {
     const std::string out = env.File("w.raw");
     // Without the official model the first grid by name, "kwazigeoida",
     // is the default; point 103 lies east of it.
-    Result r = Cli({"--detail", detail, "--out", out, "--seed", "1"});
+    CliResult r = Cli({"--detail", detail, "--out", out, "--seed", "1"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitRefused);
     EXPECT_NE(r.err.find("„103”"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
-    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", env.GridsFolder() + "polska.gsf"});
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", env.GridsFolder() + "polska.gsf"}, env.Prefix());
     EXPECT_EQ(r.code, 0) << r.err;
-    r = Cli({"--detail", detail, "--out", out, "--grid", "brak"});
+    r = Cli({"--detail", detail, "--out", out, "--grid", "brak"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);
     EXPECT_NE(r.err.find("kwazigeoida, polska"), std::string::npos) << r.err;
-    r = Cli({"--detail", detail, "--out", out, "--grid", env.File("brak.gsf")});
+    r = Cli({"--detail", detail, "--out", out, "--grid", env.File("brak.gsf")}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);
 
     // The official model is the default wherever it sorts; a grid in the
@@ -218,10 +209,10 @@ TEST(Cli, GridByNameByPathOrTheDefault) {
     std::filesystem::copy_file(test::TestData("generator/polska.gsf"),
                                env.UserGridsFolder() + std::string(kDefaultGeoidGrid) + ".gsf");
     std::filesystem::copy_file(test::TestData("generator/polska.gsf"), env.UserGridsFolder() + "Moja.gsf");
-    r = Cli({"--detail", detail, "--out", out, "--seed", "1"});
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1"}, env.Prefix());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::RawLines(out)[2], "VA,PV2,N ,E ,LZ,SO,SA,GN" + std::string(kDefaultGeoidGrid) + ".gsf");
-    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", "moja"});
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", "moja"}, env.Prefix());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::RawLines(out)[2], "VA,PV2,N ,E ,LZ,SO,SA,GNMoja.gsf");
 }
@@ -230,19 +221,19 @@ TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
     const std::string empty = env.WritePoints("puste.txt", {});
-    Result r = Cli({"--detail", empty, "--grid", "polska"});
+    CliResult r = Cli({"--detail", empty, "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitRefused);
     EXPECT_NE(r.err.find("Brak punktów w pliku z pikietami"), std::string::npos) << r.err;
-    r = Cli({"--detail", env.File("brak.txt"), "--grid", "polska"});
+    r = Cli({"--detail", env.File("brak.txt"), "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);
     EXPECT_NE(r.err.find("Nie można odczytać listy punktów"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(env.File("brak.txt")), std::string::npos) << r.err;
-    r = Cli({"--detail", detail, "--control", env.File("brak.txt"), "--grid", "polska"});
+    r = Cli({"--detail", detail, "--control", env.File("brak.txt"), "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);
-    r = Cli({"--detail", detail, "--out", env.File("brak/w.raw"), "--grid", "polska"});
+    r = Cli({"--detail", detail, "--out", env.File("brak/w.raw"), "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);
     EXPECT_NE(r.err.find(env.File("brak/w.raw")), std::string::npos) << r.err;
-    r = Cli({"--detail", detail, "--out", detail, "--grid", "polska"});
+    r = Cli({"--detail", detail, "--out", detail, "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitRefused);
 }
 

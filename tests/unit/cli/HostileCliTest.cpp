@@ -5,6 +5,7 @@
 // output at once each leave a whole file; a killed run leaves the old one.
 
 #include "cli/CliRun.h"
+#include "CliTestSupport.h"
 
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,19 +31,9 @@ namespace satrove {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Cli;
+using test::CliResult;
 using test::SurveyEnvironment;
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 // Every entry below the folder with its bytes (regular files) or its kind.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -242,7 +232,7 @@ TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
     test::WriteFile(env.File("pomiar.raw"), kPrevious);
     const std::vector<std::string> args = c.setUp(env);
     const auto before = Snapshot(env.File(""));
-    const Result r = Cli(args);
+    const CliResult r = Cli(args, env.Prefix());
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(r.code, c.code) << r.err;
     for (const std::string& text : c.says)
@@ -261,17 +251,17 @@ TEST(HostileCliDisk, FullDiskKeepsThePreviousOutput) {
     test::WriteFile(env.File("pomiar.raw"), kPrevious);
     const auto args = RunArgs(env, PointsAt(7500000.456, 400));
     const auto before = Snapshot(env.File(""));
-    Result r;
+    CliResult r;
     {
         test::FileSizeLimit disk(16 * 1024);
         if (!disk.Active())
             GTEST_SKIP() << "the system refuses a file size limit";
-        r = Cli(args);
+        r = Cli(args, env.Prefix());
     }
     EXPECT_EQ(r.code, CliExitBadInput);
     EXPECT_NE(r.err.find(env.File("pomiar.raw")), std::string::npos) << r.err;
     EXPECT_EQ(Snapshot(env.File("")), before);
-    EXPECT_EQ(Cli(args).code, CliExitSuccess); // with room the same run succeeds
+    EXPECT_EQ(Cli(args, env.Prefix()).code, CliExitSuccess); // with room the same run succeeds
 }
 
 // Outputs that are not plain files: a link keeps being a link to the
@@ -283,7 +273,7 @@ TEST(HostileCliOutputs, LinkAndDevice) {
     ASSERT_EQ(chmod(env.File("wyniki/pomiar.raw").c_str(), 0640), 0);
     fs::create_symlink("wyniki/pomiar.raw", env.File("pomiar.raw"));
     const auto args = RunArgs(env, PointsAt(7500000.456, 3));
-    const Result r = Cli(args);
+    const CliResult r = Cli(args, env.Prefix());
     ASSERT_EQ(r.code, CliExitSuccess) << r.err;
     EXPECT_TRUE(fs::is_symlink(env.File("pomiar.raw")));
     const std::string written = test::ReadFile(env.File("wyniki/pomiar.raw"));
@@ -296,7 +286,7 @@ TEST(HostileCliOutputs, LinkAndDevice) {
 
     auto toDevice = args;
     toDevice[3] = "/dev/null";
-    EXPECT_EQ(Cli(toDevice).code, CliExitSuccess);
+    EXPECT_EQ(Cli(toDevice, env.Prefix()).code, CliExitSuccess);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -313,7 +303,7 @@ TEST(HostileCliGrids, ExtensionInAnyCase) {
         auto args = RunArgs(env, points);
         args.erase(args.begin() + 4, args.begin() + 6); // no --grid polska
         args.insert(args.end(), grid.begin(), grid.end());
-        const Result r = Cli(args);
+        const CliResult r = Cli(args, env.Prefix());
         EXPECT_EQ(r.code, CliExitSuccess) << r.err;
         EXPECT_NE(r.out.find("siatka Polska."), std::string::npos) << r.out;
     }

@@ -4,6 +4,7 @@
 #include "generator/GenerateRawFile.h"
 #include "generator/DateTime.h"
 #include "generator/RawRecords.h"
+#include "geodesy/CoordinateSystems.h"
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"

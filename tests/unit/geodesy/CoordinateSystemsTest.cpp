@@ -20,25 +20,23 @@ namespace {
 constexpr const char *kNotFound = "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
                                   "została prawidłowo zainstalowana.";
 
-// Points the user folder and the common data folder into a temporary tree,
-// so that only the files a test writes there are found.
+// Points the user folder into a temporary tree and searches an installation
+// there, so that only the files a test writes there are found.
 class ProjectionFolders : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char *value = std::getenv("XDG_CONFIG_HOME"))
             FSavedConfig = value;
         setenv("XDG_CONFIG_HOME", FTemp.File("config").c_str(), 1);
-        SetInstallPrefixForTesting(FTemp.File("prefix"));
-        ResetProjectionFolderForTesting();
     }
     void TearDown() override {
         if (FSavedConfig)
             setenv("XDG_CONFIG_HOME", FSavedConfig->c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
-        SetInstallPrefixForTesting("");
-        ResetProjectionFolderForTesting();
     }
+
+    std::string Prefix() const { return FTemp.File("prefix"); }
 
     std::string UserFolder() const { return FTemp.File("config") + "/Terravik/Common/Transf"; }
     std::string CommonFolder() const { return FTemp.File("prefix") + "/share/Terravik/Common/Transf"; }
@@ -62,52 +60,52 @@ private:
 } // namespace
 
 TEST_F(ProjectionFolders, NoZoneFileAnywhereTellsTheUserOnce) {
-    EXPECT_FALSE(LocateProjectionFile());
+    EXPECT_FALSE(LocateProjectionFile(Prefix()));
     EXPECT_EQ(ProjectionFolder(), "");
     ASSERT_EQ(FMessages.entries.size(), 1u);
     EXPECT_EQ(FMessages.entries[0].kind, MessageKind::Error);
     EXPECT_EQ(FMessages.entries[0].text, kNotFound);
 
-    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), "");
+    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), "");
     EXPECT_EQ(FMessages.entries.size(), 2u);
 }
 
 TEST_F(ProjectionFolders, UserFolderComesBeforeCommonFolder) {
     WriteZones(CommonFolder(), "2000/7 5400000 7300000 6100000 7600000\r\n");
     WriteZones(UserFolder(), "1992 5400000 7300000 6100000 7600000\r\n");
-    ASSERT_TRUE(LocateProjectionFile());
+    ASSERT_TRUE(LocateProjectionFile(Prefix()));
     EXPECT_EQ(ProjectionFolder(), UserFolder());
-    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), "1992");
+    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), "1992");
     EXPECT_TRUE(FMessages.entries.empty());
 }
 
 TEST_F(ProjectionFolders, CommonFolderWhenTheUserHasNone) {
     WriteZones("2000/7 5400000 7300000 6100000 7600000\r\n");
-    ASSERT_TRUE(LocateProjectionFile());
+    ASSERT_TRUE(LocateProjectionFile(Prefix()));
     EXPECT_EQ(ProjectionFolder(), CommonFolder());
 }
 
 TEST_F(ProjectionFolders, FolderIsKeptWithoutLookingAtTheDiskAgain) {
     const std::string path = WriteZones("2000/7 5400000 7300000 6100000 7600000\r\n");
-    ASSERT_TRUE(LocateProjectionFile());
+    ASSERT_TRUE(LocateProjectionFile(Prefix()));
     fs::remove(path);
-    EXPECT_TRUE(LocateProjectionFile());
+    EXPECT_TRUE(LocateProjectionFile(Prefix()));
     EXPECT_EQ(ProjectionFolder(), CommonFolder());
     EXPECT_TRUE(FMessages.entries.empty());
 }
 
 TEST_F(ProjectionFolders, ZoneFileVanishingAfterItWasFoundIsAnIoError) {
     const std::string path = WriteZones("2000/7 5400000 7300000 6100000 7600000\r\n");
-    ASSERT_TRUE(LocateProjectionFile());
+    ASSERT_TRUE(LocateProjectionFile(Prefix()));
     fs::remove(path);
-    EXPECT_THROW(FindCoordinateSystem(5.6e6, 7.45e6), IoError);
+    EXPECT_THROW(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), IoError);
 }
 
 TEST_F(ProjectionFolders, ZoneFileIsReadAnewOnEveryCall) {
     WriteZones("2000/7 5400000 7300000 6100000 7600000\r\n");
-    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), "2000/7");
+    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), "2000/7");
     WriteZones("2000/6 5400000 7300000 6100000 7600000\r\n");
-    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), "2000/6");
+    EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), "2000/6");
 }
 
 // Zone files as editors save them: the byte-order mark of a UTF-8 file is
@@ -126,7 +124,7 @@ TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
     for (const auto &f : files) {
         SCOPED_TRACE(f.content);
         WriteZones(f.content);
-        EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6), f.zone);
+        EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), f.zone);
         EXPECT_EQ(ProjectionFilePath(), CommonFolder() + "/proj.txt");
     }
     EXPECT_TRUE(FMessages.entries.empty());
@@ -157,7 +155,7 @@ constexpr const char *kZones = "# name  X lower  Y lower  X upper  Y upper\r\n"
 
 TEST_P(ZoneDetection, FirstBoxStrictlyContainingThePoint) {
     WriteZones(kZones);
-    EXPECT_EQ(FindCoordinateSystem(GetParam().x, GetParam().y), GetParam().expected);
+    EXPECT_EQ(FindCoordinateSystem(GetParam().x, GetParam().y, Prefix()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,6 +277,6 @@ TEST_F(ProjectionFolders, HugeZoneFilesAreSearchedInBoundedMemory) {
         content += "#\r\n";
     content += "2000/7 5429000 7390000 6087000 7610000\r\n";
     WriteZones(content);
-    EXPECT_EQ(FindCoordinateSystem(5600000, 7500000), "2000/7");
-    EXPECT_EQ(FindCoordinateSystem(100, 100), "");
+    EXPECT_EQ(FindCoordinateSystem(5600000, 7500000, Prefix()), "2000/7");
+    EXPECT_EQ(FindCoordinateSystem(100, 100, Prefix()), "");
 }

@@ -59,13 +59,12 @@ TEST(ShellFolders, CommonDataSitsBesideTheProgramFolder) {
     const std::filesystem::path exe = ExecutableFolder();
     ASSERT_EQ(exe.filename(), "bin");
     EXPECT_EQ(GetShellFolder(CSIDL_COMMON_APPDATA), (exe.parent_path() / "share").string());
-    SetInstallPrefixForTesting("/opt/satrove");
-    EXPECT_EQ(GetShellFolder(CSIDL_COMMON_APPDATA), "/opt/satrove/share");
+    EXPECT_EQ(InstallPrefix(), exe.parent_path().string());
+    EXPECT_EQ(GetShellFolder(CSIDL_COMMON_APPDATA, "/opt/satrove"), "/opt/satrove/share");
     {
         ScopedEnv programs("SATROVE_PROGRAMS_DIR", nullptr);
-        EXPECT_EQ(GetShellFolder(CSIDL_PROGRAM_FILES), "/opt/satrove/lib/satrove/programs");
+        EXPECT_EQ(GetShellFolder(CSIDL_PROGRAM_FILES, "/opt/satrove/"), "/opt/satrove/lib/satrove/programs");
     }
-    SetInstallPrefixForTesting("");
     EXPECT_EQ(GetShellFolder(9999), "");
 }
 
@@ -76,19 +75,30 @@ TEST(ShellFolders, TempFolderEndsWithSeparator) {
 
 TEST(KeyStore, ReadsValuesIgnoringCaseAndMissingFile) {
     test::TempDir dir;
-    SetUserKeyFileForTesting(dir.File("keys.ini"));
+    const std::string keys = dir.File("keys.ini");
+    EXPECT_FALSE(ReadUserKey(keys, "Software/Terravik/Punktor", "path"));
+    test::WriteFile(keys, "; comment\r\n[Other]\r\npath=/wrong\r\n"
+                          "[SoftWare\\Terravik\\Punktor]\r\n  Path = /opt/punktor \r\n");
+    EXPECT_EQ(ReadUserKey(keys, "Software/Terravik/Punktor", "path").value_or(""), "/opt/punktor");
+    EXPECT_FALSE(ReadUserKey(keys, "Software/Terravik/Punktor", "missing"));
+    EXPECT_FALSE(ReadUserKey("", "Software/Terravik/Punktor", "path"));
+}
+
+// The user's own key file is in the user's configuration folder.
+TEST(KeyStore, UsersFileIsInTheConfigurationFolder) {
+    test::TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
+    EXPECT_EQ(UserKeyFilePath(), dir.File("Terravik/keys.ini"));
     EXPECT_FALSE(ReadUserKey("Software/Terravik/Punktor", "path"));
-    test::WriteFile(dir.File("keys.ini"), "; comment\r\n[Other]\r\npath=/wrong\r\n"
-                                          "[SoftWare\\Terravik\\Punktor]\r\n  Path = /opt/punktor \r\n");
+    std::filesystem::create_directories(dir.File("Terravik"));
+    test::WriteFile(UserKeyFilePath(), "[Software/Terravik/Punktor]\r\npath=/opt/punktor\r\n");
     EXPECT_EQ(ReadUserKey("Software/Terravik/Punktor", "path").value_or(""), "/opt/punktor");
-    EXPECT_FALSE(ReadUserKey("Software/Terravik/Punktor", "missing"));
-    SetUserKeyFileForTesting("");
 }
 
 // Key files as editors save them: what is read from each.
 TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
     test::TempDir dir;
-    SetUserKeyFileForTesting(dir.File("keys.ini"));
+    const std::string keys = dir.File("keys.ini");
     const struct {
         const char* content;
         const char* path;
@@ -101,8 +111,7 @@ TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.content);
-        test::WriteFile(dir.File("keys.ini"), f.content);
-        EXPECT_EQ(ReadUserKey("Software/Terravik/Punktor", "path").value_or("<none>"), f.path);
+        test::WriteFile(keys, f.content);
+        EXPECT_EQ(ReadUserKey(keys, "Software/Terravik/Punktor", "path").value_or("<none>"), f.path);
     }
-    SetUserKeyFileForTesting("");
 }

@@ -38,15 +38,11 @@ class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
         keyFile = dir.File("keys.ini");
-        SetUserKeyFileForTesting(keyFile);
+        setup.KeyFile = keyFile;
         emptyFolder = dir.File("empty");
         fs::create_directory(emptyFolder);
         table.SetGeoTableType(TGeoTableType::gttMemory);
         table.SetActive(true);
-    }
-    void TearDown() override {
-        SetUserKeyFileForTesting("");
-        SetProgramFolderForTesting("");
     }
     void PointKeyStoreTo(const std::string &folder) {
         test::WriteFile(keyFile, "[Software/Terravik/Punktor]\r\npath=" + folder + "\r\n");
@@ -62,6 +58,8 @@ protected:
     test::TempDir dir;
     std::string keyFile;
     std::string emptyFolder;
+    // The fixture's own key file; the library beside the test program.
+    ImportSetup setup;
     RecordingMessages messages;
     ScopedMessages scoped{messages};
     TGeoTable table;
@@ -70,26 +68,26 @@ protected:
 TEST_F(Bridge, KeyStoreFolderComesFirst) {
     const std::string folder = FolderWithLibrary("punktor", BuiltLibrary());
     PointKeyStoreTo(folder);
-    SetProgramFolderForTesting(emptyFolder);
-    EXPECT_EQ(LocateExchangeLibrary(), folder + "/" + ExchangeLibraryFileName());
-    EXPECT_TRUE(ExchangeLibraryAvailable());
+    setup.ProgramFolder = emptyFolder;
+    EXPECT_EQ(LocateExchangeLibrary(setup), folder + "/" + ExchangeLibraryFileName());
+    EXPECT_TRUE(ExchangeLibraryAvailable(setup));
     EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST_F(Bridge, LibraryBesideTheProgramWhenTheKeyStoreFolderLacksIt) {
     PointKeyStoreTo(emptyFolder);
-    EXPECT_EQ(LocateExchangeLibrary(), BuiltLibrary());
+    EXPECT_EQ(LocateExchangeLibrary(setup), BuiltLibrary());
     test::WriteFile(keyFile, "");
-    EXPECT_EQ(LocateExchangeLibrary(), BuiltLibrary());
+    EXPECT_EQ(LocateExchangeLibrary(setup), BuiltLibrary());
 }
 
 TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
     PointKeyStoreTo(emptyFolder);
-    SetProgramFolderForTesting(emptyFolder);
-    EXPECT_EQ(LocateExchangeLibrary(), "");
-    EXPECT_EQ(GetSupportedFormats(), "");
+    setup.ProgramFolder = emptyFolder;
+    EXPECT_EQ(LocateExchangeLibrary(setup), "");
+    EXPECT_EQ(GetSupportedFormats(setup), "");
     table.AddPoint("stary", "", 1, 2, 3);
-    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt")));
+    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt"), setup));
     EXPECT_EQ(table.Count(), 1);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
@@ -109,10 +107,10 @@ TEST_P(BrokenLibrary, IsReportedLikeAMissingOneWithTheReason) {
     const std::string source = GetParam().source(dir.File("source.bin"));
     if (source.empty())
         GTEST_SKIP() << "no system library to stand in";
-    SetProgramFolderForTesting(FolderWithLibrary("broken", source));
+    setup.ProgramFolder = FolderWithLibrary("broken", source);
     PointKeyStoreTo(emptyFolder);
-    EXPECT_EQ(GetSupportedFormats(), "");
-    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt")));
+    EXPECT_EQ(GetSupportedFormats(setup), "");
+    EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt"), setup));
     EXPECT_EQ(table.Count(), 0);
     ASSERT_EQ(messages.entries.size(), 1u);
     const std::string &text = messages.entries[0].text;
@@ -133,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenLibrary,
                                                       "GetFormats"}));
 
 TEST_F(Bridge, FilterDescriptionsAreTranslated) {
-    const std::string plain = GetSupportedFormats();
+    const std::string plain = GetSupportedFormats(setup);
     EXPECT_EQ(plain.rfind("Obsługiwane typy|", 0), 0u) << plain;
 
     SetMessageTranslator([](std::string_view key, std::string_view) -> std::string {
@@ -145,7 +143,7 @@ TEST_F(Bridge, FilterDescriptionsAreTranslated) {
             return "all files";
         return {};
     });
-    const std::string translated = GetSupportedFormats();
+    const std::string translated = GetSupportedFormats(setup);
     SetMessageTranslator(nullptr);
     EXPECT_EQ(translated.rfind("Supported types|", 0), 0u) << translated;
     EXPECT_NE(translated.find("text files (*.txt)"), std::string::npos);
@@ -157,8 +155,8 @@ TEST_F(Bridge, FilterDescriptionsAreTranslated) {
 
 TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
     table.AddPoint("stary", "", 1, 2, 3);
-    ASSERT_TRUE(table.ImportFile(test::TestData("points/blanks.txt")));
-    ASSERT_TRUE(table.ImportFile(test::TestData("points/utf8.txt")));
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/blanks.txt"), setup));
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/utf8.txt"), setup));
     EXPECT_TRUE(messages.entries.empty());
     ASSERT_EQ(table.Count(), 5);
     const auto &list = table.PointList;
@@ -178,7 +176,7 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
 }
 
 TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
-    ASSERT_TRUE(table.ImportFile(test::TestData("points/garbage.txt")));
+    ASSERT_TRUE(table.ImportFile(test::TestData("points/garbage.txt"), setup));
     EXPECT_EQ(table.Count(), 2);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
@@ -192,7 +190,7 @@ TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
 // silently: the one warning names their lines after the unreadable ones.
 TEST_F(Bridge, CharactersWithoutAWindows1250FormAreReportedWithTheUnreadableLines) {
     test::WriteFile(dir.File("rury.txt"), "\xEF\xBB\xBF" "1 100 200 1 RURA\xC3\x98\r\nzly 1\r\n3 1 2 3 \xC5\x81UK\r\n");
-    ASSERT_TRUE(table.ImportFile(dir.File("rury.txt")));
+    ASSERT_TRUE(table.ImportFile(dir.File("rury.txt"), setup));
     ASSERT_EQ(table.Count(), 2);
     EXPECT_EQ(table.PointList[0].code, "RURA?");
     EXPECT_EQ(table.PointList[1].code, "ŁUK");
@@ -213,7 +211,7 @@ TEST_F(Bridge, ManyCommentLinesReserveNoRoomForPoints) {
     for (int i = 0; i < 200000; ++i)
         text += "# komentarz\r\n";
     test::WriteFile(dir.File("komentarze.txt"), text + "1 100 200\r\n");
-    ASSERT_TRUE(table.ImportFile(dir.File("komentarze.txt")));
+    ASSERT_TRUE(table.ImportFile(dir.File("komentarze.txt"), setup));
     EXPECT_EQ(table.Count(), 1);
     EXPECT_LE(table.PointList.capacity(), 1024u); // a first block of room, not one a line
 }
@@ -223,7 +221,7 @@ TEST_F(Bridge, LongListsOfBadLinesAreShortened) {
     for (int i = 0; i < 25; ++i)
         text += "zly\r\n";
     test::WriteFile(dir.File("bad.txt"), "1 1 1\r\n" + text);
-    ASSERT_TRUE(table.ImportFile(dir.File("bad.txt")));
+    ASSERT_TRUE(table.ImportFile(dir.File("bad.txt"), setup));
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("liczba wierszy: 25"), std::string::npos);
     EXPECT_NE(messages.entries[0].text.find("2, 3, 4, 5, 6, 7, 8, 9, 10, 11, …"), std::string::npos)
@@ -231,7 +229,7 @@ TEST_F(Bridge, LongListsOfBadLinesAreShortened) {
 }
 
 TEST_F(Bridge, MissingPointFileAddsNothingWithoutAMessage) {
-    EXPECT_TRUE(table.ImportFile(dir.File("nie-ma.txt")));
+    EXPECT_TRUE(table.ImportFile(dir.File("nie-ma.txt"), setup));
     EXPECT_EQ(table.Count(), 0);
     EXPECT_TRUE(messages.entries.empty());
 }
@@ -241,7 +239,7 @@ TEST_F(Bridge, DestroyedTableIsNoLongerTheImportTarget) {
         TGeoTable shortLived;
         shortLived.SetGeoTableType(TGeoTableType::gttMemory);
         shortLived.SetActive(true);
-        ASSERT_TRUE(shortLived.ImportFile(test::TestData("points/blanks.txt")));
+        ASSERT_TRUE(shortLived.ImportFile(test::TestData("points/blanks.txt"), setup));
         EXPECT_EQ(ImportTarget(), &shortLived);
     }
     EXPECT_EQ(ImportTarget(), nullptr);
@@ -250,17 +248,16 @@ TEST_F(Bridge, DestroyedTableIsNoLongerTheImportTarget) {
 
 TEST_F(Bridge, ListsBeyondThePointLimitAreRefusedAsAWhole) {
     table.AddPoint("stary", "", 1, 2, 3);
-    SetImportPointLimitForTesting(2);
+    setup.PointLimit = 2;
     test::WriteFile(dir.File("three.txt"), "1 10 10\r\n2 20 20\r\n3 30 30\r\n");
     test::WriteFile(dir.File("two.txt"), "1 10 10\r\n2 20 20\r\n");
-    EXPECT_FALSE(table.ImportFile(dir.File("three.txt")));
+    EXPECT_FALSE(table.ImportFile(dir.File("three.txt"), setup));
     EXPECT_EQ(table.Count(), 1);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find("więcej niż 2"), std::string::npos) << messages.entries[0].text;
     EXPECT_NE(messages.entries[0].text.find("three.txt"), std::string::npos);
-    EXPECT_TRUE(table.ImportFile(dir.File("two.txt")));
+    EXPECT_TRUE(table.ImportFile(dir.File("two.txt"), setup));
     EXPECT_EQ(table.Count(), 3);
-    SetImportPointLimitForTesting(0);
 }
 
 } // namespace
