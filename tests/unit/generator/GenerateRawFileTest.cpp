@@ -1,5 +1,7 @@
 // Whole generation runs over small fixtures with fixed seeds: the structure
-// of the file and the numbers that the draws do not decide.
+// of the file and the numbers that the draws do not decide. The calendar,
+// the working hours and the breaks are the survey day loop's
+// (SurveyDayLoopTest).
 
 #include "generator/GenerateRawFile.h"
 #include "generator/DateTime.h"
@@ -7,9 +9,9 @@
 #include "geodesy/CoordinateSystems.h"
 
 #include "SurveyEnvironment.h"
+#include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "platform/IoError.h"
-#include "platform/Random.h"
 #include "points/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +27,14 @@ namespace satrove {
 namespace {
 
 using test::Fields;
+using test::OptionsFor;
+using test::PointLine;
 using test::RawLines;
+using test::RecordsOf;
+using test::RunSeeded;
+using test::SecondsOf;
 using test::SurveyEnvironment;
-
-// "TM08:17:35" as seconds of the day.
-int SecondsOf(const std::string& field) {
-    const std::string t = field.substr(2);
-    return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6, 2));
-}
+using test::Tag;
 
 // Locale-independent: the tests run under a decimal-comma locale.
 double Parse(const std::string& text) {
@@ -54,46 +56,12 @@ double DegreesOf(const std::string& field) {
 
 double NumberOf(const std::string& field) { return Parse(field.substr(2)); }
 
-std::string Tag(const std::string& record) { return record.substr(0, 2); }
-
-std::vector<std::string> RecordsOf(const std::vector<std::string>& lines, const std::string& tag) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (Tag(line) == tag)
-            found.push_back(line);
-    return found;
-}
-
 // Names of the stored GNSS points, in file order.
 std::vector<std::string> OccupiedNames(const std::vector<std::string>& lines) {
     std::vector<std::string> names;
     for (const std::string& line : RecordsOf(lines, "GS"))
         names.push_back(Fields(line)[1].substr(2));
     return names;
-}
-
-// A straight line of points `step` metres apart northwards, heights 100.123.
-std::vector<std::string> PointLine(int count, double step, const std::string& prefix = "") {
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back(prefix + std::to_string(i + 1) + " " + FormatFixed(3, 5790000.123 + i * step) +
-                        " 7500000.456 100.123 pkt");
-    return lines;
-}
-
-GenerationOptions OptionsFor(const SurveyEnvironment& env, const std::string& detail) {
-    GenerationOptions o;
-    o.DetailPointsFile = detail;
-    o.RawFile = env.File("pomiar.raw");
-    o.StartDate = EncodeDate(2021, 7, 15);
-    o.GridFolder = env.GridsFolder();
-    o.GridName = "polska";
-    return o;
-}
-
-bool RunSeeded(const GenerationOptions& options, std::uint32_t seed) {
-    SetRandSeed(seed);
-    return GenerateRawFile(options);
 }
 
 TEST(GenerateRawFile, WorkedExampleStructureAndValues) {
@@ -188,111 +156,6 @@ TEST(GenerateRawFile, SameSeedSameBytesOtherSeedOtherFile) {
     EXPECT_EQ(test::ReadFile(o.RawFile), first);
     ASSERT_TRUE(RunSeeded(o, 78));
     EXPECT_NE(test::ReadFile(o.RawFile), first);
-}
-
-struct CalendarCase {
-    int year, month, day;
-    bool saturdays, sundays;
-    const char* firstDay;
-    friend void PrintTo(const CalendarCase& c, std::ostream* os) {
-        *os << c.year << "-" << c.month << "-" << c.day << (c.saturdays ? " sat" : "") << (c.sundays ? " sun" : "");
-    }
-};
-
-class Calendar : public ::testing::TestWithParam<CalendarCase> {};
-
-TEST_P(Calendar, FirstWorkingDay) {
-    const CalendarCase& c = GetParam();
-    SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 50)));
-    o.StartDate = EncodeDate(c.year, c.month, c.day) + 0.75; // a time of day is ignored
-    o.WorkSaturdays = c.saturdays;
-    o.WorkSundays = c.sundays;
-    ASSERT_TRUE(RunSeeded(o, 5));
-    const auto lines = RawLines(o.RawFile);
-    EXPECT_EQ(lines[0], "JB,NMpomiar,DT" + RawDate(EncodeDate(c.year, c.month, c.day)));
-    EXPECT_EQ(lines[3], std::string("JB,DT") + c.firstDay);
-}
-
-INSTANTIATE_TEST_SUITE_P(GenerateRawFile, Calendar,
-                         ::testing::Values(CalendarCase{2021, 7, 15, false, false, "07-15-21"},
-                                           CalendarCase{2021, 7, 17, false, false, "07-19-21"},
-                                           CalendarCase{2021, 7, 18, true, false, "07-19-21"},
-                                           CalendarCase{2021, 7, 17, false, true, "07-18-21"},
-                                           CalendarCase{2021, 7, 17, true, false, "07-17-21"}));
-
-TEST(GenerateRawFile, StartHourAfterEndHourGivesOnePointPerDay) {
-    SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(4, 30)));
-    o.StartHour = 18;
-    o.EndHour = 14;
-    o.DoubleMeasurement = true; // pairs: two occupations per day
-    ASSERT_TRUE(RunSeeded(o, 11));
-    const auto lines = RawLines(o.RawFile);
-    std::vector<std::string> days;
-    std::vector<int> occupationsPerDay;
-    for (const std::string& line : lines) {
-        if (line.starts_with("JB,DT")) {
-            days.push_back(line.substr(5));
-            occupationsPerDay.push_back(0);
-        } else if (Tag(line) == "EP") {
-            ASSERT_FALSE(occupationsPerDay.empty());
-            ++occupationsPerDay.back();
-            EXPECT_GE(SecondsOf(Fields(line)[1]), 18 * 3600);
-        }
-    }
-    // Thursday, Friday, then Monday and Tuesday: weekends are not worked.
-    EXPECT_EQ(days, (std::vector<std::string>{"07-15-21", "07-16-21", "07-19-21", "07-20-21"}));
-    EXPECT_EQ(occupationsPerDay, (std::vector<int>{2, 2, 2, 2}));
-}
-
-TEST(GenerateRawFile, BreakfastBreakPlacementAndNewBase) {
-    SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
-    o.AutoOrder = false;
-    for (std::uint32_t seed : {3u, 333u, 33333u}) {
-        SCOPED_TRACE(seed);
-        ASSERT_TRUE(RunSeeded(o, seed));
-        const auto lines = RawLines(o.RawFile);
-        int previous = -1;
-        int breaks = 0;
-        bool baseSincePrevious = false;
-        for (const std::string& line : lines) {
-            if (Tag(line) == "BP")
-                baseSincePrevious = true;
-            if (Tag(line) != "EP")
-                continue;
-            const int now = SecondsOf(Fields(line)[1]);
-            if (previous >= 0 && now - previous > 1000) {
-                ++breaks;
-                // Due between 11:30 and 12:05, over 1500 to 1999 s later.
-                EXPECT_GE(now, 11 * 3600 + 30 * 60 + 1500);
-                EXPECT_LE(now, 12 * 3600 + 5 * 60 + 1999);
-                EXPECT_TRUE(baseSincePrevious);
-            }
-            previous = now;
-            baseSincePrevious = false;
-        }
-        EXPECT_EQ(breaks, 1);
-    }
-}
-
-TEST(GenerateRawFile, WithoutBreakfastNoLongPause) {
-    SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
-    o.AutoOrder = false;
-    o.BreakfastBreak = false;
-    ASSERT_TRUE(RunSeeded(o, 3));
-    int previous = -1;
-    for (const std::string& line : RecordsOf(RawLines(o.RawFile), "EP")) {
-        const int now = SecondsOf(Fields(line)[1]);
-        if (previous >= 0) {
-            // 100 m at equal heights: 155 + 5 epochs + 0..9 s, or an interruption of 190..299 s more.
-            const int gap = now - previous;
-            EXPECT_TRUE((gap >= 159 && gap <= 170) || (gap >= 349 && gap <= 470)) << gap;
-        }
-        previous = now;
-    }
 }
 
 TEST(GenerateRawFile, DoubleMeasurementInPairs) {

@@ -6,8 +6,8 @@
 #include "generator/MillimetreNoise.h"
 #include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
-#include "generator/SurveyDayLoop.h"
 
+#include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/TGeoid.h"
@@ -25,6 +25,8 @@
 namespace satrove {
 namespace {
 
+using test::PointAt;
+
 // The generator's state after `n` draws from `seed`.
 std::uint32_t SeedAfter(std::uint32_t seed, int n) {
     SetRandSeed(seed);
@@ -40,15 +42,6 @@ std::vector<double> Reals(std::uint32_t seed, int n) {
     for (int i = 0; i < n; ++i)
         values.push_back(Random());
     return values;
-}
-
-TGeoPointGNSS PointAt(double x, double y, double h) {
-    TGeoPointGNSS p;
-    p.name = "1";
-    p.x = x;
-    p.y = y;
-    p.h = h;
-    return p;
 }
 
 TEST(RandomOffset, DrawsRadiusAzimuthHeightInThatOrder) {
@@ -242,54 +235,6 @@ TEST(DrawPrecision, KeptFiguresNeedEveryTest) {
     EXPECT_EQ(state.PointsSincePrecisionChange, 0);
     if (u < 0.85) {
         EXPECT_EQ(RandSeed(), SeedAfter(5, 2));
-    }
-}
-
-TEST(TravelTime, ShortAndLongMovesAndTheirDraws) {
-    struct Case {
-        double distance;
-        double fromH, toH;
-        double least, most;
-    } cases[] = {
-        {100, 50, 50, 155 + 5, 164 + 5},                      // short move: 5 + epochs + 0..9 + 1.5 d
-        {100, 50, NoValue, 161 + 5, 170 + 5},                 // a missing height counts 2 m, 4 m of effort
-        {1500, 50, 50, 120 + 5, 149 + 5},                     // long move: 30 + epochs + 0..29 + 0.06 d
-        {0, 50, 50, 10, 19},                                  // the double-measurement pause
-        {500, 10, 60, 5 + 5 + 1.5 * 600, 14 + 5 + 1.5 * 600}, // climbing counts double: 600 m
-    };
-    for (const Case& c : cases) {
-        for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-            TGeoPointGNSS from = PointAt(5790000, 7500000, c.fromH);
-            TGeoPointGNSS to = PointAt(5790000 + c.distance, 7500000, c.toH);
-            double clock = 44392.5;
-            bool newBase = false;
-            SetRandSeed(seed);
-            AddTravelTime(ProgramRandom(), to, from, clock, newBase, 5);
-            ASSERT_EQ(RandSeed(), SeedAfter(seed, 3));
-            const double seconds = (clock - 44392.5) * 86400;
-            EXPECT_GE(seconds, c.least - 1e-6) << c.distance;
-            EXPECT_LE(seconds, c.most + 1e-6) << c.distance;
-            EXPECT_FALSE(newBase);
-        }
-    }
-}
-
-TEST(TravelTime, LongEffortRaisesTheNewBaseFlag) {
-    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
-        TGeoPointGNSS from = PointAt(5790000, 7500000, 50);
-        TGeoPointGNSS far = PointAt(5792500, 7500000, 50);
-        TGeoPointGNSS mid = PointAt(5792200, 7500000, 50);
-        double clock = 0;
-        bool newBase = false;
-        SetRandSeed(seed);
-        AddTravelTime(ProgramRandom(), far, from, clock, newBase, 5);
-        EXPECT_TRUE(newBase);
-        newBase = false;
-        SetRandSeed(seed);
-        const bool expected = 2200.0 > 2000 + Random(500);
-        SetRandSeed(seed);
-        AddTravelTime(ProgramRandom(), mid, from, clock, newBase, 5);
-        EXPECT_EQ(newBase, expected);
     }
 }
 
