@@ -54,8 +54,10 @@ if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
     launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S "$source_dir" -B "$build_dir" -DSATROVE_FUZZ=ON \
-        -DSATROVE_BUILD_APP=OFF -DSATROVE_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+        -DSATROVE_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
+# The readers of the language file and the grid need the window's library.
+cmake -S "$source_dir" -B "$build_dir" -DSATROVE_BUILD_APP=ON >/dev/null
 cmake --build "$build_dir" -j2 --target "${targets[@]}"
 
 limit=(-runs="$runs")
