@@ -33,7 +33,6 @@ using ShellAction = std::function<bool(const ExecuteRequest&)>;
 // program for a file. Answers whether the action could be started, for
 // callers that care.
 bool ExecuteFile(const std::string& file, const std::vector<std::string>& arguments = {},
-                 const std::string& folder = {}, ShowCommand show = ShowCommand::Show,
-                 const ShellAction& action = {});
+                 const std::string& folder = {}, ShowCommand show = ShowCommand::Show, const ShellAction& action = {});
 
 } // namespace satrove

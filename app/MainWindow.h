@@ -32,7 +32,7 @@ class TValEdit;
 // What the window takes from its surroundings; the defaults are the running
 // program's.
 struct MainWindowSetup {
-    ShellAction Shell;                  // opens the RAW file, the viewer and the help (empty: the desktop)
+    ShellAction Shell;                    // opens the RAW file, the viewer and the help (empty: the desktop)
     std::string Prefix = InstallPrefix(); // the installation whose grids and RAW viewer are offered
 };
 

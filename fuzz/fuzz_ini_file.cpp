@@ -82,8 +82,8 @@ void ReadAll(const TIniFile& ini, const std::string& section, const std::string&
 
 // The key file's reader (a byte-order mark dropped, one pair of quotes
 // taken off a value) on the chosen key and on those the file names.
-void ReadAsKeyFile(const TIniFile& ini, const std::string& path, const std::string& content,
-                   const std::string& section, const std::string& key) {
+void ReadAsKeyFile(const TIniFile& ini, const std::string& path, const std::string& content, const std::string& section,
+                   const std::string& key) {
     // A value is a piece of one line of the file.
     if (const auto value = satrove::ReadUserKey(path, section, key); value && value->size() >= content.size())
         std::abort();

@@ -279,8 +279,8 @@ void GeodeticOf(const ProjectionParameters& system, double x, double y, double& 
 // the run may lie from its point, must then be covered by the grid: inside
 // it, and away from nodes without a value (answered in constant time).
 // False means only "not shown this way": each point is then checked.
-bool SurelyInsideGrid(const ProjectionParameters& system, const std::vector<TGeoPointGNSS>& points,
-                      const TGeoid& geoid, double reach) {
+bool SurelyInsideGrid(const ProjectionParameters& system, const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid,
+                      double reach) {
     constexpr double kSampleSpacing = 25.0; // metres
     constexpr int kMaxSamplesPerEdge = 4096;
     if (points.empty() || geoid.Empty())
@@ -343,8 +343,8 @@ struct GridCheckList {
 // Every grid node a run can use: each point's own interpolation, the
 // positions of a double measurement and the base positions that can be
 // drawn around it (only a point with a height asks the grid at its base).
-bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridCheckList>& lists,
-                     const TGeoid& geoid, const std::string& gridFileName) {
+bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridCheckList>& lists, const TGeoid& geoid,
+                     const std::string& gridFileName) {
     constexpr double kMetresPerDegreeLatitude = 110000.0; // less than anywhere on the ellipsoid
     constexpr double kMetresPerDegreeLongitude = 111000.0; // at the equator, times cos B
     Offenders offenders;
@@ -555,7 +555,8 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
 
     const TGeoid geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
     const std::string gridFileName = options.GridName + ".gsf";
-    if (!CheckGridCovers(*system, {{detail.get(), options.DetailPointsFile, 0.0},
+    if (!CheckGridCovers(*system,
+                         {{detail.get(), options.DetailPointsFile, 0.0},
                           {copy.get(), options.DetailPointsFile, 0.0},
                           {control.get(), options.ControlPointsFile, kControlRange},
                           {benchmarks.get(), options.BenchmarksFile, kBenchmarkRoughRange}},
@@ -610,7 +611,8 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);
-            AddTravelTime(rng, detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
+            AddTravelTime(rng, detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase,
+                          options.EpochCount);
             SetUpPause(state, 180, 240);
         }
 
@@ -627,7 +629,8 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         }
 
         if (CountOf(*late) > 0) {
-            AddTravelTime(rng, late->PointList.front(), state.LastPoint, state.Clock, state.NewBase, options.EpochCount);
+            AddTravelTime(rng, late->PointList.front(), state.LastPoint, state.Clock, state.NewBase,
+                          options.EpochCount);
             SetUpPause(state, 180, 240);
             SurveyPointList(state, *late, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);

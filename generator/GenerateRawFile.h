@@ -31,8 +31,7 @@ struct GenerationContext {
 // written, throws IoError. Whatever ends a run early, an existing output
 // stays byte for byte as it was. `tally`, when given, receives what the run
 // wrote.
-bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& context,
-                     SurveyTally* tally = nullptr);
+bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& context, SurveyTally* tally = nullptr);
 
 // The program's run: draws from ProgramRandom() and tells Messages().
 bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally = nullptr);

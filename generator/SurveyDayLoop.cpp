@@ -69,8 +69,8 @@ void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, c
 
 } // namespace
 
-void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock,
-                   bool& newBase, int extraSeconds) {
+void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
+                   int extraSeconds) {
     const double dh = (from.h != NoValue && next.h != NoValue) ? std::fabs(from.h - next.h) : 2.0;
     const double d = Distance2D(next.x, next.y, from.x, from.y) + 2 * dh;
     const std::uint32_t newBaseThreshold = rng.Random(500);

@@ -50,7 +50,7 @@ void SurveyPointListFromNearest(SurveyState& state, TGeoTable& list, const Surve
 // `extraSeconds`, and raises `newBase` (never clears it) after a long move.
 // Draws: the new-base threshold Random(500), the short-move threshold
 // Random(500), then Random(10) or Random(30).
-void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock,
-                   bool& newBase, int extraSeconds);
+void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
+                   int extraSeconds);
 
 } // namespace satrove

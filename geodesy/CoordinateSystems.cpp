@@ -125,7 +125,7 @@ std::string ProjectionFolder() {
 namespace {
 
 // The folder holding proj.txt, or empty; see LocateProjectionFile.
-std::string LocatedProjectionFolder(const std::string &installPrefix) {
+std::string LocatedProjectionFolder(const std::string& installPrefix) {
     std::vector<std::string> candidates;
     // A special folder that cannot be determined is passed over rather than
     // read as the root of the file system.
@@ -164,7 +164,7 @@ void TellNoProjectionFile() {
 
 } // namespace
 
-bool LocateProjectionFile(const std::string &installPrefix) {
+bool LocateProjectionFile(const std::string& installPrefix) {
     if (!LocatedProjectionFolder(installPrefix).empty())
         return true;
     TellNoProjectionFile();
@@ -176,12 +176,12 @@ std::string ProjectionFilePath() {
     return folder.empty() ? std::string() : folder + "/" + kProjectionFile;
 }
 
-std::string FindCoordinateSystem(double x, double y, const std::string &installPrefix) {
+std::string FindCoordinateSystem(double x, double y, const std::string& installPrefix) {
     const std::optional<ZoneBox> zone = FindCoordinateZone(x, y, installPrefix);
     return zone ? zone->Name : std::string();
 }
 
-std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string &installPrefix) {
+std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string& installPrefix) {
     const std::string folder = LocatedProjectionFolder(installPrefix);
     if (folder.empty()) {
         TellNoProjectionFile();
@@ -216,7 +216,7 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string 
     return std::nullopt;
 }
 
-std::optional<ProjectionParameters> CatalogueSystem(const std::string &requestedName) {
+std::optional<ProjectionParameters> CatalogueSystem(const std::string& requestedName) {
     std::string name = requestedName;
     if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
         ReplaceAllText(name, " ETRF89", "");
@@ -249,7 +249,7 @@ std::optional<ProjectionParameters> CatalogueSystem(const std::string &requested
     return std::nullopt;
 }
 
-bool SelectCoordinateSystem(const std::string &name) {
+bool SelectCoordinateSystem(const std::string& name) {
     // A failed selection leaves no stale system behind: the record is back
     // to its unselected state, false northing 0 included.
     const std::optional<ProjectionParameters> system = CatalogueSystem(name);

@@ -36,7 +36,7 @@ ProjectionParameters &CurrentProjection();
 // beside the program) and keeps it: a later search of the same folders
 // answers it without looking at the disk again. When none holds it the user
 // is told and the answer is false.
-bool LocateProjectionFile(const std::string &installPrefix = InstallPrefix());
+bool LocateProjectionFile(const std::string& installPrefix = InstallPrefix());
 
 // The folder found by the last LocateProjectionFile (no trailing separator),
 // or empty.
@@ -61,15 +61,15 @@ struct ZoneBox {
 // strictly contains the point, or nothing. The file is read anew on every
 // call; a read failure throws IoError. A file starting with a UTF-8
 // byte-order mark is read as UTF-8, any other as Windows-1250.
-std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string &installPrefix = InstallPrefix());
+std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string& installPrefix = InstallPrefix());
 
 // The name of FindCoordinateZone's zone, or empty.
-std::string FindCoordinateSystem(double x, double y, const std::string &installPrefix = InstallPrefix());
+std::string FindCoordinateSystem(double x, double y, const std::string& installPrefix = InstallPrefix());
 
 // The catalogue system of that name (a name of proj.txt: " ETRF89" after a
 // "2000/" or "1992" name is dropped; any name holding "UTM" is a UTM zone by
 // its number); nothing for a name outside the catalogue.
-std::optional<ProjectionParameters> CatalogueSystem(const std::string &name);
+std::optional<ProjectionParameters> CatalogueSystem(const std::string& name);
 
 // Makes a catalogue system the current one; false for a name outside the
 // catalogue (the current parameters are then reset, not a usable system).

@@ -66,7 +66,7 @@ void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
     PlaneToGeodetic(CurrentProjection(), x, y, lat, lon);
 }
 
-void PlaneToGeodetic(const ProjectionParameters &p, Extended x, Extended y, Extended &lat, Extended &lon) {
+void PlaneToGeodetic(const ProjectionParameters& p, Extended x, Extended y, Extended& lat, Extended& lon) {
     Extended xs = (x - p.FalseNorthing) / p.ScaleFactor;
     Extended ys = (y - p.FalseEasting) / p.ScaleFactor;
     if (p.QuasiStereographic)

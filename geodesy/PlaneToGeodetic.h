@@ -9,7 +9,7 @@ namespace satrove {
 
 // X northing and Y easting in metres of `system` (CatalogueSystem);
 // latitude and longitude in decimal degrees.
-void PlaneToGeodetic(const ProjectionParameters &system, Extended x, Extended y, Extended &lat, Extended &lon);
+void PlaneToGeodetic(const ProjectionParameters& system, Extended x, Extended y, Extended& lat, Extended& lon);
 
 // The same in the program's current system; only meaningful after a
 // successful SelectCoordinateSystem.

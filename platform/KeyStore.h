@@ -16,8 +16,7 @@ namespace satrove {
 
 // The value `name` under `keyPath` ("Software/Terravik/Punktor") of the key
 // file `keyFile`, or nothing.
-std::optional<std::string> ReadUserKey(const std::string& keyFile, const std::string& keyPath,
-                                       const std::string& name);
+std::optional<std::string> ReadUserKey(const std::string& keyFile, const std::string& keyPath, const std::string& name);
 
 // The same in the user's own key file (UserKeyFilePath()).
 std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name);

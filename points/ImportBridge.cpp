@@ -77,7 +77,7 @@ std::string LoadFailureText(const std::string &path, std::string reason) {
 
 // The library's filter text, or empty with `reason` telling why when the
 // library was found but could not be used.
-std::string ReadFormats(const ImportSetup &setup, std::string &reason) {
+std::string ReadFormats(const ImportSetup& setup, std::string& reason) {
     reason.clear();
     const std::string path = LocateExchangeLibrary(setup);
     if (path.empty())
@@ -129,7 +129,7 @@ std::string LinesText(TGetLines report, const std::string &fileName, const std::
 
 std::string ExchangeLibraryFileName() { return "libzbiorio.so"; }
 
-std::string LocateExchangeLibrary(const ImportSetup &setup) {
+std::string LocateExchangeLibrary(const ImportSetup& setup) {
     std::string candidate;
     if (const auto folder = ReadUserKey(setup.KeyFile, kUserKey, "path"); folder && !folder->empty())
         candidate = JoinPath(*folder, ExchangeLibraryFileName());
@@ -139,7 +139,7 @@ std::string LocateExchangeLibrary(const ImportSetup &setup) {
     return FileExists(candidate) ? candidate : std::string();
 }
 
-std::string GetSupportedFormats(const ImportSetup &setup) {
+std::string GetSupportedFormats(const ImportSetup& setup) {
     std::string reason;
     std::string formats = ReadFormats(setup, reason);
     if (formats.rfind("Obs", 0) == 0) {
@@ -152,7 +152,7 @@ std::string GetSupportedFormats(const ImportSetup &setup) {
     return formats;
 }
 
-bool ExchangeLibraryAvailable(const ImportSetup &setup) {
+bool ExchangeLibraryAvailable(const ImportSetup& setup) {
     std::string reason;
     if (!ReadFormats(setup, reason).empty())
         return true;
@@ -160,7 +160,7 @@ bool ExchangeLibraryAvailable(const ImportSetup &setup) {
     return false;
 }
 
-bool ImportPoints(TPointCallback callback, const std::string &fileName, const ImportSetup &setup) {
+bool ImportPoints(TPointCallback callback, const std::string& fileName, const ImportSetup& setup) {
     gLastImportError = 0;
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {

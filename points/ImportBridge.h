@@ -36,14 +36,14 @@ std::string ExchangeLibraryFileName();
 // Full path of the library: the folder named by the value "path" of the
 // user key "Software/Terravik/Punktor", else the program's folder; empty
 // when neither holds it.
-std::string LocateExchangeLibrary(const ImportSetup &setup = {});
+std::string LocateExchangeLibrary(const ImportSetup& setup = {});
 
 // The file-dialog filter of the types the library reads, with its standard
 // descriptions translated; empty when the library is missing or unusable.
-std::string GetSupportedFormats(const ImportSetup &setup = {});
+std::string GetSupportedFormats(const ImportSetup& setup = {});
 
 // False, after warning the user, when the library is missing or unusable.
-bool ExchangeLibraryAvailable(const ImportSetup &setup = {});
+bool ExchangeLibraryAvailable(const ImportSetup& setup = {});
 
 // Runs one import of `fileName` through the library, calling `callback`
 // once per point on this thread. Nothing happens when the file or the
@@ -54,7 +54,7 @@ bool ExchangeLibraryAvailable(const ImportSetup &setup = {});
 // read as points, and points whose number or code held characters that
 // Windows-1250 lacks (written as "?"), are reported to the user in one
 // warning.
-bool ImportPoints(TPointCallback callback, const std::string &fileName, const ImportSetup &setup = {});
+bool ImportPoints(TPointCallback callback, const std::string& fileName, const ImportSetup& setup = {});
 
 // Why the file of the last ImportPoints could not be read: the system's
 // error number (ENOENT for a file that does not exist), 0 when it was read

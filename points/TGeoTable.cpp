@@ -408,7 +408,7 @@ bool TGeoTable::AddPointGNSS(const TGeoPointGNSS &pnt) {
     return true;
 }
 
-bool TGeoTable::ImportFile(const std::string &filePath, const ImportSetup &setup) {
+bool TGeoTable::ImportFile(const std::string& filePath, const ImportSetup& setup) {
     if (!ExchangeLibraryAvailable(setup))
         return false;
     SetImportTarget(this);

@@ -85,7 +85,7 @@ public:
     // points, the library found and the list limited as `setup` says. False
     // when the library is unusable or the list too long (the user has been
     // warned; the table is then as it was).
-    bool ImportFile(const std::string &filePath, const ImportSetup &setup = {});
+    bool ImportFile(const std::string& filePath, const ImportSetup& setup = {});
 
     // Number, X, Y, H, code per line; ".CSV" files quoted and ";"-separated,
     // others tab-separated. False when the table is empty or on a write failure.

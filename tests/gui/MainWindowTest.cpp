@@ -14,8 +14,8 @@
 #include "platform/Random.h"
 
 #include "RecordingShell.h"
-#include "TestSupport.h"
 #include "SurveyEnvironment.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // HTTPS with a certificate authority made by the test (trusted by the test
 // alone), and a self-signed server that must be refused.
 
+#include "TestSupport.h"
 #include "app/AppIdentity.h"
 #include "app/DownloadFile.h"
 #include "app/TUpdatesChecker.h"
 #include "app/UpdateInfo.h"
 #include "app/settings/AppIni.h"
 #include "platform/FileSystem.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "cli/CliRun.h"
 #include "CliTestSupport.h"
-#include "generator/GenerateRawFile.h"
 #include "cli/CliOptions.h"
+#include "generator/GenerateRawFile.h"
 
 #include "SurveyEnvironment.h"
 #include "generator/DateTime.h"
@@ -151,7 +151,8 @@ TEST(Cli, VersionAndHelp) {
 TEST(Cli, WritesTheFileAndOneSummaryLine) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
-    const CliResult r = Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix());
+    const CliResult r =
+        Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix());
     ASSERT_EQ(r.code, 0) << r.err;
     // The window's proposal: pomiar_<name>.raw beside the detail list.
     const std::string out = env.File("pomiar_pikiety.raw");
@@ -168,10 +169,13 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
 
     // The same seed gives the same bytes; without a seed the one used is printed.
     const std::string bytes = test::ReadFile(out);
-    ASSERT_EQ(Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix()).code,
-              0);
+    ASSERT_EQ(
+        Cli({"--detail", detail, "--start-date", "2021-07-15", "--seed", "20210715", "--grid", "polska"}, env.Prefix())
+            .code,
+        0);
     EXPECT_EQ(test::ReadFile(out), bytes);
-    const CliResult unseeded = Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"}, env.Prefix());
+    const CliResult unseeded =
+        Cli({"--detail", detail, "--out", env.File("inny.raw"), "--grid", "polska"}, env.Prefix());
     ASSERT_EQ(unseeded.code, 0) << unseeded.err;
     const std::string seedText = unseeded.out.substr(unseeded.out.rfind("ziarno ") + 7);
     const CliResult replay = Cli({"--detail", detail, "--out", env.File("powtorka.raw"), "--grid", "polska", "--seed",
@@ -195,7 +199,8 @@ TEST(Cli, GridByNameByPathOrTheDefault) {
     EXPECT_EQ(r.code, CliExitRefused);
     EXPECT_NE(r.err.find("„103”"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
-    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", env.GridsFolder() + "polska.gsf"}, env.Prefix());
+    r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", env.GridsFolder() + "polska.gsf"},
+            env.Prefix());
     EXPECT_EQ(r.code, 0) << r.err;
     r = Cli({"--detail", detail, "--out", out, "--grid", "brak"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitBadInput);

@@ -4,8 +4,8 @@
 // code and a message saying what, where and why. Two runs writing the same
 // output at once each leave a whole file; a killed run leaves the old one.
 
-#include "cli/CliRun.h"
 #include "CliTestSupport.h"
+#include "cli/CliRun.h"
 
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"

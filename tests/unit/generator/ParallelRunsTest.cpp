@@ -2,8 +2,8 @@
 // own random generator, coordinate system and message sink: each writes the
 // very bytes it writes as the only run of a process.
 
-#include "generator/GenerateRawFile.h"
 #include "generator/DateTime.h"
+#include "generator/GenerateRawFile.h"
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
