@@ -58,8 +58,8 @@ enum class TSystemDownloadResult { sdUnavailable, sdFailed, sdSucceeded };
 // choosing and reports that file's path in `storedPath` (empty when it left
 // none). A platform that has such services installs them here; tests install
 // fakes. An empty function means the platform has no such service.
-using SystemDownloadService = std::function<TSystemDownloadResult(int method, const std::string& address,
-                                                                  std::string& storedPath)>;
+using SystemDownloadService =
+    std::function<TSystemDownloadResult(int method, const std::string& address, std::string& storedPath)>;
 // Answers the previous service.
 SystemDownloadService SetSystemDownloadService(SystemDownloadService service);
 

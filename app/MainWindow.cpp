@@ -182,7 +182,8 @@ QGroupBox* TPomirakmainFrm::CreateDetailGroup(const GenerationOptions& defaults)
     SetPointListDialog(FilenameEditPik);
     EditEpochCount = MakeSpin("EditEpochCount", EpochCountRange, defaults.EpochCount);
     CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Podwójny pomiar", defaults.DoubleMeasurement);
-    CheckBoxDoubleMeasurmentPairs = MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", defaults.DoubleMeasurementPairs);
+    CheckBoxDoubleMeasurmentPairs =
+        MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", defaults.DoubleMeasurementPairs);
     CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "Automatyczna kolejność pikiet", defaults.AutoOrder);
 
     auto* detailGrid = MakeGrid();
@@ -206,7 +207,8 @@ QGroupBox* TPomirakmainFrm::CreateControlGroup(const GenerationOptions& defaults
     SetPointListDialog(FilenameEditRep);
     EditEpochCountOsn = MakeSpin("EditEpochCountOsn", EpochCountRange, defaults.ControlEpochCount);
     LabelEpochCountOsn = MakeLabel("Liczba epok:", EditEpochCountOsn, "LabelEpochCountOsn");
-    CheckBoxDoubleMeasurmentOsn = MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", defaults.DoubleMeasurementControl);
+    CheckBoxDoubleMeasurmentOsn =
+        MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", defaults.DoubleMeasurementControl);
     EditOsnSuffix = MakeTextEdit("EditOsnSuffix", Q(defaults.ControlSuffix));
     LabelOsnSuffix = MakeLabel("Przyrostek:", EditOsnSuffix, "LabelOsnSuffix");
     EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", Q(defaults.SecondMeasurementSuffix));

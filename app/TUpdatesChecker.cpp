@@ -317,8 +317,8 @@ void TUpdatesChecker::DoEndDownload() {
         if (!FDownloadTooLarge && reply->error() == QNetworkReply::NoError) {
             const QByteArray rest = reply->readAll();
             FDownloadedSize += rest.size();
-            succeeded = FDownloadedSize <= Options.MaxSize && FDownloadStream &&
-                        FDownloadStream->write(rest) == rest.size();
+            succeeded =
+                FDownloadedSize <= Options.MaxSize && FDownloadStream && FDownloadStream->write(rest) == rest.size();
         }
         succeeded = succeeded && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
         reply->disconnect(this);

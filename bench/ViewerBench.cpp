@@ -93,7 +93,12 @@ void BM_OpenBook(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
     state.counters["peak_RSS_MB"] = PeakResidentMegabytes();
 }
-BENCHMARK(BM_OpenBook)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_OpenBook)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 // Redraw of the map of a million occupations: the argument is the zoom in

@@ -12,7 +12,7 @@
 
 namespace satrove::fuzz {
 
-inline const std::filesystem::path &FuzzFolder() {
+inline const std::filesystem::path& FuzzFolder() {
     static const std::filesystem::path folder = [] {
         // A file system in memory when there is one: writing the input to a
         // disk for every run makes the fuzzer many times slower.
@@ -31,9 +31,9 @@ inline const std::filesystem::path &FuzzFolder() {
 }
 
 // Writes the bytes to `name` in the fuzz folder and answers its path.
-inline std::string WriteInputFile(const std::string &name, const std::uint8_t *data, std::size_t size) {
+inline std::string WriteInputFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
     const std::string path = (FuzzFolder() / name).string();
-    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         std::abort();
     if (size > 0 && std::fwrite(data, 1, size, f) != size)

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = satrove::fuzz::WriteInputFile("grid.gsf", data, size);
     try {
         const satrove::TGeoid geoid(path);
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     const double n = geoid.GetUndulation(b, l);
                     if (!std::isfinite(n))
                         std::abort();
-                } catch (const satrove::GeoidRangeError &) {
+                } catch (const satrove::GeoidRangeError&) {
                     // a node without value next to the position
                 }
             }
         try {
             geoid.GetUndulation(-std::numeric_limits<double>::infinity(), geoid.Lmin);
             std::abort(); // outside the grid there is no undulation
-        } catch (const satrove::GeoidRangeError &) {
+        } catch (const satrove::GeoidRangeError&) {
         }
-    } catch (const satrove::IoError &) {
+    } catch (const satrove::IoError&) {
     }
     return 0;
 }

@@ -9,10 +9,10 @@
 #include <cstring>
 
 extern "C" {
-void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char *separator, const char *columns);
-void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fileName);
-int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity);
-int32_t GetReplacedLines(int32_t *lineNumbers, int32_t capacity);
+void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator, const char* columns);
+void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName);
+int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity);
+int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity);
 }
 
 namespace {
@@ -21,7 +21,7 @@ int32_t gPoints = 0;
 
 // What every caller relies on: a number, plane coordinates within 1e8 m,
 // and a height within 1e5 m or the missing-value mark.
-extern "C" void CheckPoint(const char *nr, const char *code, double x, double y, double h) {
+extern "C" void CheckPoint(const char* nr, const char* code, double x, double y, double h) {
     if (!nr || !code || nr[0] == '\0')
         std::abort();
     if (!(std::fabs(x) <= 1e8) || !(std::fabs(y) <= 1e8) || !(std::fabs(h) <= 1e5 || h == 1e20))
@@ -32,7 +32,7 @@ extern "C" void CheckPoint(const char *nr, const char *code, double x, double y,
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = satrove::fuzz::WriteInputFile("points.txt", data, size);
     gPoints = 0;
     ImportTxtSetup(1, 1, " ", "NXYHK");

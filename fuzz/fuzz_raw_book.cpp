@@ -21,7 +21,7 @@ void Check(bool condition) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const std::string second = in.ConsumeRandomLengthString(4);
     const std::string control = in.ConsumeRandomLengthString(4);
@@ -30,19 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     satrove::TRawBook book;
     satrove::ParseRawBook(bytes, book);
     const auto occupations = static_cast<int>(book.Occupations.size());
-    for (const auto &o : book.Occupations) {
+    for (const auto& o : book.Occupations) {
         Check(o.Day >= -1 && o.Day < static_cast<int>(book.Days.size()));
         Check(o.Base >= -1 && o.Base < static_cast<int>(book.Bases.size()));
         Check(o.Line >= 1 && o.Line <= book.LineCount);
         Check(o.Seconds >= -1 && o.Seconds < 86400);
     }
     int previousEnd = 0;
-    for (const auto &day : book.Days) {
+    for (const auto& day : book.Days) {
         Check(day.FirstOccupation == previousEnd || (previousEnd == 0 && day.FirstOccupation >= 0));
         Check(day.FirstOccupation <= day.EndOccupation && day.EndOccupation <= occupations);
         previousEnd = day.EndOccupation;
     }
-    for (const auto &p : book.Problems)
+    for (const auto& p : book.Problems)
         Check(p.Line >= 1 && p.Line <= book.LineCount && !p.Reason.empty());
     Check(book.ProblemCount >= static_cast<std::int64_t>(book.Problems.size()));
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const int index = in.ConsumeIntegralInRange<int>(-2, 1010);
     const std::string separator = in.ConsumeRandomLengthString(8);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto fields = satrove::SplitFields(line);
     if (fields.size() > 1001)
         std::abort();
-    for (const std::string &f : fields)
+    for (const std::string& f : fields)
         if (f.empty() || f.find('"') != std::string::npos)
             std::abort();
     const std::string field = satrove::ExtractField(line, index);
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (field != (inRange ? fields[static_cast<std::size_t>(index) - 1] : std::string()))
         std::abort();
 
-    for (const std::string &item : satrove::SplitToList(line, separator))
+    for (const std::string& item : satrove::SplitToList(line, separator))
         if (item.find_first_of("\r\n") != std::string::npos)
             std::abort();
 

@@ -18,7 +18,7 @@ std::string Prefix() { return (satrove::fuzz::FuzzFolder() / "prefix").string();
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The user's application-data folder is searched first.
     const auto config = satrove::fuzz::FuzzFolder() / "config";
     const auto transf = config / "Terravik" / "Common" / "Transf";
@@ -27,21 +27,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const double x = in.ConsumeFloatingPoint<double>();
     const double y = in.ConsumeFloatingPoint<double>();
     const std::string content = in.ConsumeRemainingBytesAsString();
     satrove::fuzz::WriteInputFile("config/Terravik/Common/Transf/proj.txt",
-                                  reinterpret_cast<const uint8_t *>(content.data()), content.size());
+                                  reinterpret_cast<const uint8_t*>(content.data()), content.size());
     try {
         const std::pair<double, double> points[] = {{x, y}, {5'800'000.0, 7'500'000.0}, {500'000.0, 500'000.0}};
-        for (const auto &[px, py] : points) {
+        for (const auto& [px, py] : points) {
             const std::string name = satrove::FindCoordinateSystem(px, py, Prefix());
             if (!name.empty())
                 satrove::SelectCoordinateSystem(name);
         }
-    } catch (const satrove::IoError &) {
+    } catch (const satrove::IoError&) {
         std::abort(); // the file was just written: reading it must succeed
     }
     if (satrove::ProjectionFolder().empty())

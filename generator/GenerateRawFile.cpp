@@ -140,9 +140,7 @@ std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
     return table;
 }
 
-std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) {
-    return path.empty() ? nullptr : ReadList(path);
-}
+std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) { return path.empty() ? nullptr : ReadList(path); }
 
 // A text that would break its record: a comma splits the field, a line
 // break or another control character splits or garbles the line.
@@ -180,13 +178,13 @@ std::string Shown(const std::string& text) {
     return Quoted(shown);
 }
 
-constexpr const char* kRecordBreakers = "przecinek albo znak sterujący (np. koniec wiersza), który rozbiłby rekord pliku RAW";
+constexpr const char* kRecordBreakers =
+    "przecinek albo znak sterujący (np. koniec wiersza), który rozbiłby rekord pliku RAW";
 
 bool CheckText(const std::string& text, const std::string& what) {
     if (!BreaksRecord(text))
         return true;
-    Messages().Error(what + " " + Shown(text) + " zawiera " + kRecordBreakers +
-                     ". Plik RAW nie został utworzony.");
+    Messages().Error(what + " " + Shown(text) + " zawiera " + kRecordBreakers + ". Plik RAW nie został utworzony.");
     return false;
 }
 
@@ -224,8 +222,8 @@ bool CheckPointTexts(const TGeoTable* table, const std::string& file, bool codes
         if (codes && BreaksRecord(point.code))
             codeTexts.Add(Quoted(point.name) + " (kod " + Shown(point.code) + ")");
     }
-    for (const auto& [offenders, what] : {std::pair<const Offenders*, const char*>{&numbers, "Numery"},
-                                          {&codeTexts, "Kody"}}) {
+    for (const auto& [offenders, what] :
+         {std::pair<const Offenders*, const char*>{&numbers, "Numery"}, {&codeTexts, "Kody"}}) {
         if (offenders->Empty())
             continue;
         Messages().Error(std::string(what) + " punktów w pliku " + Quoted(file) + " zawierają " + kRecordBreakers +
@@ -251,11 +249,11 @@ bool CheckInsideZone(const ZoneBox& zone, const std::vector<std::pair<const TGeo
     }
     if (outside.Empty())
         return true;
-    Messages().Error("Punkty leżą poza strefą " + Quoted(zone.Name) +
-                     " rozpoznaną po pierwszym punkcie (X od " + FormatFixed(0, zone.XLower) + " do " +
-                     FormatFixed(0, zone.XUpper) + ", Y od " + FormatFixed(0, zone.YLower) + " do " +
-                     FormatFixed(0, zone.YUpper) + " w pliku " + Quoted(ProjectionFilePath()) + "; liczba punktów: " +
-                     std::to_string(outside.Count()) + "):" + outside.List() +
+    Messages().Error("Punkty leżą poza strefą " + Quoted(zone.Name) + " rozpoznaną po pierwszym punkcie (X od " +
+                     FormatFixed(0, zone.XLower) + " do " + FormatFixed(0, zone.XUpper) + ", Y od " +
+                     FormatFixed(0, zone.YLower) + " do " + FormatFixed(0, zone.YUpper) + " w pliku " +
+                     Quoted(ProjectionFilePath()) + "; liczba punktów: " + std::to_string(outside.Count()) +
+                     "):" + outside.List() +
                      "\nWszystkie punkty muszą leżeć w jednym układzie; plik RAW nie został utworzony.");
     return false;
 }
@@ -327,8 +325,7 @@ bool SurelyInsideGrid(const ProjectionParameters& system, const std::vector<TGeo
     // plus fifty times that, and the reach, at 2e-5 degrees per metre (more
     // than a metre of latitude or of longitude anywhere in the country).
     const double margin = (1.0 + reach + spacing * spacing / 1e6) * 2e-5;
-    return geoid.CoverageOf(bLow - margin, lLow - margin, bHigh + margin, lHigh + margin) ==
-           TGeoid::Coverage::Covered;
+    return geoid.CoverageOf(bLow - margin, lLow - margin, bHigh + margin, lHigh + margin) == TGeoid::Coverage::Covered;
 }
 
 // One list of points and how far from each point its run may use the grid
@@ -345,7 +342,7 @@ struct GridCheckList {
 // drawn around it (only a point with a height asks the grid at its base).
 bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridCheckList>& lists, const TGeoid& geoid,
                      const std::string& gridFileName) {
-    constexpr double kMetresPerDegreeLatitude = 110000.0; // less than anywhere on the ellipsoid
+    constexpr double kMetresPerDegreeLatitude = 110000.0;  // less than anywhere on the ellipsoid
     constexpr double kMetresPerDegreeLongitude = 111000.0; // at the equator, times cos B
     Offenders offenders;
     for (const GridCheckList& list : lists) {
@@ -358,8 +355,7 @@ bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridC
         for (const TGeoPointGNSS& point : points) {
             double b = 0, l = 0;
             GeodeticOf(system, point.x, point.y, b, l);
-            const double reach =
-                list.Displacement + DoubleMeasurementRadius + (point.h != NoValue ? BaseRadius : 0.0);
+            const double reach = list.Displacement + DoubleMeasurementRadius + (point.h != NoValue ? BaseRadius : 0.0);
             // The plane's scale differs from the ground's by far less than the 2 % added.
             const double db = reach * 1.02 / kMetresPerDegreeLatitude;
             const double cosB = std::cos(std::clamp(std::abs(b) + db, 0.0, 89.0) * std::numbers::pi / 180);
@@ -367,10 +363,9 @@ bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridC
             const TGeoid::Coverage coverage = geoid.CoverageOf(b - db, l - dl, b + db, l + dl);
             if (coverage == TGeoid::Coverage::Covered)
                 continue;
-            offenders.Add(Quoted(point.name) + " z pliku " + Quoted(list.File) + " (B " + FormatFixed(6, b) +
-                          "°, L " + FormatFixed(6, l) + "°): " +
-                          (coverage == TGeoid::Coverage::Outside && !geoid.Contains(b, l)
-                               ? "leży poza zasięgiem siatki"
+            offenders.Add(Quoted(point.name) + " z pliku " + Quoted(list.File) + " (B " + FormatFixed(6, b) + "°, L " +
+                          FormatFixed(6, l) + "°): " +
+                          (coverage == TGeoid::Coverage::Outside && !geoid.Contains(b, l) ? "leży poza zasięgiem siatki"
                            : coverage == TGeoid::Coverage::Outside
                                ? "leży przy brzegu siatki; baza może wypaść poza jej zasięgiem"
                                : "leży w obszarze siatki bez wartości (N) lub przy nim"));
@@ -378,10 +373,10 @@ bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridC
     }
     if (offenders.Empty())
         return true;
-    Messages().Error("Siatka geoidy " + Quoted(gridFileName) + " nie daje wysokości dla punktów (liczba punktów: " +
-                     std::to_string(offenders.Count()) + "; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
-                     FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" +
-                     FormatFixed(6, geoid.Lmax) + "°):" + offenders.List() +
+    Messages().Error("Siatka geoidy " + Quoted(gridFileName) +
+                     " nie daje wysokości dla punktów (liczba punktów: " + std::to_string(offenders.Count()) +
+                     "; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" + FormatFixed(6, geoid.Bmax) + "°, L " +
+                     FormatFixed(6, geoid.Lmin) + "°–" + FormatFixed(6, geoid.Lmax) + "°):" + offenders.List() +
                      "\nWybierz inną siatkę geoidy; plik RAW nie został utworzony.");
     return false;
 }
@@ -545,8 +540,8 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         !CheckPointTexts(control.get(), options.ControlPointsFile, false) ||
         !CheckPointTexts(benchmarks.get(), options.BenchmarksFile, false) ||
         !CheckText(options.SecondMeasurementSuffix, "Przyrostek drugiego pomiaru") ||
-        !CheckText(options.ControlSuffix, "Przyrostek punktów osnowy") ||
-        !CheckText(jobName, "Nazwa pliku RAW") || !CheckText(options.GridName, "Nazwa siatki geoidy"))
+        !CheckText(options.ControlSuffix, "Przyrostek punktów osnowy") || !CheckText(jobName, "Nazwa pliku RAW") ||
+        !CheckText(options.GridName, "Nazwa siatki geoidy"))
         return false;
 
     std::unique_ptr<TGeoTable> copy;

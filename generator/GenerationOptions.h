@@ -17,7 +17,7 @@ struct OptionRange {
 
 inline constexpr OptionRange StartHourRange{4, 18};
 inline constexpr OptionRange EndHourRange{14, 22};
-inline constexpr OptionRange EpochCountRange{1, 100}; // detail and control points alike
+inline constexpr OptionRange EpochCountRange{1, 100};  // detail and control points alike
 inline constexpr OptionRange ThreadCountRange{1, 256}; // when given; 0 chooses one per core
 
 struct GenerationOptions {

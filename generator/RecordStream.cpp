@@ -26,13 +26,11 @@ void ToGeodetic(const ProjectionParameters& system, double x, double y, double& 
 
 double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
     const auto stop = [&](std::string_view where) {
-        return SurveyRangeError(std::string(pointName), std::string(what) + " „" + std::string(pointName) + "” " +
-                                                            std::string(where) + " (B " + FormatFixed(6, lat) +
-                                                            "°, L " + FormatFixed(6, lon) + "°; siatka obejmuje B " +
-                                                            FormatFixed(6, geoid.Bmin) + "°–" +
-                                                            FormatFixed(6, geoid.Bmax) + "°, L " +
-                                                            FormatFixed(6, geoid.Lmin) + "°–" +
-                                                            FormatFixed(6, geoid.Lmax) + "°).");
+        return SurveyRangeError(std::string(pointName),
+                                std::string(what) + " „" + std::string(pointName) + "” " + std::string(where) + " (B " +
+                                    FormatFixed(6, lat) + "°, L " + FormatFixed(6, lon) + "°; siatka obejmuje B " +
+                                    FormatFixed(6, geoid.Bmin) + "°–" + FormatFixed(6, geoid.Bmax) + "°, L " +
+                                    FormatFixed(6, geoid.Lmin) + "°–" + FormatFixed(6, geoid.Lmax) + "°).");
     };
     if (!geoid.Contains(lat, lon))
         throw stop("leży poza zasięgiem siatki geoidy");

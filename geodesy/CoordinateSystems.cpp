@@ -17,11 +17,11 @@
 namespace satrove {
 namespace {
 
-constexpr const char *kProjectionFile = "proj.txt";
+constexpr const char* kProjectionFile = "proj.txt";
 // A zone line holds a name and four numbers; nothing longer is a zone.
 constexpr std::size_t kMaxZoneLineLength = 4096;
-constexpr const char *kMakerTransfFolder = "/Terravik/Common/Transf";
-constexpr const char *kUtf8Bom = "\xEF\xBB\xBF";
+constexpr const char* kMakerTransfFolder = "/Terravik/Common/Transf";
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 
 ProjectionParameters gProjection;
 
@@ -56,7 +56,7 @@ constexpr Extended Dms(Extended degrees, Extended minutes, Extended seconds) {
 
 struct CatalogueRow {
     std::string_view Name;
-    const Ellipsoid *Datum;
+    const Ellipsoid* Datum;
     Extended CentralMeridian;
     Extended ScaleFactor;
     Extended FalseEasting;
@@ -89,20 +89,20 @@ constexpr CatalogueRow kCatalogue[] = {
     {"1942/21(6)", &kKrassowski, 21, 1, 4500000, 0, 0, 0},
 };
 
-bool IsUtmRow(const CatalogueRow &row) { return row.Name == "UTM"; }
+bool IsUtmRow(const CatalogueRow& row) { return row.Name == "UTM"; }
 
-bool IsComment(const std::vector<std::string> &fields) {
+bool IsComment(const std::vector<std::string>& fields) {
     return fields.empty() || fields[0].empty() || fields[0][0] == '#';
 }
 
-double Bound(const std::vector<std::string> &fields, std::size_t index) {
+double Bound(const std::vector<std::string>& fields, std::size_t index) {
     return index < fields.size() ? StrToFloatAny(fields[index]) : 0.0;
 }
 
 // The UTM zone of a name such as "WGS 84 / UTM zone 34N": the central
 // meridian and whether the zone lies south of the equator. A zone number
 // outside 1..60 is no UTM zone.
-bool ParseUtmZone(const std::string &name, Extended &centralMeridian, bool &south) {
+bool ParseUtmZone(const std::string& name, Extended& centralMeridian, bool& south) {
     std::string rest = name;
     ReplaceAllText(rest, "WGS 84 / UTM zone ", "");
     const double zone = StrToFloatAny(rest);
@@ -115,7 +115,7 @@ bool ParseUtmZone(const std::string &name, Extended &centralMeridian, bool &sout
 
 } // namespace
 
-ProjectionParameters &CurrentProjection() { return gProjection; }
+ProjectionParameters& CurrentProjection() { return gProjection; }
 
 std::string ProjectionFolder() {
     const std::lock_guard lock(gProjectionFolderMutex);
@@ -144,7 +144,7 @@ std::string LocatedProjectionFolder(const std::string& installPrefix) {
         if (!gProjectionFolder.Folder.empty() && gProjectionFolder.Searched == candidates)
             return gProjectionFolder.Folder;
     }
-    for (const std::string &folder : candidates) {
+    for (const std::string& folder : candidates) {
         if (FileExists(folder + "/" + kProjectionFile)) {
             const std::lock_guard lock(gProjectionFolderMutex);
             gProjectionFolder = {candidates, folder};
@@ -221,7 +221,7 @@ std::optional<ProjectionParameters> CatalogueSystem(const std::string& requested
     if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
         ReplaceAllText(name, " ETRF89", "");
 
-    for (const CatalogueRow &row : kCatalogue) {
+    for (const CatalogueRow& row : kCatalogue) {
         ProjectionParameters p;
         if (IsUtmRow(row)) {
             if (name.find("UTM") == std::string::npos)

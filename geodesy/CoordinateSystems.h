@@ -29,7 +29,7 @@ struct ProjectionParameters {
 };
 
 // The program's current system, set by SelectCoordinateSystem.
-ProjectionParameters &CurrentProjection();
+ProjectionParameters& CurrentProjection();
 
 // Finds the folder holding proj.txt (user data, common data of the
 // installation under `installPrefix`, beside the program under "Transf",
@@ -73,6 +73,6 @@ std::optional<ProjectionParameters> CatalogueSystem(const std::string& name);
 
 // Makes a catalogue system the current one; false for a name outside the
 // catalogue (the current parameters are then reset, not a usable system).
-bool SelectCoordinateSystem(const std::string &name);
+bool SelectCoordinateSystem(const std::string& name);
 
 } // namespace satrove

@@ -21,7 +21,7 @@ Extended Power(Extended base, int exponent) {
 
 // The quasi-stereographic plane of a 1965 zone (or GUGiK-80) onto the
 // Gauss-Krueger plane of the zone's sphere, by the fixed power series.
-void QuasiStereographicToGaussKrueger(const ProjectionParameters &p, Extended &xs, Extended &ys) {
+void QuasiStereographicToGaussKrueger(const ProjectionParameters& p, Extended& xs, Extended& ys) {
     const Extended x = xs;
     const Extended y = ys;
     const Extended r = p.SphereRadius;
@@ -62,7 +62,7 @@ Multiples HyperbolicMultiples(Extended c2, Extended s2) {
 
 } // namespace
 
-void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon) {
+void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon) {
     PlaneToGeodetic(CurrentProjection(), x, y, lat, lon);
 }
 
@@ -80,7 +80,7 @@ void PlaneToGeodetic(const ProjectionParameters& p, Extended x, Extended y, Exte
     // of 4, 6 and 8 eta) come from those of 2 xi by the multiple-angle
     // formulas: their terms are a thousand times smaller than the first,
     // so a rounding of the last bit there is lost long before the result's.
-    const auto &c = p.InverseCoefficients;
+    const auto& c = p.InverseCoefficients;
     Extended ch2 = 0, sh2 = 0;
     trig::CoshSinh(2 * eta, ch2, sh2);
     const Multiples h = HyperbolicMultiples(ch2, sh2);
@@ -91,7 +91,7 @@ void PlaneToGeodetic(const ProjectionParameters& p, Extended x, Extended y, Exte
     const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
     const Extended chi = std::asin(trig::Cos(g) * trig::Sin(xi1));
 
-    const auto &q = p.LatitudeCoefficients;
+    const auto& q = p.LatitudeCoefficients;
     const Multiples u = CircularMultiples(trig::Cos(2 * chi), trig::Sin(2 * chi));
     const Extended phi = (((chi + q[0] * u.S2) + q[1] * u.S4) + q[2] * u.S6) + q[3] * u.S8;
     const Extended lambda = std::atan(trig::Tan(g) / trig::Cos(xi1));

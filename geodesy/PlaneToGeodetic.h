@@ -13,6 +13,6 @@ void PlaneToGeodetic(const ProjectionParameters& system, Extended x, Extended y,
 
 // The same in the program's current system; only meaningful after a
 // successful SelectCoordinateSystem.
-void PlaneToGeodetic(Extended x, Extended y, Extended &lat, Extended &lon);
+void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon);
 
 } // namespace satrove

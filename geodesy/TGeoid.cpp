@@ -20,7 +20,6 @@ namespace {
 constexpr std::int32_t kNoValue = std::numeric_limits<std::int32_t>::min();
 constexpr Extended kNegligibleWeight = 1e-9L;
 
-
 std::string LineText(std::size_t line) { return std::to_string(line); }
 
 // The longest line looked at. A header line keeps its first part (the rest
@@ -30,13 +29,13 @@ constexpr std::size_t kMaxGridLineLength = 4096;
 // A header number: optional leading blanks, the number, then nothing or a
 // blank before the ignored rest. A number glued to further text ("50,5",
 // "2.5" for a count) is rejected rather than read in part.
-template <typename T> bool ParseHeaderNumber(std::string_view line, T &value) {
+template <typename T> bool ParseHeaderNumber(std::string_view line, T& value) {
     while (!line.empty() && IsBlank(line.front()))
         line.remove_prefix(1);
     if (!line.empty() && line.front() == '+')
         line.remove_prefix(1);
-    const char *first = line.data();
-    const char *last = line.data() + line.size();
+    const char* first = line.data();
+    const char* last = line.data() + line.size();
     std::from_chars_result result{};
     if constexpr (std::is_floating_point_v<T>)
         result = std::from_chars(first, last, value, std::chars_format::general);
@@ -55,7 +54,7 @@ template <typename T> bool ParseHeaderNumber(std::string_view line, T &value) {
 // four-decimal values.
 enum class NodeParse { Ok, Malformed, OutOfRange };
 
-NodeParse ParseNodeValue(std::string_view text, std::int32_t &value) {
+NodeParse ParseNodeValue(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -114,7 +113,7 @@ std::string Degrees(double value) {
 
 } // namespace
 
-TGeoid::TGeoid(const std::string &filePath) {
+TGeoid::TGeoid(const std::string& filePath) {
     std::string extension;
     const auto slash = filePath.find_last_of("/\\");
     const auto dot = filePath.rfind('.');
@@ -126,7 +125,7 @@ TGeoid::TGeoid(const std::string &filePath) {
         Read(filePath);
 }
 
-void TGeoid::Read(const std::string &filePath) {
+void TGeoid::Read(const std::string& filePath) {
     // Line by line: the memory taken is that of the nodes, whatever the
     // file holds besides them.
     TLineReader reader(filePath, kMaxGridLineLength);
@@ -171,7 +170,7 @@ void TGeoid::Read(const std::string &filePath) {
     std::vector<std::int32_t> data;
     try {
         data.resize(static_cast<std::size_t>(nodeCount));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         throw IoError(filePath, LocalizedMessage("GeoidMemoryMsg", "za mało pamięci na węzły siatki") + " (" +
                                     std::to_string(nodeCount) + ")");
     }
@@ -200,8 +199,8 @@ void TGeoid::Read(const std::string &filePath) {
     // wrong stride: whatever follows the last node must be blank.
     while (reader.Next(line, tooLong)) {
         if (tooLong || !TrimBlanks(line).empty())
-            fail(reader.LineNumber(), LocalizedMessage("GeoidNodeExtraMsg",
-                                                       "plik zawiera więcej węzłów, niż zapowiada nagłówek siatki"));
+            fail(reader.LineNumber(),
+                 LocalizedMessage("GeoidNodeExtraMsg", "plik zawiera więcej węzłów, niż zapowiada nagłówek siatki"));
     }
 
     Bmin = bmin;
@@ -228,9 +227,9 @@ void TGeoid::BuildNoValueSums() {
     FNoValueSums.assign(stride * (rows + 1), 0);
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < cols; ++c)
-            FNoValueSums[(c + 1) + (r + 1) * stride] = (FData[c + r * cols] == kNoValue ? 1u : 0u) +
-                                                       FNoValueSums[c + (r + 1) * stride] +
-                                                       FNoValueSums[(c + 1) + r * stride] - FNoValueSums[c + r * stride];
+            FNoValueSums[(c + 1) + (r + 1) * stride] =
+                (FData[c + r * cols] == kNoValue ? 1u : 0u) + FNoValueSums[c + (r + 1) * stride] +
+                FNoValueSums[(c + 1) + r * stride] - FNoValueSums[c + r * stride];
 }
 
 TGeoid::Coverage TGeoid::CoverageOf(double bmin, double lmin, double bmax, double lmax) const {
@@ -252,14 +251,14 @@ TGeoid::Coverage TGeoid::CoverageOf(double bmin, double lmin, double bmax, doubl
     return count == 0 ? Coverage::Covered : Coverage::NoValue;
 }
 
-std::string GeoidGridPath(const std::string &folder, const std::string &name, const std::string &extension) {
+std::string GeoidGridPath(const std::string& folder, const std::string& name, const std::string& extension) {
     const std::string given = folder + name + extension;
     std::error_code ec;
     if (std::filesystem::is_regular_file(given, ec))
         return given;
     std::vector<std::string> candidates;
     ListFiles(folder + name + ".gsf", candidates, 1);
-    for (const std::string &candidate : candidates)
+    for (const std::string& candidate : candidates)
         if (candidate.size() == name.size() + 4 && candidate.compare(0, name.size(), name) == 0)
             return folder + candidate;
     return given;

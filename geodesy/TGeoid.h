@@ -13,7 +13,7 @@ namespace satrove {
 // made up. The text names the position and the grid's extent.
 class GeoidRangeError : public std::runtime_error {
 public:
-    GeoidRangeError(double b, double l, const std::string &text) : std::runtime_error(text), FB(b), FL(l) {}
+    GeoidRangeError(double b, double l, const std::string& text) : std::runtime_error(text), FB(b), FL(l) {}
     double B() const { return FB; }
     double L() const { return FL; }
 
@@ -25,8 +25,7 @@ private:
 // The path of the grid `name` in `folder` (which ends with a separator or is
 // empty): the file with the extension as given when it exists, else the one
 // whose extension is ".gsf" in any case, else the path as given.
-std::string GeoidGridPath(const std::string &folder, const std::string &name,
-                          const std::string &extension = ".gsf");
+std::string GeoidGridPath(const std::string& folder, const std::string& name, const std::string& extension = ".gsf");
 
 class TGeoid {
 public:
@@ -34,7 +33,7 @@ public:
     // Reads the grid when the extension is ".gsf" (any case); any other
     // extension leaves the object empty. A file that cannot be read or is
     // malformed throws IoError naming the file and the line.
-    explicit TGeoid(const std::string &filePath);
+    explicit TGeoid(const std::string& filePath);
 
     // Undulation in metres at latitude b and longitude l (decimal degrees).
     // The northern and eastern edges belong to the grid; a position outside
@@ -64,7 +63,7 @@ public:
     int Cols = 0;
 
 private:
-    void Read(const std::string &filePath);
+    void Read(const std::string& filePath);
     void BuildNoValueSums();
 
     std::vector<std::int32_t> FData; // node values in units of 0.1 mm, southern row first

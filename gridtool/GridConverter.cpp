@@ -28,19 +28,19 @@ namespace {
 constexpr double kLargestValue = 214748.0;
 constexpr double kIndexTolerance = 1e-9;
 
-[[noreturn]] void Fail(const std::string &file, const std::string &reason) {
+[[noreturn]] void Fail(const std::string& file, const std::string& reason) {
     throw GridConversionError(file + ": " + reason);
 }
 
 // GDAL's own words (in English) behind a Polish lead.
 std::string LastGdalError() {
-    const char *text = CPLGetLastErrorMsg();
+    const char* text = CPLGetLastErrorMsg();
     return text && *text ? "GDAL nie potrafi odczytać siatki (" + std::string(text) + ")"
                          : std::string("to nie jest raster, który GDAL potrafi odczytać");
 }
 
 struct DatasetCloser {
-    void operator()(void *dataset) const { GDALClose(dataset); }
+    void operator()(void* dataset) const { GDALClose(dataset); }
 };
 using Dataset = std::unique_ptr<void, DatasetCloser>;
 
@@ -53,8 +53,8 @@ public:
         CPLErrorReset();
     }
     ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors &) = delete;
-    QuietGdalErrors &operator=(const QuietGdalErrors &) = delete;
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
 };
 
 // The nodes of the source raster: node (i, j), j counted from the south,
@@ -88,12 +88,12 @@ std::string NodeText(double metres) {
     return text == "-0.0000" ? "0.0000" : text;
 }
 
-bool IsMetres(const char *unit) {
+bool IsMetres(const char* unit) {
     const std::string u = unit ? unit : "";
     return u.empty() || u == "m" || u == "metre" || u == "meter" || u == "metres" || u == "meters";
 }
 
-SourceGrid Describe(const std::string &file, GDALDatasetH dataset) {
+SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
     double gt[6] = {};
     if (GDALGetGeoTransform(dataset, gt) != CE_None)
         Fail(file, "siatka nie ma georeferencji");
@@ -136,14 +136,14 @@ struct Window {
     double LonShift = 0;      // added to the source's longitudes in the output
 };
 
-Window CutOut(const std::string &file, const SourceGrid &grid, const std::optional<GridArea> &area) {
+Window CutOut(const std::string& file, const SourceGrid& grid, const std::optional<GridArea>& area) {
     Window w;
     if (!area) {
         w.I1 = grid.Cols - 1;
         w.J1 = grid.Rows - 1;
         return w;
     }
-    const GridArea &a = *area;
+    const GridArea& a = *area;
     w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
     w.J1 = static_cast<long long>(std::ceil((a.Bmax - grid.Lat0) / grid.DLat - kIndexTolerance));
     if (w.J0 < 0 || w.J1 > grid.Rows - 1)
@@ -170,8 +170,8 @@ Window CutOut(const std::string &file, const SourceGrid &grid, const std::option
 // Lines gathered in a buffer and handed to the output file in large pieces.
 class GridWriter {
 public:
-    explicit GridWriter(const std::string &path) : FFile(path) {}
-    void Line(const std::string &text) {
+    explicit GridWriter(const std::string& path) : FFile(path) {}
+    void Line(const std::string& text) {
         FBuffer += text;
         FBuffer += "\r\n";
         if (FBuffer.size() >= (1u << 16))
@@ -193,7 +193,7 @@ private:
 
 // The input must be a file that can be opened, so that a missing one is
 // reported with the system's reason rather than as an unknown format.
-void CheckInput(const std::string &input) {
+void CheckInput(const std::string& input) {
     std::error_code ec;
     const fs::file_status status = fs::status(input, ec);
     if (ec)
@@ -210,7 +210,7 @@ void CheckInput(const std::string &input) {
 // The output is replaced by a new file as a whole: only a regular file (or
 // a name not yet taken) can be, and never the input itself, whatever links
 // lead to it.
-void CheckOutput(const std::string &output, const std::string &input) {
+void CheckOutput(const std::string& output, const std::string& input) {
     std::error_code ec;
     const fs::file_status status = fs::status(output, ec);
     if (ec || !fs::exists(status))
@@ -227,8 +227,8 @@ void CheckOutput(const std::string &output, const std::string &input) {
 // Reads the nodes of one source row from column `first` on, `count` of
 // them; columns beyond the last continue at the first (a grid all round
 // the earth), so the window may be read in two pieces.
-bool ReadRowWindow(GDALRasterBandH band, const SourceGrid &grid, int sourceRow, long long first, long long count,
-                   std::vector<double> &values) {
+bool ReadRowWindow(GDALRasterBandH band, const SourceGrid& grid, int sourceRow, long long first, long long count,
+                   std::vector<double>& values) {
     values.resize(static_cast<std::size_t>(count));
     long long done = 0;
     while (done < count) {
@@ -244,7 +244,7 @@ bool ReadRowWindow(GDALRasterBandH band, const SourceGrid &grid, int sourceRow, 
 
 } // namespace
 
-std::string AreaProblem(const GridArea &a) {
+std::string AreaProblem(const GridArea& a) {
     const bool latitudes = std::fabs(a.Bmin) <= 90 && std::fabs(a.Bmax) <= 90;
     const bool longitudes = std::fabs(a.Lmin) <= 360 && std::fabs(a.Lmax) <= 360;
     if (latitudes && longitudes && a.Bmin < a.Bmax && a.Lmin < a.Lmax)
@@ -253,8 +253,8 @@ std::string AreaProblem(const GridArea &a) {
            "mniejsze od maksimum";
 }
 
-GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
-    const std::string &file = options.Input;
+GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
+    const std::string& file = options.Input;
     if (options.Area && !AreaProblem(*options.Area).empty())
         throw GridConversionError(AreaProblem(*options.Area));
     CheckInput(file);
@@ -328,7 +328,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions &options) {
             }
         }
         out.Commit();
-    } catch (const IoError &e) {
+    } catch (const IoError& e) {
         // The message names the output the user gave, with the system's reason.
         Fail(options.Output, e.Reason());
     }

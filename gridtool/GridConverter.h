@@ -25,7 +25,7 @@ struct GridArea {
 
 // Why the area is not one to cut out (limits beyond +-90 degrees of
 // latitude or +-360 of longitude, a minimum not below its maximum), or empty.
-std::string AreaProblem(const GridArea &area);
+std::string AreaProblem(const GridArea& area);
 
 struct GridConversionOptions {
     std::string Input;
@@ -49,6 +49,6 @@ struct GridConversionSummary {
 // GridConversionError. An output that is the input (after links), a
 // folder, a device or a FIFO is refused before anything is read; only the
 // rows and columns of the area are read.
-GridConversionSummary ConvertGrid(const GridConversionOptions &options);
+GridConversionSummary ConvertGrid(const GridConversionOptions& options);
 
 } // namespace satrove

@@ -15,46 +15,45 @@ using namespace satrove;
 
 namespace {
 
-constexpr const char *kUsage =
-    "użycie: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] WEJŚCIE WYJŚCIE.gsf\n"
-    "\n"
-    "Zamienia siatkę geoidy w szerokości i długości geograficznej (GeoTIFF, GTX\n"
-    "albo inny raster, który czyta GDAL) na siatkę .gsf. Węzły są przepisywane\n"
-    "bez zmian; węzły bez wartości zapisuje się jako N.\n"
-    "\n"
-    "  --area BMIN LMIN BMAX LMAX  wytnij ten obszar (stopnie dziesiętne), poszerzony\n"
-    "                              na zewnątrz do całych oczek siatki; domyślnie: całość\n"
-    "  --band N                    kanał rastra z odstępami geoidy (domyślnie 1)\n"
-    "  --version, --help           wersja programu, ta pomoc\n"
-    "\n"
-    "Liczby można pisać z przecinkiem albo z kropką.\n"
-    "\n"
-    "Kod wyjścia: 0 siatka zapisana; 1 siatki nie można odczytać, przeliczyć lub\n"
-    "zapisać (przyczyna na standardowym wyjściu błędów); 2 błędne argumenty.\n";
+constexpr const char* kUsage = "użycie: satrove-grid [--area BMIN LMIN BMAX LMAX] [--band N] WEJŚCIE WYJŚCIE.gsf\n"
+                               "\n"
+                               "Zamienia siatkę geoidy w szerokości i długości geograficznej (GeoTIFF, GTX\n"
+                               "albo inny raster, który czyta GDAL) na siatkę .gsf. Węzły są przepisywane\n"
+                               "bez zmian; węzły bez wartości zapisuje się jako N.\n"
+                               "\n"
+                               "  --area BMIN LMIN BMAX LMAX  wytnij ten obszar (stopnie dziesiętne), poszerzony\n"
+                               "                              na zewnątrz do całych oczek siatki; domyślnie: całość\n"
+                               "  --band N                    kanał rastra z odstępami geoidy (domyślnie 1)\n"
+                               "  --version, --help           wersja programu, ta pomoc\n"
+                               "\n"
+                               "Liczby można pisać z przecinkiem albo z kropką.\n"
+                               "\n"
+                               "Kod wyjścia: 0 siatka zapisana; 1 siatki nie można odczytać, przeliczyć lub\n"
+                               "zapisać (przyczyna na standardowym wyjściu błędów); 2 błędne argumenty.\n";
 
 // A decimal number with a point or a comma, and nothing else.
-bool ParseNumber(std::string_view text, double &value) {
+bool ParseNumber(std::string_view text, double& value) {
     std::string copy(text);
-    for (char &c : copy) {
+    for (char& c : copy) {
         if (c == ',')
             c = '.';
     }
-    const char *first = copy.data();
-    const char *last = copy.data() + copy.size();
+    const char* first = copy.data();
+    const char* last = copy.data() + copy.size();
     if (first != last && *first == '+')
         ++first;
     const auto result = std::from_chars(first, last, value);
     return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
-int Usage(const std::string &problem) {
+int Usage(const std::string& problem) {
     std::cerr << "satrove-grid: " << problem << "\n\n" << kUsage;
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     // The system's reasons (a missing file, a full disk) in the user's
     // language; numbers in files never follow the locale.
     std::setlocale(LC_ALL, "");
@@ -75,8 +74,8 @@ int main(int argc, char **argv) {
             if (k + 4 > argc - 1)
                 return Usage("--area wymaga czterech liczb: BMIN LMIN BMAX LMAX");
             GridArea area;
-            double *limits[] = {&area.Bmin, &area.Lmin, &area.Bmax, &area.Lmax};
-            for (double *limit : limits) {
+            double* limits[] = {&area.Bmin, &area.Lmin, &area.Bmax, &area.Lmax};
+            for (double* limit : limits) {
                 const std::string_view text = argv[++k];
                 if (!ParseNumber(text, *limit))
                     return Usage("--area: „" + std::string(text) + "” nie jest liczbą");
@@ -110,11 +109,11 @@ int main(int argc, char **argv) {
         const GridConversionSummary s = ConvertGrid(options);
         std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << s.Bmin << " .. " << s.Bmax
                   << ", L " << s.Lmin << " .. " << s.Lmax << ", węzły bez wartości: " << s.NoValueNodes << '\n';
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         std::cerr << "satrove-grid: " << options.Input << ": Brak pamięci przy zamianie siatki na " << options.Output
                   << "; plik wyjściowy nie został utworzony ani zmieniony.\n";
         return 1;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::cerr << "satrove-grid: " << e.what() << '\n';
         return 1;
     }

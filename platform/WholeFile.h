@@ -56,7 +56,7 @@ private:
     std::string FTemporary; // the named temporary file, when there is one
     int FFd = -1;
     bool FDirect = false;
-    bool FUnnamed = false;  // the temporary file has no name until Commit()
+    bool FUnnamed = false; // the temporary file has no name until Commit()
     bool FDone = false;
     std::uint64_t FWritten = 0;       // bytes written so far
     std::uint64_t FWrittenBehind = 0; // bytes the system was asked to start writing to the disk

@@ -17,15 +17,15 @@ namespace satrove {
 namespace {
 
 extern "C" {
-typedef void (*TGetFormats)(char *buffer, std::int32_t capacity);
-typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char *separator,
-                                const char *columns);
-typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char *fileName);
-typedef std::int32_t (*TGetLines)(std::int32_t *lineNumbers, std::int32_t capacity);
+typedef void (*TGetFormats)(char* buffer, std::int32_t capacity);
+typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char* separator,
+                                const char* columns);
+typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char* fileName);
+typedef std::int32_t (*TGetLines)(std::int32_t* lineNumbers, std::int32_t capacity);
 typedef std::int32_t (*TGetLoadError)();
 }
 
-constexpr const char *kUserKey = "Software/Terravik/Punktor";
+constexpr const char* kUserKey = "Software/Terravik/Punktor";
 // How many numbers of unreadable lines the warning lists.
 constexpr int kReportedLines = 10;
 
@@ -40,14 +40,14 @@ struct RunningImport {
     std::size_t points = 0;
     bool overflow = false;
 };
-thread_local RunningImport *gRunningImport = nullptr;
+thread_local RunningImport* gRunningImport = nullptr;
 
 } // namespace
 
 // Stands between the library and the caller's callback, counting the points.
 extern "C" {
-static void CountingCallback(const char *nr, const char *code, double x, double y, double h) {
-    RunningImport *run = gRunningImport;
+static void CountingCallback(const char* nr, const char* code, double x, double y, double h) {
+    RunningImport* run = gRunningImport;
     if (!run || run->overflow)
         return;
     if (++run->points > run->limit) {
@@ -60,7 +60,7 @@ static void CountingCallback(const char *nr, const char *code, double x, double 
 
 namespace {
 
-std::string UnavailableText(const std::string &reason) {
+std::string UnavailableText(const std::string& reason) {
     std::string text = LocalizedMessage("msgNoPunktor", "Nie znalazłem programu Punktor. Program ten jest wymagany "
                                                         "do korzystania z baz współrzędnych punktów.");
     if (!reason.empty())
@@ -68,7 +68,7 @@ std::string UnavailableText(const std::string &reason) {
     return text;
 }
 
-std::string LoadFailureText(const std::string &path, std::string reason) {
+std::string LoadFailureText(const std::string& path, std::string reason) {
     // The system's reason often names the file already.
     if (reason.rfind(path + ": ", 0) == 0)
         reason.erase(0, path.size() + 2);
@@ -105,7 +105,7 @@ std::string ReadFormats(const ImportSetup& setup, std::string& reason) {
 // One paragraph of the import warning from a report function of the
 // library: `message` with the file (%1), the number of lines (%2) and the
 // first of their numbers (%3); empty when the report names no line.
-std::string LinesText(TGetLines report, const std::string &fileName, const std::string &message) {
+std::string LinesText(TGetLines report, const std::string& fileName, const std::string& message) {
     if (!report)
         return {};
     std::array<std::int32_t, kReportedLines> lines{};

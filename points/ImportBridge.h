@@ -27,7 +27,7 @@ struct ImportSetup {
 // The library's point callback: number and code as zero-terminated
 // Windows-1250 texts, X, Y and H (NoValue when the point has none).
 extern "C" {
-typedef void (*TPointCallback)(const char *nr, const char *code, double x, double y, double h);
+typedef void (*TPointCallback)(const char* nr, const char* code, double x, double y, double h);
 }
 
 // File name of the library on this platform.

@@ -2,8 +2,8 @@
 
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
-#include "platform/WholeFile.h"
 #include "platform/Memory.h"
+#include "platform/WholeFile.h"
 #include "points/GeoTableGrid.h"
 #include "points/ImportBridge.h"
 #include "points/Numbers.h"
@@ -23,14 +23,14 @@ namespace {
 // at the path only when closed; any failure is remembered.
 class AnsiLineWriter {
 public:
-    explicit AnsiLineWriter(const std::string &path) {
+    explicit AnsiLineWriter(const std::string& path) {
         try {
             FOut.emplace(path);
-        } catch (const IoError &) {
+        } catch (const IoError&) {
         }
     }
     bool Ok() const { return FOut.has_value(); }
-    bool WriteLine(const std::string &utf8) {
+    bool WriteLine(const std::string& utf8) {
         FBuffer += Utf8ToAnsi(utf8);
         FBuffer += "\r\n";
         return FBuffer.size() < (1u << 16) || Flush();
@@ -41,7 +41,7 @@ public:
         try {
             FOut->Commit();
             return true;
-        } catch (const IoError &) {
+        } catch (const IoError&) {
             FOut.reset();
             return false;
         }
@@ -55,7 +55,7 @@ private:
             FOut->Write(FBuffer);
             FBuffer.clear();
             return true;
-        } catch (const IoError &) {
+        } catch (const IoError&) {
             FOut.reset();
             return false;
         }
@@ -65,7 +65,7 @@ private:
     std::string FBuffer;
 };
 
-bool HasCsvExtension(const std::string &path) {
+bool HasCsvExtension(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -90,7 +90,7 @@ std::string ColumnNumber(double value, double multiplier, int decimals) {
 
 // FitPointText without the round trip through Windows-1250 for the usual
 // short ASCII text, which the code page keeps as it is.
-std::string FitText(const std::string &utf8, std::size_t capacity) {
+std::string FitText(const std::string& utf8, std::size_t capacity) {
     if (utf8.size() <= capacity &&
         std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return utf8;
@@ -98,10 +98,10 @@ std::string FitText(const std::string &utf8, std::size_t capacity) {
 }
 
 // The table that the running import of this thread fills.
-thread_local TGeoTable *gImportTarget = nullptr;
+thread_local TGeoTable* gImportTarget = nullptr;
 
 // A point as the table holds it: number and code cut to their capacities.
-TGeoPointGNSS NewPoint(std::size_t position, const std::string &nr, const std::string &code, double x, double y,
+TGeoPointGNSS NewPoint(std::size_t position, const std::string& nr, const std::string& code, double x, double y,
                        double h) {
     TGeoPointGNSS p;
     p.id = static_cast<std::int32_t>(position);
@@ -121,7 +121,7 @@ TGeoPointGNSS NewPoint(std::size_t position, const std::string &nr, const std::s
 // as it was.
 class TStagedPoints {
 public:
-    void Add(const char *nr, const char *code, double x, double y, double h) {
+    void Add(const char* nr, const char* code, double x, double y, double h) {
         if (FBlocks.empty() || FBlocks.back().size() == kBlockSize) {
             FBlocks.emplace_back();
             FBlocks.back().reserve(kBlockSize);
@@ -131,12 +131,12 @@ public:
         ++FCount;
     }
 
-    void MoveInto(TGeoTable &table) {
-        std::vector<TGeoPointGNSS> &list = table.PointList;
+    void MoveInto(TGeoTable& table) {
+        std::vector<TGeoPointGNSS>& list = table.PointList;
         list.reserve(list.size() + FCount);
         const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS));
-        for (std::vector<Staged> &block : FBlocks) {
-            for (const Staged &p : block)
+        for (std::vector<Staged>& block : FBlocks) {
+            for (const Staged& p : block)
                 list.push_back(NewPoint(list.size() + 1, AnsiToUtf8(p.nr), AnsiToUtf8(p.code), p.x, p.y, p.h));
             std::vector<Staged>().swap(block);
         }
@@ -157,26 +157,26 @@ private:
 };
 
 // The points being gathered by the running import of this thread, if any.
-thread_local TStagedPoints *gStaged = nullptr;
+thread_local TStagedPoints* gStaged = nullptr;
 
 // Makes `staged` the points being gathered while it lives.
 class StagingScope {
 public:
-    explicit StagingScope(TStagedPoints *staged) : FOuter(gStaged) { gStaged = staged; }
+    explicit StagingScope(TStagedPoints* staged) : FOuter(gStaged) { gStaged = staged; }
     ~StagingScope() { gStaged = FOuter; }
-    StagingScope(const StagingScope &) = delete;
-    StagingScope &operator=(const StagingScope &) = delete;
+    StagingScope(const StagingScope&) = delete;
+    StagingScope& operator=(const StagingScope&) = delete;
 
 private:
-    TStagedPoints *FOuter;
+    TStagedPoints* FOuter;
 };
 
 } // namespace
 
-TGeoTable *ImportTarget() { return gImportTarget; }
-void SetImportTarget(TGeoTable *table) { gImportTarget = table; }
+TGeoTable* ImportTarget() { return gImportTarget; }
+void SetImportTarget(TGeoTable* table) { gImportTarget = table; }
 
-extern "C" void PointCallback(const char *nr, const char *code, double x, double y, double h) {
+extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h) {
     if (!gImportTarget)
         return;
     if (gStaged && gImportTarget->GeoTableType() == TGeoTableType::gttMemory) {
@@ -193,7 +193,7 @@ TGeoTable::~TGeoTable() {
         SetImportTarget(nullptr);
 }
 
-void TGeoTable::SetKvGrid(TGeoTableGrid *grid) { FKvGrid = grid ? grid->Handle() : nullptr; }
+void TGeoTable::SetKvGrid(TGeoTableGrid* grid) { FKvGrid = grid ? grid->Handle() : nullptr; }
 
 int TGeoTable::Count() const {
     if (!FActive)
@@ -227,8 +227,8 @@ void TGeoTable::SetIndex(int index) {
     FIndex = index;
 }
 
-int TGeoTable::GridColumn(std::initializer_list<const char *> titles) const {
-    for (const char *title : titles) {
+int TGeoTable::GridColumn(std::initializer_list<const char*> titles) const {
+    for (const char* title : titles) {
         const int col = KvGrid()->ColIndexByTitle(title);
         if (col >= 0)
             return col;
@@ -236,7 +236,7 @@ int TGeoTable::GridColumn(std::initializer_list<const char *> titles) const {
     return -1;
 }
 
-bool TGeoTable::NrExists(const std::string &nr) {
+bool TGeoTable::NrExists(const std::string& nr) {
     const int count = Count();
     if (IsMemory()) {
         for (int p = 1; p <= count; ++p)
@@ -258,7 +258,7 @@ bool TGeoTable::NrExists(const std::string &nr) {
     return false;
 }
 
-bool TGeoTable::GetCXYHbyNr(const std::string &nr, std::string &code, double &x, double &y, double &h) {
+bool TGeoTable::GetCXYHbyNr(const std::string& nr, std::string& code, double& x, double& y, double& h) {
     code.clear();
     x = y = h = NoValue;
     if (!NrExists(nr))
@@ -268,14 +268,14 @@ bool TGeoTable::GetCXYHbyNr(const std::string &nr, std::string &code, double &x,
     return true;
 }
 
-bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string &nr, std::string &code, double &x, double &y, double &h) {
+bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string& nr, std::string& code, double& x, double& y, double& h) {
     nr.clear();
     code.clear();
     x = y = h = NoValue;
     if (!InRange(idx))
         return false;
     if (IsMemory()) {
-        const TGeoPointGNSS &p = PointList[idx - 1];
+        const TGeoPointGNSS& p = PointList[idx - 1];
         nr = p.name;
         code = p.code;
         x = p.x;
@@ -284,13 +284,13 @@ bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string &nr, std::string &code, do
         return true;
     }
     if (IsGrid()) {
-        auto text = [&](std::initializer_list<const char *> titles, std::string &out) {
+        auto text = [&](std::initializer_list<const char*> titles, std::string& out) {
             const int col = GridColumn(titles);
             if (col >= 0)
                 out = KvGrid()->Cell(col, idx);
         };
         // An empty cell is a missing value, not a zero.
-        auto number = [&](std::initializer_list<const char *> titles, double &out) {
+        auto number = [&](std::initializer_list<const char*> titles, double& out) {
             const int col = GridColumn(titles);
             if (col < 0)
                 return;
@@ -308,7 +308,7 @@ bool TGeoTable::GetNrCXYHbyIndex(int idx, std::string &nr, std::string &code, do
     return false;
 }
 
-bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS &pnt) {
+bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS& pnt) {
     if (!InRange(idx))
         return false;
     if (IsMemory()) {
@@ -318,7 +318,7 @@ bool TGeoTable::GetPointGNSSbyIndex(int idx, TGeoPointGNSS &pnt) {
     return false;
 }
 
-double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sourceType, TGeoPointGNSS &pnt) {
+double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sourceType, TGeoPointGNSS& pnt) {
     double best = NoValue;
     const int count = Count();
     int bestPosition = 0;
@@ -341,8 +341,8 @@ double TGeoTable::GetPointGNSSnearestToXY(double xp, double yp, std::uint8_t sou
     return best;
 }
 
-double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string &nr, std::string &code, double &x, double &y,
-                                       double &h) {
+double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string& nr, std::string& code, double& x, double& y,
+                                       double& h) {
     nr.clear();
     code.clear();
     x = y = h = NoValue;
@@ -367,7 +367,7 @@ double TGeoTable::GetNrCXYHnearestToXY(double xp, double yp, std::string &nr, st
     return best;
 }
 
-bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double x, double y, double h) {
+bool TGeoTable::AddPoint(const std::string& nr, const std::string& code, double x, double y, double h) {
     if (!FActive || nr.empty())
         return false;
     if (IsGrid())
@@ -380,14 +380,14 @@ bool TGeoTable::AddPoint(const std::string &nr, const std::string &code, double 
 
 // A new point goes into the row after the last row holding anything, so
 // gaps left by the user are kept and no filled row is overwritten.
-bool TGeoTable::AddGridPoint(const std::string &nr, const std::string &code, double x, double y, double h) {
+bool TGeoTable::AddGridPoint(const std::string& nr, const std::string& code, double x, double y, double h) {
     int last = KvGrid()->RowCount() - 1;
     while (last >= 1 && KvGrid()->RowIsEmpty(last))
         --last;
     const int row = std::max(last, 0) + 1;
     if (row >= KvGrid()->RowCount())
         KvGrid()->SetRowCount(row + 1);
-    auto put = [&](std::initializer_list<const char *> titles, const std::string &text) {
+    auto put = [&](std::initializer_list<const char*> titles, const std::string& text) {
         const int col = GridColumn(titles);
         if (col >= 0)
             KvGrid()->SetCell(col, row, text);
@@ -401,7 +401,7 @@ bool TGeoTable::AddGridPoint(const std::string &nr, const std::string &code, dou
     return true;
 }
 
-bool TGeoTable::AddPointGNSS(const TGeoPointGNSS &pnt) {
+bool TGeoTable::AddPointGNSS(const TGeoPointGNSS& pnt) {
     if (!FActive || pnt.name.empty() || !IsMemory())
         return false;
     PointList.push_back(pnt);
@@ -431,7 +431,7 @@ bool TGeoTable::ReportProgress(int position) {
     return goOn;
 }
 
-bool TGeoTable::ExportFile(const std::string &filePath) {
+bool TGeoTable::ExportFile(const std::string& filePath) {
     if (Count() <= 0)
         return false;
     const bool csv = HasCsvExtension(filePath);
@@ -459,17 +459,17 @@ bool TGeoTable::ExportFile(const std::string &filePath) {
     return out.Close();
 }
 
-bool TGeoTable::ExportFile2(const std::string &filePath, bool onlySelected) {
+bool TGeoTable::ExportFile2(const std::string& filePath, bool onlySelected) {
     return ExportFile3("N;X;Y;H;CODE;LAT;LON;EH;TYPE;DATA;XDATA", "\t", true, filePath, onlySelected);
 }
 
-bool TGeoTable::ExportFile3(const std::string &txtOutFrmt, const std::string &txtOutSep, bool addHeader,
-                            const std::string &outfp, bool onlySelected) {
+bool TGeoTable::ExportFile3(const std::string& txtOutFrmt, const std::string& txtOutSep, bool addHeader,
+                            const std::string& outfp, bool onlySelected) {
     return ExportFile4(txtOutFrmt, txtOutSep, addHeader, outfp, onlySelected, 1, 1, false);
 }
 
-bool TGeoTable::ExportFile4(const std::string &txtOutFrmt, const std::string &txtOutSep, bool addHeader,
-                            const std::string &outfp, bool onlySelected, double xMultiplier, double yMultiplier,
+bool TGeoTable::ExportFile4(const std::string& txtOutFrmt, const std::string& txtOutSep, bool addHeader,
+                            const std::string& outfp, bool onlySelected, double xMultiplier, double yMultiplier,
                             bool reverseXY) {
     if (Count() <= 0)
         return false;
@@ -494,7 +494,7 @@ bool TGeoTable::ExportFile4(const std::string &txtOutFrmt, const std::string &tx
         const std::string xText = ColumnNumber(p.x, xMultiplier, 3);
         const std::string yText = ColumnNumber(p.y, yMultiplier, 3);
         std::string line;
-        for (const std::string &column : columns) {
+        for (const std::string& column : columns) {
             std::string value;
             if (column == "N")
                 value = p.name;
@@ -579,7 +579,7 @@ void TGeoTable::Clear() {
         PointList.clear();
 }
 
-void TGeoTable::UpdatePointGNSS(const TGeoPointGNSS &updpt) {
+void TGeoTable::UpdatePointGNSS(const TGeoPointGNSS& updpt) {
     if (IsMemory() && InRange(FIndex))
         PointList[FIndex - 1] = updpt;
 }

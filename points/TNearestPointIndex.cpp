@@ -41,8 +41,7 @@ TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points)
     FRemaining = static_cast<std::int32_t>(n);
     FNodes.resize(NodeCount(n));
     if (n > 0)
-        Build(0, static_cast<std::int32_t>(n), -1, 0,
-              n >= kParallelBuild && CoresForThreads() > 1 ? 1 : 0);
+        Build(0, static_cast<std::int32_t>(n), -1, 0, n >= kParallelBuild && CoresForThreads() > 1 ? 1 : 0);
     for (std::size_t s = 0; s < n; ++s)
         FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
 }
@@ -98,9 +97,8 @@ std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std
     if (threadsLeft > 0) {
         node.Right = node.Left + static_cast<std::int32_t>(NodeCount(static_cast<std::size_t>(mid - begin)));
         try {
-            left = std::thread([this, begin, mid, id, &node, threadsLeft] {
-                Build(begin, mid, id, node.Left, threadsLeft - 1);
-            });
+            left = std::thread(
+                [this, begin, mid, id, &node, threadsLeft] { Build(begin, mid, id, node.Left, threadsLeft - 1); });
         } catch (const std::system_error&) {
         }
     }

@@ -9,9 +9,7 @@ namespace {
 class StandardErrorMessages : public UserMessages {
 public:
     void Show(MessageKind kind, std::string_view text) override {
-        const char* label = kind == MessageKind::Error     ? "Błąd: "
-                            : kind == MessageKind::Warning ? "Ostrzeżenie: "
-                                                           : "";
+        const char* label = kind == MessageKind::Error ? "Błąd: " : kind == MessageKind::Warning ? "Ostrzeżenie: " : "";
         std::cerr << label << text << '\n';
     }
 };

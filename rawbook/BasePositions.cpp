@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
-#include <numbers>
 
 namespace satrove {
 namespace {
@@ -103,8 +103,9 @@ void EstimateBasePositions(TRawBook& book) {
         const std::vector<int> own = Nearest(book, frame, base.FirstOccupation, base.EndOccupation, kNearest);
         Fit fit = FitOver(book, frame, own, true);
         if (!fit.Found)
-            fit = FitOver(book, frame,
-                          Nearest(book, frame, base.FirstOccupation, base.EndOccupation, book.Occupations.size()), true);
+            fit =
+                FitOver(book, frame,
+                        Nearest(book, frame, base.FirstOccupation, base.EndOccupation, book.Occupations.size()), true);
         if (!fit.Found && base.Day >= 0) {
             const RawDay& day = book.Days[static_cast<std::size_t>(base.Day)];
             fit = FitOver(book, frame, Nearest(book, frame, day.FirstOccupation, day.EndOccupation, kNearest), true);

@@ -334,7 +334,8 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
     // An occupation takes about 190 bytes of the file: room for all of them
     // at once instead of copying a growing list.
     constexpr std::uint64_t kBytesPerOccupation = 190;
-    book.Occupations.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total / kBytesPerOccupation, 50'000'000)));
+    book.Occupations.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(total / kBytesPerOccupation, 50'000'000)));
     constexpr std::size_t kChunk = 1 << 20;
     const auto buffer = std::make_unique<char[]>(kChunk);
     std::string carry; // the unfinished line of the previous chunk

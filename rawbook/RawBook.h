@@ -76,22 +76,22 @@ struct RawBase {
 struct RawOccupation {
     std::string Number;
     std::string Code;
-    double X = RawMissing;  // "N ": plane northing, metres
-    double Y = RawMissing;  // "E ": plane easting, metres
-    double H = RawMissing;  // "EL": height, metres
-    double Latitude = RawMissing;  // "LA", degrees
-    double Longitude = RawMissing; // "LN", degrees
-    double EllipsoidalHeight = RawMissing; // "HT", metres
+    double X = RawMissing;                   // "N ": plane northing, metres
+    double Y = RawMissing;                   // "E ": plane easting, metres
+    double H = RawMissing;                   // "EL": height, metres
+    double Latitude = RawMissing;            // "LA", degrees
+    double Longitude = RawMissing;           // "LN", degrees
+    double EllipsoidalHeight = RawMissing;   // "HT", metres
     double HorizontalPrecision = RawMissing; // "RH", metres
     double VerticalPrecision = RawMissing;   // "RV", metres
     double Pdop = RawMissing;                // "PD"
     double AntennaHeight = RawMissing;       // the last "AH" before it, metres
-    int Seconds = -1;    // "TM": time of day in seconds, -1 when missing
-    int Satellites = -1; // "SV"
-    int Epochs = -1;     // "NE"
-    int Day = -1;        // index into Days, -1 before the first day record
-    int Base = -1;       // index into Bases, -1 before the first base record
-    std::int64_t Line = 0; // line of its "GS" record
+    int Seconds = -1;                        // "TM": time of day in seconds, -1 when missing
+    int Satellites = -1;                     // "SV"
+    int Epochs = -1;                         // "NE"
+    int Day = -1;                            // index into Days, -1 before the first day record
+    int Base = -1;                           // index into Bases, -1 before the first base record
+    std::int64_t Line = 0;                   // line of its "GS" record
     RawPointKind Kind = RawPointKind::rpkDetail;
 };
 
@@ -99,9 +99,9 @@ struct TRawBook {
     std::string JobName;     // "JB,NM"
     std::string JobDateText; // "JB,...,DT" of the job record
     double JobDate = RawMissing;
-    std::string Zone;   // "CS,...,ZN"
-    std::string Datum;  // "CS,...,DN"
-    std::string Geoid;  // "VA,...,GN"
+    std::string Zone;                  // "CS,...,ZN"
+    std::string Datum;                 // "CS,...,DN"
+    std::string Geoid;                 // "VA,...,GN"
     double AntennaOffset = RawMissing; // "EQ,...,VO"
     std::vector<RawStoredPoint> StoredPoints;
     std::vector<RawDay> Days;

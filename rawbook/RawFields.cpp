@@ -96,8 +96,7 @@ bool ParseRawDms(std::string_view text, double& degrees) {
     const std::string_view fraction = rest.substr(4);
     if (!fraction.empty()) {
         std::string secondsText = std::string(rest.substr(2, 2)) + "." + std::string(fraction.substr(0, 20));
-        std::from_chars(secondsText.data(), secondsText.data() + secondsText.size(), seconds,
-                        std::chars_format::fixed);
+        std::from_chars(secondsText.data(), secondsText.data() + secondsText.size(), seconds, std::chars_format::fixed);
     }
     const double value = wholeDegrees + minutes / 60.0 + seconds / 3600.0;
     degrees = negative ? -value : value;

@@ -68,7 +68,8 @@ std::string TimeText(double dateTime) {
 
 std::string StatsLine(const char* label, const RawComponentStats& s) {
     return std::string("  ") + label + ": średnia " + RawMetresText(s.Mean) + ", największa " +
-           RawMetresText(s.Largest) + ", RMS " + (std::isfinite(s.Rms) ? FormatFixed(3, s.Rms) : "—") + " (" + std::to_string(s.Count) + ")\n";
+           RawMetresText(s.Largest) + ", RMS " + (std::isfinite(s.Rms) ? FormatFixed(3, s.Rms) : "—") + " (" +
+           std::to_string(s.Count) + ")\n";
 }
 
 } // namespace
@@ -120,12 +121,13 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
         std::string_view stem = identity;
         if (EndsWith(stem, controlSuffix))
             stem = WithoutSuffix(stem, controlSuffix);
-        const auto stored = controlSuffix.empty() || stem != identity ? storedByNumber.find(stem) : storedByNumber.end();
+        const auto stored =
+            controlSuffix.empty() || stem != identity ? storedByNumber.find(stem) : storedByNumber.end();
         if (stored != storedByNumber.end()) {
             const RawStoredPoint& p = book.StoredPoints[static_cast<std::size_t>(stored->second)];
             o.Kind = p.IsBenchmark() ? RawPointKind::rpkBenchmark : RawPointKind::rpkControl;
-            s.ControlChecks.push_back(
-                {static_cast<int>(i), -1, stored->second, Difference(o.X, p.X), Difference(o.Y, p.Y), Difference(o.H, p.H)});
+            s.ControlChecks.push_back({static_cast<int>(i), -1, stored->second, Difference(o.X, p.X),
+                                       Difference(o.Y, p.Y), Difference(o.H, p.H)});
         } else {
             o.Kind = RawPointKind::rpkDetail;
         }
@@ -190,10 +192,9 @@ std::string RawSummaryText(const TRawBook& book, const TRawSummary& s) {
             ", reperów: " + std::to_string(s.BenchmarkOccupations) + ")\n";
     for (const RawDaySummary& d : s.PerDay) {
         const RawDay& day = book.Days[static_cast<std::size_t>(d.Day)];
-        text += "Dzień " + (std::isfinite(day.Date) ? FormatIsoDate(day.Date) : day.Text) +
-                ": pomiary " + std::to_string(d.Occupations) + ", punkty " + std::to_string(d.DistinctPoints) +
-                ", bazy " + std::to_string(d.Bases) + ", od " + TimeText(d.FirstTime) + " do " +
-                TimeText(d.LastTime) + "\n";
+        text += "Dzień " + (std::isfinite(day.Date) ? FormatIsoDate(day.Date) : day.Text) + ": pomiary " +
+                std::to_string(d.Occupations) + ", punkty " + std::to_string(d.DistinctPoints) + ", bazy " +
+                std::to_string(d.Bases) + ", od " + TimeText(d.FirstTime) + " do " + TimeText(d.LastTime) + "\n";
     }
     auto pairs = [&](const char* title, const std::string& suffix, const std::vector<RawPairDifference>& list,
                      const RawDifferenceStats& stats) {

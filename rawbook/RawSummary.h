@@ -29,9 +29,9 @@ struct RawDaySummary {
 // One compared pair: an occupation against another occupation (double
 // measurement) or against the stored control point or benchmark.
 struct RawPairDifference {
-    int Occupation = 0;  // the second measurement, or the occupation of the control point
-    int Reference = -1;  // the first measurement; -1 for a stored point
-    int StoredPoint = -1; // index into TRawBook::StoredPoints, or -1
+    int Occupation = 0;     // the second measurement, or the occupation of the control point
+    int Reference = -1;     // the first measurement; -1 for a stored point
+    int StoredPoint = -1;   // index into TRawBook::StoredPoints, or -1
     double DX = RawMissing; // occupation minus reference, metres (NaN for a benchmark)
     double DY = RawMissing;
     double DH = RawMissing;

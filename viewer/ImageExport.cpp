@@ -21,9 +21,7 @@ ImageFormat ImageFormatOf(const QString& path) {
     return ImageFormat::Png;
 }
 
-QString PictureFilter() {
-    return QObject::tr("Obraz PNG (*.png);;Grafika SVG (*.svg);;Dokument PDF (*.pdf)");
-}
+QString PictureFilter() { return QObject::tr("Obraz PNG (*.png);;Grafika SVG (*.svg);;Dokument PDF (*.pdf)"); }
 
 QByteArray RenderPicture(const PaintFunction& paint, const QSize& size, ImageFormat format, const QString& title) {
     QByteArray bytes;

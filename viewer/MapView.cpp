@@ -20,9 +20,9 @@
 namespace satrove {
 namespace {
 
-constexpr int kMargin = 12;  // points this far outside still count as in view (symbols reach in)
-constexpr int kSymbol = 11;  // side of a symbol sprite, pixels
-constexpr int kColors = 12;  // distinct day colours
+constexpr int kMargin = 12; // points this far outside still count as in view (symbols reach in)
+constexpr int kSymbol = 11; // side of a symbol sprite, pixels
+constexpr int kColors = 12; // distinct day colours
 
 void SymbolPath(QPainterPath& path, RawPointKind kind, QPointF c) {
     switch (kind) {
@@ -158,7 +158,8 @@ int TMapView::OccupationAt(const QPointF& position, double radius) const {
     double bestDistance = radius * radius;
     for (const MapPoint& p : FPoints) {
         const QPointF s = ScreenOf(p.X, p.Y);
-        const double d = (s.x() - position.x()) * (s.x() - position.x()) + (s.y() - position.y()) * (s.y() - position.y());
+        const double d =
+            (s.x() - position.x()) * (s.x() - position.x()) + (s.y() - position.y()) * (s.y() - position.y());
         if (d <= bestDistance) {
             bestDistance = d;
             best = p.Occupation;
@@ -386,9 +387,8 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
         painter.drawRect(QRectF(box.left() + 7, y - 4, 10, 8));
         painter.setPen(Qt::black);
         const RawDay& day = book.Days[static_cast<std::size_t>(d)];
-        const QString text = std::isfinite(day.Date)
-                                 ? QString::fromStdString(RawStampText(day.Date).substr(0, 10))
-                                 : QString::fromStdString(day.Text);
+        const QString text = std::isfinite(day.Date) ? QString::fromStdString(RawStampText(day.Date).substr(0, 10))
+                                                     : QString::fromStdString(day.Text);
         painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), text);
         y += line;
     }

@@ -24,7 +24,9 @@
 namespace satrove {
 namespace {
 
-std::string Fixed(int decimals, double value) { return std::isfinite(value) ? FormatFixed(decimals, value) : std::string(); }
+std::string Fixed(int decimals, double value) {
+    return std::isfinite(value) ? FormatFixed(decimals, value) : std::string();
+}
 
 std::string Clock(int seconds) {
     if (seconds < 0)
@@ -41,9 +43,9 @@ std::string Clock(int seconds) {
 
 // Format characters of each column's title, as the point grid's titles
 // carry them (kind, decimals, ...).
-const char* const kTitles[] = {"t    Dzień", "t    Czas", "t    Nr",  "t    Kod", "t    Baza", "f4   Wys. anteny",
-                               "i    SV",    "f3   PDOP", "f6   RH",  "f6   RV",  "X3   N",    "Y3   E",
-                               "Z3   EL",    "t    LA",   "t    LN",  "f3   HT"};
+const char* const kTitles[] = {"t    Dzień", "t    Czas", "t    Nr", "t    Kod", "t    Baza", "f4   Wys. anteny",
+                               "i    SV",    "f3   PDOP", "f6   RH", "f6   RV",  "X3   N",    "Y3   E",
+                               "Z3   EL",    "t    LA",   "t    LN", "f3   HT"};
 
 } // namespace
 
@@ -154,9 +156,7 @@ void TOccupationModel::Rebuild() {
         return;
     const TRawBook& book = FBook->Book;
     const std::string needle = FFilter.trimmed().toLower().toStdString();
-    auto lower = [](std::string text) {
-        return QString::fromStdString(text).toLower().toStdString();
-    };
+    auto lower = [](std::string text) { return QString::fromStdString(text).toLower().toStdString(); };
     int first = 0, end = static_cast<int>(book.Occupations.size());
     if (FFilterDay >= 0 && FFilterDay < static_cast<int>(book.Days.size())) {
         first = book.Days[static_cast<std::size_t>(FFilterDay)].FirstOccupation;
@@ -180,18 +180,30 @@ void TOccupationModel::Rebuild() {
         case cDay:
         case cTime:
             return std::isfinite(book.TimeOf(o)) ? book.TimeOf(o) : 1e300;
-        case cAntenna: return o.AntennaHeight;
-        case cSatellites: return o.Satellites < 0 ? RawMissing : o.Satellites;
-        case cPdop: return o.Pdop;
-        case cRH: return o.HorizontalPrecision;
-        case cRV: return o.VerticalPrecision;
-        case cN: return o.X;
-        case cE: return o.Y;
-        case cEL: return o.H;
-        case cLA: return o.Latitude;
-        case cLN: return o.Longitude;
-        case cHT: return o.EllipsoidalHeight;
-        default: return 0;
+        case cAntenna:
+            return o.AntennaHeight;
+        case cSatellites:
+            return o.Satellites < 0 ? RawMissing : o.Satellites;
+        case cPdop:
+            return o.Pdop;
+        case cRH:
+            return o.HorizontalPrecision;
+        case cRV:
+            return o.VerticalPrecision;
+        case cN:
+            return o.X;
+        case cE:
+            return o.Y;
+        case cEL:
+            return o.H;
+        case cLA:
+            return o.Latitude;
+        case cLN:
+            return o.Longitude;
+        case cHT:
+            return o.EllipsoidalHeight;
+        default:
+            return 0;
         }
     };
     const bool text = FSortColumn == cPoint || FSortColumn == cCode || FSortColumn == cBase;
@@ -206,9 +218,8 @@ void TOccupationModel::Rebuild() {
                 return o.Code;
             return o.Base < 0 ? kNone : book.Bases[static_cast<std::size_t>(o.Base)].Name;
         };
-        std::stable_sort(FRows.begin(), FRows.end(), [&](int a, int b) {
-            return descending ? textKey(b) < textKey(a) : textKey(a) < textKey(b);
-        });
+        std::stable_sort(FRows.begin(), FRows.end(),
+                         [&](int a, int b) { return descending ? textKey(b) < textKey(a) : textKey(a) < textKey(b); });
         return;
     }
     std::vector<std::pair<double, int>> keyed;
@@ -217,8 +228,7 @@ void TOccupationModel::Rebuild() {
         const double k = key(i);
         keyed.emplace_back(std::isfinite(k) ? (descending ? -k : k) : 1e300, i);
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t r = 0; r < keyed.size(); ++r)
         FRows[r] = keyed[r].second;
 }
@@ -283,11 +293,10 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     connect(FFilter, &QLineEdit::textChanged, this, &TOccupationTable::ApplyFilter);
     connect(FDay, &QComboBox::currentIndexChanged, this, &TOccupationTable::ApplyFilter);
     connect(exportButton, &QPushButton::clicked, this, &TOccupationTable::ExportCsvDialog);
-    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!FShowing && current.isValid())
-                    emit OccupationChosen(FModel->OccupationOfRow(current.row()));
-            });
+    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (!FShowing && current.isValid())
+            emit OccupationChosen(FModel->OccupationOfRow(current.row()));
+    });
 }
 
 void TOccupationTable::SetBook(std::shared_ptr<const TViewerBook> book) {
@@ -312,7 +321,8 @@ void TOccupationTable::SetBook(std::shared_ptr<const TViewerBook> book) {
         int width = metrics.horizontalAdvance(TOccupationModel::ColumnTitle(c)) + 24;
         for (int r = 0; r < std::min(FModel->rowCount(), 50); ++r)
             width = std::max(width, metrics.horizontalAdvance(
-                                        QString::fromStdString(FModel->CellText(FModel->OccupationOfRow(r), c))) + 12);
+                                        QString::fromStdString(FModel->CellText(FModel->OccupationOfRow(r), c))) +
+                                        12);
         FView->setColumnWidth(c, std::min(width, 220));
     }
 }
@@ -342,7 +352,9 @@ void TOccupationTable::ShowOccupation(int occupation) {
     FShowing = false;
 }
 
-void TOccupationTable::ExportCsv(const QString& path) const { CsvTable::WriteLines(path.toStdString(), FModel->CsvLines()); }
+void TOccupationTable::ExportCsv(const QString& path) const {
+    CsvTable::WriteLines(path.toStdString(), FModel->CsvLines());
+}
 
 void TOccupationTable::ExportCsvDialog() {
     QString path = QFileDialog::getSaveFileName(this, tr("Eksport tabeli"), QString(),

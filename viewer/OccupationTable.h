@@ -24,8 +24,25 @@ struct TViewerBook;
 class TOccupationModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { cDay, cTime, cPoint, cCode, cBase, cAntenna, cSatellites, cPdop, cRH, cRV, cN, cE, cEL, cLA, cLN, cHT,
-                  ColumnCount };
+    enum Column {
+        cDay,
+        cTime,
+        cPoint,
+        cCode,
+        cBase,
+        cAntenna,
+        cSatellites,
+        cPdop,
+        cRH,
+        cRV,
+        cN,
+        cE,
+        cEL,
+        cLA,
+        cLN,
+        cHT,
+        ColumnCount
+    };
 
     explicit TOccupationModel(QObject* parent = nullptr);
     void SetBook(std::shared_ptr<const TViewerBook> book);

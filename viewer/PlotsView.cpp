@@ -12,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -166,10 +166,13 @@ void TPlotsView::Rebuild() {
         }
     }
     // Times of day on the axis when the plot spans one day, else dates.
-    const bool oneDay = !FBook || indices.empty() ||
-                        std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())])) ==
-                            std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.back())]));
-    const Value satellites = [](const RawOccupation& o) { return o.Satellites < 0 ? RawMissing : double(o.Satellites); };
+    const bool oneDay =
+        !FBook || indices.empty() ||
+        std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())])) ==
+            std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.back())]));
+    const Value satellites = [](const RawOccupation& o) {
+        return o.Satellites < 0 ? RawMissing : double(o.Satellites);
+    };
     const Value pdop = [](const RawOccupation& o) { return o.Pdop; };
     const Value rh = [](const RawOccupation& o) { return o.HorizontalPrecision; };
     const Value rv = [](const RawOccupation& o) { return o.VerticalPrecision; };

@@ -34,9 +34,8 @@ QString StatsTable(const RawDifferenceStats& s) {
         for (const RawComponentStats* c : {&s.X, &s.Y, &s.H}) {
             const double value = c->*member;
             // The RMS has no sign.
-            const std::string text = member == &RawComponentStats::Rms && std::isfinite(value)
-                                         ? FormatFixed(3, value)
-                                         : RawMetresText(value);
+            const std::string text = member == &RawComponentStats::Rms && std::isfinite(value) ? FormatFixed(3, value)
+                                                                                               : RawMetresText(value);
             html += "<td align='right'>" + Html(text) + "</td>";
         }
         html += "</tr>";
@@ -53,7 +52,8 @@ QString StatsTable(const RawDifferenceStats& s) {
 QString PairsSection(const TViewerBook& v, const QString& title, const std::string& suffix,
                      const std::vector<RawPairDifference>& pairs, const RawDifferenceStats& stats, int listed) {
     const TRawBook& book = v.Book;
-    QString html = "<h3>" + title + " " + QObject::tr("(przyrostek „%1”): %2").arg(Html(suffix)).arg(pairs.size()) + "</h3>";
+    QString html =
+        "<h3>" + title + " " + QObject::tr("(przyrostek „%1”): %2").arg(Html(suffix)).arg(pairs.size()) + "</h3>";
     if (pairs.empty())
         return html;
     html += StatsTable(stats);
@@ -70,8 +70,10 @@ QString PairsSection(const TViewerBook& v, const QString& title, const std::stri
     }
     html += "</table>";
     if (static_cast<int>(pairs.size()) > listed)
-        html += "<p>" + QObject::tr("… oraz %1 dalszych par (w tabeli i w podsumowaniu tekstowym: epokar --summary).")
-                            .arg(pairs.size() - static_cast<std::size_t>(listed)) + "</p>";
+        html += "<p>" +
+                QObject::tr("… oraz %1 dalszych par (w tabeli i w podsumowaniu tekstowym: epokar --summary).")
+                    .arg(pairs.size() - static_cast<std::size_t>(listed)) +
+                "</p>";
     return html;
 }
 
@@ -81,7 +83,8 @@ QString SummaryHtml(const TViewerBook& v, int listedRows) {
     const TRawBook& book = v.Book;
     const TRawSummary& s = v.Summary;
     QString html = "<table cellspacing='0' cellpadding='2'>";
-    html += Row(QObject::tr("Zadanie:"), Html(book.JobName) + (book.JobDateText.empty() ? "" : " (" + Html(book.JobDateText) + ")"));
+    html += Row(QObject::tr("Zadanie:"),
+                Html(book.JobName) + (book.JobDateText.empty() ? "" : " (" + Html(book.JobDateText) + ")"));
     html += Row(QObject::tr("Układ współrzędnych:"), Html(book.Zone));
     html += Row(QObject::tr("Siatka geoidy:"), Html(book.Geoid));
     html += Row(QObject::tr("Układ odniesienia:"), Html(book.Datum));
@@ -89,14 +92,17 @@ QString SummaryHtml(const TViewerBook& v, int listedRows) {
         html += Row(QObject::tr("Ofset anteny:"), Html(FormatFixed(4, book.AntennaOffset)) + " m");
     html += Row(QObject::tr("Dni robocze:"), QString::number(s.WorkingDays));
     html += Row(QObject::tr("Pomiary:"), QObject::tr("%1 (pikiety %2, osnowa %3, repery %4)")
-                                             .arg(s.Occupations).arg(s.DetailOccupations)
-                                             .arg(s.ControlOccupations).arg(s.BenchmarkOccupations));
+                                             .arg(s.Occupations)
+                                             .arg(s.DetailOccupations)
+                                             .arg(s.ControlOccupations)
+                                             .arg(s.BenchmarkOccupations));
     html += Row(QObject::tr("Różne punkty:"), QString::number(s.DistinctPoints));
     html += Row(QObject::tr("Bazy:"), QString::number(s.Bases));
     html += Row(QObject::tr("Pierwszy pomiar:"), Html(RawStampText(s.FirstTime)));
     html += Row(QObject::tr("Ostatni pomiar:"), Html(RawStampText(s.LastTime)));
     if (book.ProblemCount > 0)
-        html += Row(QObject::tr("Nieczytelne wiersze:"), "<span style='color:#c00000'>" + QString::number(book.ProblemCount) + "</span>");
+        html += Row(QObject::tr("Nieczytelne wiersze:"),
+                    "<span style='color:#c00000'>" + QString::number(book.ProblemCount) + "</span>");
     if (!book.OtherRecords.empty())
         html += Row(QObject::tr("Inne rekordy:"), QString::number(book.OtherRecords.size()));
     html += "</table>";
@@ -109,15 +115,17 @@ QString SummaryHtml(const TViewerBook& v, int listedRows) {
         if (d.Day >= listedRows)
             break;
         const RawDay& day = book.Days[static_cast<std::size_t>(d.Day)];
-        html += "<tr><td>" + Html(std::isfinite(day.Date) ? FormatIsoDate(day.Date) : day.Text) + "</td><td align='right'>" +
-                QString::number(d.Occupations) + "</td><td align='right'>" + QString::number(d.DistinctPoints) +
-                "</td><td align='right'>" + QString::number(d.Bases) + "</td><td>" + Clock(d.FirstTime) + "</td><td>" +
-                Clock(d.LastTime) + "</td></tr>";
+        html += "<tr><td>" + Html(std::isfinite(day.Date) ? FormatIsoDate(day.Date) : day.Text) +
+                "</td><td align='right'>" + QString::number(d.Occupations) + "</td><td align='right'>" +
+                QString::number(d.DistinctPoints) + "</td><td align='right'>" + QString::number(d.Bases) + "</td><td>" +
+                Clock(d.FirstTime) + "</td><td>" + Clock(d.LastTime) + "</td></tr>";
     }
     html += "</table>";
     if (static_cast<int>(s.PerDay.size()) > listedRows)
-        html += "<p>" + QObject::tr("… oraz %1 dalszych dni (w podsumowaniu tekstowym: epokar --summary).")
-                            .arg(s.PerDay.size() - static_cast<std::size_t>(listedRows)) + "</p>";
+        html += "<p>" +
+                QObject::tr("… oraz %1 dalszych dni (w podsumowaniu tekstowym: epokar --summary).")
+                    .arg(s.PerDay.size() - static_cast<std::size_t>(listedRows)) +
+                "</p>";
     html += PairsSection(v, QObject::tr("Podwójne pomiary"), s.SecondSuffix, s.DoubleMeasurements, s.DoubleStats,
                          listedRows);
     html += PairsSection(v, QObject::tr("Osnowa i repery pomierzone ponownie"), s.ControlSuffix, s.ControlChecks,

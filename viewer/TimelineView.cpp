@@ -133,7 +133,8 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
         QString label = QString::fromStdString(day.Text);
         if (std::isfinite(day.Date)) {
             const std::string stamp = RawStampText(day.Date);
-            label = QString::fromStdString(stamp.substr(0, 10)) + " " + QString::fromUtf8(kWeekdays[DayOfWeek(day.Date) - 1]);
+            label = QString::fromStdString(stamp.substr(0, 10)) + " " +
+                    QString::fromUtf8(kWeekdays[DayOfWeek(day.Date) - 1]);
         }
         painter.drawText(QRectF(16, top, LabelWidth - 18, RowHeight), Qt::AlignVCenter | Qt::AlignLeft, label);
 

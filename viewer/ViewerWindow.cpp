@@ -185,8 +185,8 @@ void TViewerWindow::OpenFile(const QString& path) {
         }
     });
 
-    FProgress = new QProgressDialog(tr("Otwieranie pliku %1…").arg(QFileInfo(path).fileName()), tr("Anuluj"), 0, 1000,
-                                    this);
+    FProgress =
+        new QProgressDialog(tr("Otwieranie pliku %1…").arg(QFileInfo(path).fileName()), tr("Anuluj"), 0, 1000, this);
     FProgress->setObjectName("OpenProgress");
     FProgress->setWindowTitle("Epokar");
     FProgress->setWindowModality(Qt::WindowModal);
@@ -250,8 +250,10 @@ void TViewerWindow::ShowBook(std::shared_ptr<TViewerBook> book) {
         ++row;
     }
     if (row < FProblems->rowCount())
-        FProblems->setItem(row, 1, new QTableWidgetItem(tr("… oraz %1 dalszych nieczytelnych wierszy")
-                                                            .arg(raw.ProblemCount - static_cast<std::int64_t>(raw.Problems.size()))));
+        FProblems->setItem(
+            row, 1,
+            new QTableWidgetItem(tr("… oraz %1 dalszych nieczytelnych wierszy")
+                                     .arg(raw.ProblemCount - static_cast<std::int64_t>(raw.Problems.size()))));
     FProblemsDock->setWindowTitle(raw.ProblemCount ? tr("Nieczytelne wiersze (%1)").arg(raw.ProblemCount)
                                                    : tr("Nieczytelne wiersze"));
     if (raw.ProblemCount > 0)
@@ -371,7 +373,8 @@ void TViewerWindow::ExportDialog(const QString& title, const std::function<void(
 
 void TViewerWindow::ExportMap(const QString& path) const {
     const QSize size = FMap->width() >= 200 ? FMap->size() : QSize(1200, 900);
-    ExportPicture(path, [this](QPainter& painter, const QSize& s) { FMap->Paint(painter, s); }, size, tr("Mapa"));
+    ExportPicture(
+        path, [this](QPainter& painter, const QSize& s) { FMap->Paint(painter, s); }, size, tr("Mapa"));
 }
 
 void TViewerWindow::ExportTimeline(const QString& path) const {
@@ -380,19 +383,20 @@ void TViewerWindow::ExportTimeline(const QString& path) const {
     const int days = FBook ? static_cast<int>(FBook->Book.Days.size()) : 0;
     const QSize size(std::max(FTimeline->viewport()->width(), 900),
                      TTimelineView::HeaderHeight + std::min(days, kMostRows) * TTimelineView::RowHeight + 4);
-    ExportPicture(path, [this](QPainter& painter, const QSize& s) { FTimeline->Paint(painter, s, 0); }, size,
-                  tr("Oś czasu"));
+    ExportPicture(
+        path, [this](QPainter& painter, const QSize& s) { FTimeline->Paint(painter, s, 0); }, size, tr("Oś czasu"));
 }
 
 void TViewerWindow::ExportPlot(int plot, const QString& path) const {
     QChartView* view = FPlots->Plot(plot);
     if (view->width() < 300 || view->height() < 200)
         view->resize(800, 500);
-    ExportPicture(path,
-                  [view](QPainter& painter, const QSize& s) {
-                      view->render(&painter, QRectF(QPointF(0, 0), QSizeF(s)), view->rect());
-                  },
-                  view->size(), TPlotsView::PlotTitle(plot));
+    ExportPicture(
+        path,
+        [view](QPainter& painter, const QSize& s) {
+            view->render(&painter, QRectF(QPointF(0, 0), QSizeF(s)), view->rect());
+        },
+        view->size(), TPlotsView::PlotTitle(plot));
 }
 
 } // namespace satrove

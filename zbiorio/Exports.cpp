@@ -21,7 +21,7 @@ thread_local zbiorio::ImportSettings gSettings;
 thread_local zbiorio::ImportReport gReport;
 thread_local int32_t gLoadError = 0;
 
-int32_t CopyLines(const zbiorio::LineList &list, int32_t *lineNumbers, int32_t capacity) {
+int32_t CopyLines(const zbiorio::LineList& list, int32_t* lineNumbers, int32_t capacity) {
     if (lineNumbers && capacity > 0) {
         const std::size_t n = std::min(list.lines.size(), static_cast<std::size_t>(capacity));
         std::copy_n(list.lines.begin(), n, lineNumbers);
@@ -29,7 +29,7 @@ int32_t CopyLines(const zbiorio::LineList &list, int32_t *lineNumbers, int32_t c
     return list.count;
 }
 
-const char *const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
+const char* const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
                              "pliki tekstowe (*.txt)|*.txt|"
                              "pliki tekstowe z separatorem ; (*.csv)|*.csv|"
                              "pliki współrzędnych (*.xyz;*.pkt)|*.xyz;*.pkt|"
@@ -39,7 +39,7 @@ const char *const kFormats = "Obsługiwane typy|*.txt;*.csv;*.xyz;*.pkt|"
 
 extern "C" {
 
-ZBIORIO_EXPORT void GetFormats(char *buffer, int32_t capacity) {
+ZBIORIO_EXPORT void GetFormats(char* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0)
         return;
     try {
@@ -52,8 +52,8 @@ ZBIORIO_EXPORT void GetFormats(char *buffer, int32_t capacity) {
     }
 }
 
-ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char *separator,
-                                   const char *columns) {
+ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator,
+                                   const char* columns) {
     try {
         gSettings.skipHeader = skipHeader != 0;
         gSettings.detectSeparators = detectSeparators != 0;
@@ -64,7 +64,7 @@ ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
     }
 }
 
-ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fileName) {
+ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName) {
     gReport = zbiorio::ImportReport();
     gLoadError = 0;
     if (!callback || !fileName) {
@@ -80,7 +80,7 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
         errno = 0;
         const bool read = zbiorio::ReadPointFile(
             fileName, gSettings,
-            [&](const zbiorio::ReadPoint &p) {
+            [&](const zbiorio::ReadPoint& p) {
                 inCallback = true;
                 callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
                 inCallback = false;
@@ -88,7 +88,7 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
             gReport);
         if (!read)
             gLoadError = errno ? errno : EIO;
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         if (inCallback)
             throw;
         gLoadError = ENOMEM;
@@ -101,11 +101,11 @@ ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char *fi
 
 ZBIORIO_EXPORT int32_t GetLoadError(void) { return gLoadError; }
 
-ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t *lineNumbers, int32_t capacity) {
+ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity) {
     return CopyLines(gReport.rejected, lineNumbers, capacity);
 }
 
-ZBIORIO_EXPORT int32_t GetReplacedLines(int32_t *lineNumbers, int32_t capacity) {
+ZBIORIO_EXPORT int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity) {
     return CopyLines(gReport.replaced, lineNumbers, capacity);
 }
 

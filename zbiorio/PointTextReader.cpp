@@ -5,17 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace zbiorio {
 namespace {
@@ -91,7 +91,7 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
 
 // A coordinate or height field: a finite number within `bound` (a height
 // of exactly MissingValue also, meaning none).
-NumberField ParseBounded(std::string_view field, double bound, double &value) {
+NumberField ParseBounded(std::string_view field, double bound, double& value) {
     double parsed = 0;
     const NumberField kind = ParseNumber(field, parsed);
     if (kind != NumberField::Number)
@@ -103,8 +103,8 @@ NumberField ParseBounded(std::string_view field, double bound, double &value) {
 }
 
 // The point of one line split into fields, or nothing when it is not one.
-std::optional<ReadPoint> PointFromFields(const std::vector<std::string> &fields, const std::string &columns,
-                                         const std::string &joiner) {
+std::optional<ReadPoint> PointFromFields(const std::vector<std::string>& fields, const std::string& columns,
+                                         const std::string& joiner) {
     ReadPoint p;
     bool haveNr = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -176,8 +176,8 @@ bool IsWholePart(std::string_view s) {
 // is point 7 at X 5712345, Y 12 with height 6543210 and code 50, or point 7
 // at X 5712345.12, Y 6543210.50. A line with a decimal point in a number
 // uses its commas as separators only.
-bool HasDecimalCommaReading(const std::vector<std::string> &fields, const std::string &columns) {
-    for (const std::string &f : fields) {
+bool HasDecimalCommaReading(const std::vector<std::string>& fields, const std::string& columns) {
+    for (const std::string& f : fields) {
         double value = 0;
         if (f.find('.') != std::string::npos && ParseNumber(f, value) == NumberField::Number)
             return false;
@@ -190,7 +190,8 @@ bool HasDecimalCommaReading(const std::vector<std::string> &fields, const std::s
             if (!anyJoined)
                 return false;
             std::vector<std::string> candidate = merged;
-            candidate.insert(candidate.end(), fields.begin() + static_cast<std::ptrdiff_t>(std::min(field, fields.size())),
+            candidate.insert(candidate.end(),
+                             fields.begin() + static_cast<std::ptrdiff_t>(std::min(field, fields.size())),
                              fields.end());
             return PointFromFields(candidate, columns, ",").has_value();
         }
@@ -212,7 +213,7 @@ bool HasDecimalCommaReading(const std::vector<std::string> &fields, const std::s
     return tryFrom(0, 0, false);
 }
 
-std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings &settings) {
+std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& settings) {
     if (settings.detectSeparators) {
         if (line.find(';') != std::string_view::npos)
             return PointFromFields(SplitAt(line, ';'), settings.columns, ";");
@@ -243,10 +244,10 @@ bool HoldsNoNumber(std::string_view line) {
     double v = 0;
     for (const char sep : {';', ','})
         if (line.find(sep) != std::string_view::npos)
-            for (const std::string &f : SplitAt(line, sep))
+            for (const std::string& f : SplitAt(line, sep))
                 if (ParseNumber(f, v) != NumberField::NotNumber)
                     return false;
-    for (const std::string &f : SplitAtBlanks(line))
+    for (const std::string& f : SplitAtBlanks(line))
         if (ParseNumber(f, v) != NumberField::NotNumber)
             return false;
     return true;
@@ -259,7 +260,8 @@ std::string NormaliseColumns(std::string columns) {
 }
 
 bool IsWord(std::string_view text, std::string_view lowerWord) {
-    return text.size() == lowerWord.size() && std::equal(text.begin(), text.end(), lowerWord.begin(), [](char a, char b) {
+    return text.size() == lowerWord.size() &&
+           std::equal(text.begin(), text.end(), lowerWord.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
            });
 }
@@ -274,7 +276,7 @@ void LineList::Add(std::int64_t lineNumber) {
         lines.push_back(static_cast<std::int32_t>(std::min(lineNumber, most)));
 }
 
-NumberField ParseNumber(std::string_view field, double &value) {
+NumberField ParseNumber(std::string_view field, double& value) {
     std::string text = Unquote(field);
     std::string_view unsigned_ = text;
     if (!unsigned_.empty() && (unsigned_.front() == '+' || unsigned_.front() == '-'))
@@ -311,8 +313,8 @@ namespace {
 // line that is not read. Line numbers saturate rather than overflow.
 class LineInterpreter {
 public:
-    LineInterpreter(const ImportSettings &given, const std::function<void(const ReadPoint &)> &onPoint,
-                    ImportReport &report)
+    LineInterpreter(const ImportSettings& given, const std::function<void(const ReadPoint&)>& onPoint,
+                    ImportReport& report)
         : FSettings(given), FOnPoint(onPoint), FReport(report) {
         FSettings.columns = NormaliseColumns(FSettings.columns);
     }
@@ -351,8 +353,8 @@ public:
 
 private:
     ImportSettings FSettings;
-    const std::function<void(const ReadPoint &)> &FOnPoint;
-    ImportReport &FReport;
+    const std::function<void(const ReadPoint&)>& FOnPoint;
+    ImportReport& FReport;
     bool FSeenContent = false;
     std::int64_t FLineNumber = 0;
 };
@@ -372,7 +374,7 @@ std::size_t FindLineBreak(std::string_view text, std::size_t pos) {
 class LineSplitter {
 public:
     template <typename OnLine, typename OnOverlong>
-    void Feed(std::string_view block, OnLine &&onLine, OnOverlong &&onOverlong) {
+    void Feed(std::string_view block, OnLine&& onLine, OnOverlong&& onOverlong) {
         std::size_t pos = 0;
         if (FAfterCR && !block.empty()) {
             FAfterCR = false;
@@ -400,7 +402,7 @@ public:
         }
     }
 
-    template <typename OnLine, typename OnOverlong> void Finish(OnLine &&onLine, OnOverlong &&onOverlong) {
+    template <typename OnLine, typename OnOverlong> void Finish(OnLine&& onLine, OnOverlong&& onOverlong) {
         if (!FPending.empty() || FOverlong)
             EndLine(onLine, onOverlong);
     }
@@ -417,7 +419,7 @@ private:
         FPending.append(piece);
     }
 
-    template <typename OnLine, typename OnOverlong> void EndLine(OnLine &&onLine, OnOverlong &&onOverlong) {
+    template <typename OnLine, typename OnOverlong> void EndLine(OnLine&& onLine, OnOverlong&& onOverlong) {
         if (FOverlong)
             onOverlong();
         else
@@ -449,8 +451,8 @@ public:
             }
             FHaveByte = false;
             const auto second = static_cast<unsigned char>(b);
-            const char16_t unit = FBigEndian ? static_cast<char16_t>(FByte << 8 | second)
-                                             : static_cast<char16_t>(second << 8 | FByte);
+            const char16_t unit =
+                FBigEndian ? static_cast<char16_t>(FByte << 8 | second) : static_cast<char16_t>(second << 8 | FByte);
             Unit(unit, out);
         }
         return out;
@@ -468,7 +470,7 @@ public:
 private:
     static constexpr char32_t kReplacement = 0xFFFD;
 
-    void Unit(char16_t unit, std::string &out) {
+    void Unit(char16_t unit, std::string& out) {
         if (unit >= 0xDC00 && unit <= 0xDFFF && FHigh) {
             Append(0x10000 + ((static_cast<char32_t>(FHigh) - 0xD800) << 10) + (unit - 0xDC00), out);
             FHigh = 0;
@@ -486,7 +488,7 @@ private:
             Append(unit, out);
     }
 
-    static void Append(char32_t c, std::string &out) {
+    static void Append(char32_t c, std::string& out) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -534,7 +536,7 @@ bool IsAscii(std::string_view bytes) {
 // UTF-8 for a Cyrillic letter; no Polish list holds that letter, so the file
 // stays Windows-1250. Read one block at a time; a sequence cut by a block's
 // end is carried over to the next block.
-bool BytesAreUtf8(std::ifstream &in) {
+bool BytesAreUtf8(std::ifstream& in) {
     std::string block(kBlockSize, '\0');
     std::string carry;
     bool ascii = true;
@@ -571,7 +573,7 @@ bool BytesAreUtf8(std::ifstream &in) {
 
 // The file's encoding, with the stream placed after any byte-order mark.
 // False when the file cannot be read.
-bool DetectEncoding(std::ifstream &in, TextEncoding &encoding) {
+bool DetectEncoding(std::ifstream& in, TextEncoding& encoding) {
     char start[3] = {};
     in.read(start, 3);
     const std::string_view head(start, static_cast<std::size_t>(in.gcount()));
@@ -602,8 +604,8 @@ bool DetectEncoding(std::ifstream &in, TextEncoding &encoding) {
 } // namespace
 
 // ReadPointFile in the calling thread alone.
-static bool ReadInThisThread(const std::string &fileName, const ImportSettings &settings,
-                      const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
+static bool ReadInThisThread(const std::string& fileName, const ImportSettings& settings,
+                             const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
@@ -660,7 +662,7 @@ public:
     static constexpr std::size_t kWaiting = 8;
 
     // False when the caller has stopped taking points.
-    bool Push(std::vector<ReadPoint> &&batch) {
+    bool Push(std::vector<ReadPoint>&& batch) {
         std::unique_lock lock(FMutex);
         FChanged.wait(lock, [&] { return FStopped || FBatches.size() < kWaiting; });
         if (FStopped)
@@ -680,7 +682,7 @@ public:
     // The next batch; false once the reading has ended and every batch is
     // taken. The batch given back is kept for the reading thread to fill
     // again, so that the batches' memory is not asked of the system anew.
-    bool Pop(std::vector<ReadPoint> &batch) {
+    bool Pop(std::vector<ReadPoint>& batch) {
         batch.clear();
         std::unique_lock lock(FMutex);
         if (batch.capacity() > 0 && FSpare.size() < kWaiting)
@@ -736,8 +738,8 @@ struct ReadingStopped {};
 // overlaps the reading. The points reach `onPoint` in the caller's thread,
 // in file order, exactly as when read in one thread; what `onPoint` throws
 // ends the reading and passes through.
-bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report) {
+bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
+                   const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
     if (satrove::CoresForThreads() < 2)
         return ReadInThisThread(fileName, settings, onPoint, report);
 
@@ -751,7 +753,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
             errno = 0;
             read = ReadInThisThread(
                 fileName, settings,
-                [&](const ReadPoint &p) {
+                [&](const ReadPoint& p) {
                     batch.push_back(p);
                     if (batch.size() < PointQueue::kBatch)
                         return;
@@ -763,7 +765,7 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
             readError = errno;
             if (!batch.empty())
                 queue.Push(std::move(batch));
-        } catch (const ReadingStopped &) {
+        } catch (const ReadingStopped&) {
         } catch (...) {
             failure = std::current_exception();
         }
@@ -772,13 +774,13 @@ bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
     std::thread reader;
     try {
         reader = std::thread(readAll);
-    } catch (const std::system_error &) {
+    } catch (const std::system_error&) {
         return ReadInThisThread(fileName, settings, onPoint, report);
     }
     try {
         std::vector<ReadPoint> batch;
         while (queue.Pop(batch))
-            for (const ReadPoint &p : batch)
+            for (const ReadPoint& p : batch)
                 onPoint(p);
     } catch (...) {
         queue.Stop();

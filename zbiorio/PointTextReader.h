@@ -65,16 +65,16 @@ enum class TextEncoding { Windows1250, Utf8, Utf16LE, Utf16BE };
 // Windows-1250 otherwise. False, with nothing read, when the file cannot be
 // opened; a read failure midway ends the reading, reports the line it met
 // as not read and answers false as well (errno tells why in both cases).
-bool ReadPointFile(const std::string &fileName, const ImportSettings &settings,
-                   const std::function<void(const ReadPoint &)> &onPoint, ImportReport &report);
+bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
+                   const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report);
 
 // A whole field as a number: optional sign, digits with one "." or ","
 // as decimal separator, optional exponent.
 enum class NumberField {
-    NotNumber,  // any other text
-    Number,     // `value` holds it
-    NotFinite,  // written as a number (or as nan, inf, infinity) but with no finite double value
+    NotNumber, // any other text
+    Number,    // `value` holds it
+    NotFinite, // written as a number (or as nan, inf, infinity) but with no finite double value
 };
-NumberField ParseNumber(std::string_view field, double &value);
+NumberField ParseNumber(std::string_view field, double& value);
 
 } // namespace zbiorio

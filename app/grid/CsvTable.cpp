@@ -1,8 +1,8 @@
 #include "app/grid/CsvTable.h"
 
 #include "platform/AnsiText.h"
-#include "platform/WholeFile.h"
 #include "platform/IoError.h"
+#include "platform/WholeFile.h"
 #include "points/TextFiles.h"
 
 #include <algorithm>

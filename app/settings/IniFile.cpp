@@ -2,8 +2,8 @@
 
 #include "app/settings/RegionalFormat.h"
 #include "platform/AnsiText.h"
-#include "platform/WholeFile.h"
 #include "platform/IoError.h"
+#include "platform/WholeFile.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 
@@ -22,7 +22,6 @@ namespace satrove {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // Lower case of a Windows-1250 byte (ASCII and the letters with diacritics).
 unsigned char AnsiLower(unsigned char c) {

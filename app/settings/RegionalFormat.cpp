@@ -18,7 +18,6 @@ using namespace std::chrono;
 
 constexpr sys_days kDayZero = sys_days{year{1899} / December / 30};
 
-
 // Broken-down local date of a day number; the time of day from its fraction.
 std::tm ToTm(double dateTime) {
     // 1 January 1 to 31 December 9999.

@@ -37,8 +37,9 @@ constexpr double kFooterMm = 9.0;         // footer baseline below the text area
 constexpr double kMaxPictureWidth = 600.; // pixels at 96 dpi: the text width of A4
 
 const char* const kFontFolder = "/usr/share/fonts/truetype/dejavu/";
-const char* const kFontFiles[] = {"DejaVuSans.ttf",         "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                                  "DejaVuSans-BoldOblique.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"};
+const char* const kFontFiles[] = {"DejaVuSans.ttf",         "DejaVuSans-Bold.ttf",
+                                  "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf",
+                                  "DejaVuSansMono.ttf",     "DejaVuSansMono-Bold.ttf"};
 
 int Fail(const QString& message) {
     std::fprintf(stderr, "satrove-doctool: %s\n", qPrintable(message));

@@ -23,8 +23,8 @@ namespace {
 constexpr double kTolerance = 0.1e-3 + 0.05e-3;
 
 struct Model {
-    const char *grid; // name in the grids folder
-    const char *tiff; // GUGiK's file in data/geoid
+    const char* grid; // name in the grids folder
+    const char* tiff; // GUGiK's file in data/geoid
 };
 
 constexpr Model kModels[] = {
@@ -36,21 +36,20 @@ constexpr Model kModels[] = {
 // Towns from the coasts to the mountains and from the Oder to the Bug, where
 // every model has values.
 struct Town {
-    const char *name;
+    const char* name;
     double b, l;
 };
-constexpr Town kTowns[] = {{"Szczecin", 53.4285, 14.5528},  {"Koszalin", 54.1944, 16.1722},
-                           {"Gdańsk", 54.3520, 18.6466},    {"Olsztyn", 53.7784, 20.4801},
-                           {"Suwałki", 54.1118, 22.9309},   {"Białystok", 53.1325, 23.1688},
-                           {"Poznań", 52.4064, 16.9252},    {"Warszawa", 52.2297, 21.0122},
-                           {"Łódź", 51.7592, 19.4560},      {"Lublin", 51.2465, 22.5684},
-                           {"Wrocław", 51.1079, 17.0385},   {"Kraków", 50.0647, 19.9450},
-                           {"Rzeszów", 50.0412, 21.9991},   {"Przemyśl", 49.7838, 22.7678},
-                           {"Zakopane", 49.2992, 19.9496},  {"Jelenia Góra", 50.9044, 15.7194}};
+constexpr Town kTowns[] = {
+    {"Szczecin", 53.4285, 14.5528},    {"Koszalin", 54.1944, 16.1722}, {"Gdańsk", 54.3520, 18.6466},
+    {"Olsztyn", 53.7784, 20.4801},     {"Suwałki", 54.1118, 22.9309},  {"Białystok", 53.1325, 23.1688},
+    {"Poznań", 52.4064, 16.9252},      {"Warszawa", 52.2297, 21.0122}, {"Łódź", 51.7592, 19.4560},
+    {"Lublin", 51.2465, 22.5684},      {"Wrocław", 51.1079, 17.0385},  {"Kraków", 50.0647, 19.9450},
+    {"Rzeszów", 50.0412, 21.9991},     {"Przemyśl", 49.7838, 22.7678}, {"Zakopane", 49.2992, 19.9496},
+    {"Jelenia Góra", 50.9044, 15.7194}};
 
 class Vgridshift {
 public:
-    explicit Vgridshift(const std::string &tiff) {
+    explicit Vgridshift(const std::string& tiff) {
         FContext = proj_context_create();
         proj_context_set_enable_network(FContext, 0);
         FShift = proj_create(FContext, ("+proj=vgridshift +multiplier=1 +grids=" + tiff).c_str());
@@ -59,8 +58,8 @@ public:
         proj_destroy(FShift);
         proj_context_destroy(FContext);
     }
-    Vgridshift(const Vgridshift &) = delete;
-    Vgridshift &operator=(const Vgridshift &) = delete;
+    Vgridshift(const Vgridshift&) = delete;
+    Vgridshift& operator=(const Vgridshift&) = delete;
 
     bool Valid() const { return FShift != nullptr; }
 
@@ -73,24 +72,24 @@ public:
     }
 
 private:
-    PJ_CONTEXT *FContext = nullptr;
-    PJ *FShift = nullptr;
+    PJ_CONTEXT* FContext = nullptr;
+    PJ* FShift = nullptr;
 };
 
-std::string GridPath(const char *name) {
+std::string GridPath(const char* name) {
     return GetShellFolder(CSIDL_COMMON_APPDATA) + "/Halvane/Grids/" + name + ".gsf";
 }
 
 } // namespace
 
 TEST(GeoidModels, AgreeWithProjVgridshiftAcrossPoland) {
-    for (const Model &model : kModels) {
+    for (const Model& model : kModels) {
         SCOPED_TRACE(model.grid);
         const Vgridshift proj(std::string(SATROVE_SOURCE_DIR) + "/data/geoid/" + model.tiff);
         ASSERT_TRUE(proj.Valid());
         const TGeoid grid(GridPath(model.grid));
 
-        for (const Town &town : kTowns) {
+        for (const Town& town : kTowns) {
             const std::optional<double> expected = proj.At(town.b, town.l);
             ASSERT_TRUE(expected) << town.name;
             EXPECT_NEAR(grid.GetUndulation(town.b, town.l), *expected, kTolerance) << town.name;
@@ -111,7 +110,7 @@ TEST(GeoidModels, AgreeWithProjVgridshiftAcrossPoland) {
                 double n = 0;
                 try {
                     n = grid.GetUndulation(b, l);
-                } catch (const GeoidRangeError &) {
+                } catch (const GeoidRangeError&) {
                     continue;
                 }
                 ++compared;
@@ -120,8 +119,8 @@ TEST(GeoidModels, AgreeWithProjVgridshiftAcrossPoland) {
             }
         }
         EXPECT_GT(compared, 1300);
-        std::cout << model.grid << ": " << compared << " points, largest difference from vgridshift "
-                  << largest * 1000 << " mm\n";
+        std::cout << model.grid << ": " << compared << " points, largest difference from vgridshift " << largest * 1000
+                  << " mm\n";
     }
 }
 
@@ -129,7 +128,7 @@ TEST(GeoidModels, OfficialModelIsTheDefaultAmongTheStagedGrids) {
     const std::vector<GeoidGridEntry> grids =
         ListGeoidGrids({GetShellFolder(CSIDL_COMMON_APPDATA) + "/Halvane/Grids/"});
     std::vector<std::string> names;
-    for (const GeoidGridEntry &grid : grids)
+    for (const GeoidGridEntry& grid : grids)
         names.push_back(grid.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"EGM96-Polska", "PL-geoid-2011-PL-EVRF2007-NH",
                                                "PL-geoid-2011-PL-KRON86-NH", "PL-geoid-2021-PL-EVRF2007-NH"}));

@@ -28,7 +28,7 @@ constexpr double kNoData = -32768;
 
 // A 5 x 4 node GeoTIFF over B 50..50.3, L 19..19.4 (0.1 degree), nodes at
 // the pixel centres, the north-eastern node without a value.
-std::string MakeGeoTiff(const test::TempDir &dir, const char *srsDefinition = "EPSG:4326") {
+std::string MakeGeoTiff(const test::TempDir& dir, const char* srsDefinition = "EPSG:4326") {
     GDALAllRegister();
     const std::string path = dir.File("model.tif");
     GDALDriverH driver = GDALGetDriverByName("GTiff");
@@ -56,7 +56,7 @@ std::string MakeGeoTiff(const test::TempDir &dir, const char *srsDefinition = "E
 // A 36 x 3 node GeoTIFF all round the earth: 10 degree cells, nodes at
 // longitudes -175 .. 175 and latitudes 40, 50, 60; a node's value is its
 // column plus 100 for each row from the north.
-std::string MakeGlobalGeoTiff(const test::TempDir &dir) {
+std::string MakeGlobalGeoTiff(const test::TempDir& dir) {
     GDALAllRegister();
     const std::string path = dir.File("global.tif");
     GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), 36, 3, 1, GDT_Float32, nullptr);
@@ -128,7 +128,7 @@ TEST(GridConverter, RefusesWhatItCannotConvertAndKeepsTheOldFile) {
     EXPECT_EQ(test::ReadFile(gsf), "old");
     // Only the converted grid and the inputs remain: no temporary file is left behind.
     int files = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         ++files;
     EXPECT_EQ(files, 3);
 
@@ -149,8 +149,8 @@ TEST(GridConverter, Egm96OverPolandAgreesWithProj) {
     ConvertGrid({source, gsf, GridArea{48.5, 13.5, 55.5, 24.5}, 1});
     const TGeoid grid(gsf);
 
-    PJ_CONTEXT *context = proj_context_create();
-    PJ *shift = proj_create(context, ("+proj=vgridshift +grids=" + source + " +multiplier=1").c_str());
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* shift = proj_create(context, ("+proj=vgridshift +grids=" + source + " +multiplier=1").c_str());
     ASSERT_NE(shift, nullptr);
     double worst = 0;
     for (double b = 48.5; b <= 55.5; b += 0.0731) {
@@ -188,16 +188,11 @@ TEST(GridConverter, AreaMustLieOnTheEarthWithItsLimitsInOrder) {
         GridArea area;
         bool accepted;
     } cases[] = {
-        {{49, 14, 55, 24}, true},
-        {{-90, -360, 90, 360}, true},
-        {{50, 1e15, 51, 1.0000000000001e15}, false},
-        {{-91, 14, 55, 24}, false},
-        {{49, 14, 90.5, 24}, false},
-        {{49, -361, 55, 24}, false},
-        {{50, 14, 50, 24}, false},
-        {{49, 24, 55, 14}, false},
+        {{49, 14, 55, 24}, true},   {{-90, -360, 90, 360}, true}, {{50, 1e15, 51, 1.0000000000001e15}, false},
+        {{-91, 14, 55, 24}, false}, {{49, 14, 90.5, 24}, false},  {{49, -361, 55, 24}, false},
+        {{50, 14, 50, 24}, false},  {{49, 24, 55, 14}, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.area.Bmin) + " " + std::to_string(c.area.Lmin));
         EXPECT_EQ(AreaProblem(c.area).empty(), c.accepted) << AreaProblem(c.area);
     }
@@ -221,7 +216,7 @@ TEST(GridConverter, OutputsThatCannotBeReplacedAreRefusedAndKeptAsTheyWere) {
     ASSERT_EQ(mkfifo(dir.File("fifo.gsf").c_str(), 0600), 0);
     const struct {
         std::string output;
-        const char *reason;
+        const char* reason;
     } cases[] = {
         {tiff, "ten sam plik co siatka wejściowa"},
         {dir.File("link-to-input.gsf"), "ten sam plik co siatka wejściowa"},
@@ -230,12 +225,12 @@ TEST(GridConverter, OutputsThatCannotBeReplacedAreRefusedAndKeptAsTheyWere) {
         {dir.File("fifo.gsf"), "to nie zwykły plik"},
         {"/dev/null", "to nie zwykły plik"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         try {
             ConvertGrid({tiff, c.output, std::nullopt, 1});
             ADD_FAILURE() << "no error";
-        } catch (const GridConversionError &e) {
+        } catch (const GridConversionError& e) {
             const std::string text = e.what();
             EXPECT_EQ(text.rfind(c.output + ": ", 0), 0u) << text;
             EXPECT_NE(text.find(c.reason), std::string::npos) << text;
@@ -265,7 +260,7 @@ TEST(GridConverter, FailuresNameTheFileTheUserGave) {
     try {
         ConvertGrid({dir.File("absent.tif"), dir.File("x.gsf"), std::nullopt, 1});
         ADD_FAILURE() << "no error";
-    } catch (const GridConversionError &e) {
+    } catch (const GridConversionError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(dir.File("absent.tif") + ": nie można otworzyć pliku: ", 0), 0u)
             << e.what();
     }
@@ -274,7 +269,7 @@ TEST(GridConverter, FailuresNameTheFileTheUserGave) {
     try {
         ConvertGrid({tiff, output, std::nullopt, 1});
         ADD_FAILURE() << "no error";
-    } catch (const GridConversionError &e) {
+    } catch (const GridConversionError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(output + ": ", 0), 0u) << e.what();
     }
 }

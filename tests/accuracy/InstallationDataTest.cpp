@@ -24,7 +24,7 @@ namespace {
 class StagedData : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char *value = std::getenv("XDG_CONFIG_HOME"))
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
             FSaved = value;
         setenv("XDG_CONFIG_HOME", FEmpty.Path().c_str(), 1);
     }
@@ -45,7 +45,7 @@ TEST_F(StagedData, ZoneFileIsFoundAndNamesOnlyCatalogueSystems) {
     EXPECT_EQ(ProjectionFolder(), GetShellFolder(CSIDL_COMMON_APPDATA) + "/Terravik/Common/Transf");
     const std::string content = ReadFileBytes(ProjectionFolder() + "/proj.txt");
     int zones = 0;
-    for (const std::string &line : SplitLines(content)) {
+    for (const std::string& line : SplitLines(content)) {
         const auto fields = SplitFields(line);
         if (fields.empty() || fields[0].empty() || fields[0][0] == '#')
             continue;
@@ -61,14 +61,14 @@ TEST_F(StagedData, ZoneFileIsFoundAndNamesOnlyCatalogueSystems) {
 // and converts back to the place.
 TEST_F(StagedData, PlacesAreFoundInTheirSystems) {
     struct Place {
-        const char *system;
+        const char* system;
         double lat, lon;
     };
     const Place places[] = {{"2000/7", 52.2318, 21.0060},
                             {"2000/7", 50.0617, 19.9373},
                             {"2000/5", 53.4285, 14.5528},
                             {"2000/6", 54.3520, 18.6466}};
-    for (const Place &p : places) {
+    for (const Place& p : places) {
         SCOPED_TRACE(p.system);
         // Find the plane point of the place by a few steps of the inverse.
         ASSERT_TRUE(SelectCoordinateSystem(p.system));

@@ -24,16 +24,16 @@ using namespace satrove;
 namespace {
 
 struct SystemCase {
-    const char *name;
-    const char *definition; // PROJ string; PROJ's x is our Y (easting), its y our X (northing)
+    const char* name;
+    const char* definition; // PROJ string; PROJ's x is our Y (easting), its y our X (northing)
     double inPoland;        // metres, largest disagreement allowed over Poland's territory
     double inBoxes;         // metres, largest disagreement allowed anywhere in the system's boxes
-    const char *why;
-    friend void PrintTo(const SystemCase &c, std::ostream *os) { *os << c.name; }
+    const char* why;
+    friend void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
 };
 
-constexpr const char *kGrs80 = " +ellps=GRS80 +units=m +no_defs";
-constexpr const char *kKrassowski = " +ellps=krass +units=m +no_defs";
+constexpr const char* kGrs80 = " +ellps=GRS80 +units=m +no_defs";
+constexpr const char* kKrassowski = " +ellps=krass +units=m +no_defs";
 
 // The 1965 zones 1-4 and GUGiK-80 are quasi-stereographic: their fixed series
 // is not PROJ's double stereographic, so they agree only to the centimetre,
@@ -67,7 +67,7 @@ const SystemCase kSystems[] = {
     {"1942/21(6)", "+proj=tmerc +lat_0=0 +lon_0=21 +k=1 +x_0=4500000 +y_0=0", 1e-5, 1e-5, "same projection"},
 };
 
-bool OnKrassowski(const std::string &name) {
+bool OnKrassowski(const std::string& name) {
     return name.rfind("1965/", 0) == 0 || name.rfind("1942/", 0) == 0 || name == "GUGiK-80";
 }
 
@@ -96,10 +96,10 @@ struct Box {
 };
 
 // The boxes of a system in the zone file the build installs.
-std::vector<Box> BoxesOf(const std::string &name) {
+std::vector<Box> BoxesOf(const std::string& name) {
     std::vector<Box> boxes;
     const std::string content = ReadFileBytes(std::string(SATROVE_SOURCE_DIR) + "/data/proj.txt");
-    for (const std::string &line : SplitLines(content)) {
+    for (const std::string& line : SplitLines(content)) {
         const auto fields = SplitFields(line);
         if (fields.size() < 5 || fields[0] != name)
             continue;
@@ -113,15 +113,15 @@ class ProjAgreement : public ::testing::TestWithParam<SystemCase> {
 protected:
     void SetUp() override { FContext = proj_context_create(); }
     void TearDown() override { proj_context_destroy(FContext); }
-    PJ_CONTEXT *FContext = nullptr;
+    PJ_CONTEXT* FContext = nullptr;
 };
 
 } // namespace
 
 TEST_P(ProjAgreement, OverTheSystemsBoxes) {
-    const SystemCase &c = GetParam();
+    const SystemCase& c = GetParam();
     const std::string definition = std::string(c.definition) + (OnKrassowski(c.name) ? kKrassowski : kGrs80);
-    PJ *projection = proj_create(FContext, definition.c_str());
+    PJ* projection = proj_create(FContext, definition.c_str());
     ASSERT_NE(projection, nullptr) << definition;
     ASSERT_TRUE(SelectCoordinateSystem(c.name));
     const std::vector<Box> boxes = BoxesOf(c.name);
@@ -131,7 +131,7 @@ TEST_P(ProjAgreement, OverTheSystemsBoxes) {
     double worst = 0, sumSquares = 0, worstInPoland = 0;
     int count = 0, inPoland = 0;
     double worstX = 0, worstY = 0;
-    for (const Box &box : boxes) {
+    for (const Box& box : boxes) {
         for (int i = 0; i <= kSteps; ++i) {
             for (int j = 0; j <= kSteps; ++j) {
                 const double x = box.xLower + (box.xUpper - box.xLower) * i / kSteps;
@@ -166,6 +166,6 @@ TEST_P(ProjAgreement, OverTheSystemsBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ProjAgreement, ::testing::ValuesIn(kSystems),
-                         [](const ::testing::TestParamInfo<SystemCase> &info) {
+                         [](const ::testing::TestParamInfo<SystemCase>& info) {
                              return "System" + std::to_string(info.index);
                          });

@@ -22,14 +22,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QImage>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -339,8 +339,8 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     ASSERT_EQ(Messages(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
 
     const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
-    for (const auto& [detailFile, controlFile] : {std::pair{env.File("brak.txt"), std::string()},
-                                                 std::pair{detail, env.File("osnowa-literowka.txt")}}) {
+    for (const auto& [detailFile, controlFile] :
+         {std::pair{env.File("brak.txt"), std::string()}, std::pair{detail, env.File("osnowa-literowka.txt")}}) {
         env.Messages.entries.clear();
         window.FilenameEditPik->setText(QString::fromStdString(detailFile));
         window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
@@ -541,8 +541,9 @@ TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     // The list is wide enough for the name, and each item names its file.
     EXPECT_GE(window.ComboBoxGrid->width(),
               window.ComboBoxGrid->fontMetrics().horizontalAdvance(window.ComboBoxGrid->currentText()));
-    EXPECT_TRUE(window.ComboBoxGrid->itemData(3, Qt::ToolTipRole).toString().contains(
-        QString::fromStdString(env.GridsFolder() + "polska.gsf")));
+    EXPECT_TRUE(window.ComboBoxGrid->itemData(3, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(env.GridsFolder() + "polska.gsf")));
 
     // Choosing a grid of the shared folder takes its folder with it.
     window.ComboBoxGrid->setCurrentIndex(3);
@@ -615,8 +616,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     // The file and the system's reason, in the user's language.
-    EXPECT_EQ(env.Messages.entries[0].text,
-              "Nie można zapisać ustawień w pliku " + iniPath + ": Jest katalogiem.");
+    EXPECT_EQ(env.Messages.entries[0].text, "Nie można zapisać ustawień w pliku " + iniPath + ": Jest katalogiem.");
 }
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStand) {

@@ -17,8 +17,8 @@
 #include "platform/IoError.h"
 
 #include "FileSizeLimit.h"
-#include "TestSupport.h"
 #include "SurveyEnvironment.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

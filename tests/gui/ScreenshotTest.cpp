@@ -9,8 +9,8 @@
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 
-#include "TestSupport.h"
 #include "SurveyEnvironment.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -299,15 +299,14 @@ TEST_P(UpdatesCheckerVersionTest, ManualCheckTellsTheOutcome) {
     EXPECT_TRUE(TempFolderEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, UpdatesCheckerVersionTest,
-    testing::Values(VersionCase{"2021.0", "information", kUpToDate.c_str()},
-                    VersionCase{"2021", "information", kUpToDate.c_str()},
-                    VersionCase{"2020.9", "information", kUnpublished.c_str()},
-                    VersionCase{"2021,10", "ask",
-                                "Jest dostępna aktualizacja programu do wersji 2021,10\n\n"
-                                "Nowa siatka geoidy\nSzybsze generowanie\n\n"
-                                "Czy chcesz dowiedzieć się więcej?"}));
+INSTANTIATE_TEST_SUITE_P(Versions, UpdatesCheckerVersionTest,
+                         testing::Values(VersionCase{"2021.0", "information", kUpToDate.c_str()},
+                                         VersionCase{"2021", "information", kUpToDate.c_str()},
+                                         VersionCase{"2020.9", "information", kUnpublished.c_str()},
+                                         VersionCase{"2021,10", "ask",
+                                                     "Jest dostępna aktualizacja programu do wersji 2021,10\n\n"
+                                                     "Nowa siatka geoidy\nSzybsze generowanie\n\n"
+                                                     "Czy chcesz dowiedzieć się więcej?"}));
 
 TEST_F(UpdatesCheckerTest, YesOpensTheOfferedPage) {
     TestWebServer server;

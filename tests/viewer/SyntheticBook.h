@@ -47,7 +47,8 @@ inline std::string SyntheticBook(int occupations, int perDay = 250) {
         const int point = second ? i - 1 : i;
         const double x = pointX(point) + (second ? 0.012 : 0), y = pointY(point) - (second ? 0.009 : 0);
         const double h = 100.0 + (point % 13) * 0.25;
-        line(EpochRecord(clock, latitude(x), longitude(y), h + 33.4 + 1.8, 0.014142 + (i % 3) * 0.01, 0.02 + (i % 5) * 0.01));
+        line(EpochRecord(clock, latitude(x), longitude(y), h + 33.4 + 1.8, 0.014142 + (i % 3) * 0.01,
+                         0.02 + (i % 5) * 0.01));
         line(QualityRecord(8 + i % 5, 1.5 + (i % 9) * 0.1, 5));
         const std::string number = point % 50 == 0 ? "K" + std::to_string(point) + "k" : std::to_string(point + 1);
         line(StoredGnssPointRecord(second ? number + "p2" : number, x, y, h, i % 4 ? "pkt" : ""));

@@ -11,8 +11,8 @@
 #include "generator/GenerateRawFile.h"
 #include "platform/Random.h"
 
-#include "TestSupport.h"
 #include "SurveyEnvironment.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDockWidget>

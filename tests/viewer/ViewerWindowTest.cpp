@@ -2,6 +2,7 @@
 // recent files, drag and drop), each view, selection across the map, the
 // timeline and the table, the suffixes of the summary, and the exports.
 
+#include "viewer/ViewerWindow.h"
 #include "viewer/ImageExport.h"
 #include "viewer/MapView.h"
 #include "viewer/OccupationTable.h"
@@ -9,13 +10,12 @@
 #include "viewer/SummaryPanel.h"
 #include "viewer/TimelineView.h"
 #include "viewer/ViewerBook.h"
-#include "viewer/ViewerWindow.h"
 
 #include "app/MainWindow.h"
 #include "app/TFilenameEdit.h"
 #include "app/settings/AppIni.h"
-#include "platform/ShellFolders.h"
 #include "platform/AnsiText.h"
+#include "platform/ShellFolders.h"
 
 #include "SyntheticBook.h"
 #include "TestSupport.h"
@@ -93,8 +93,7 @@ TEST_F(ViewerWindowTest, OpeningFillsEveryViewAndTheRecentFiles) {
     EXPECT_EQ(window.Map()->VisibleCount(), 600); // fitted: every point in view
     EXPECT_EQ(window.Table()->Model()->rowCount(), 600);
     EXPECT_EQ(window.Table()->Model()->columnCount(), 16);
-    EXPECT_EQ(window.Timeline()->FullSize().height(),
-              TTimelineView::HeaderHeight + 3 * TTimelineView::RowHeight + 4);
+    EXPECT_EQ(window.Timeline()->FullSize().height(), TTimelineView::HeaderHeight + 3 * TTimelineView::RowHeight + 4);
     for (int p = 0; p < TPlotsView::PlotCount; ++p)
         EXPECT_GT(window.Plots()->PointCount(p), 0) << p;
     const QString summary = window.Summary()->Text()->toPlainText();
@@ -293,7 +292,8 @@ TEST_F(ViewerWindowTest, TableSortFilterAndCsvExport) {
     const std::string csv = test::ReadFile(path);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               Utf8ToAnsi("Dzień;Czas;Nr;Kod;Baza;Wys. anteny;SV;PDOP;RH;RV;N;E;EL;LA;LN;HT"));
-    const std::string first = csv.substr(csv.find("\r\n") + 2, csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
+    const std::string first =
+        csv.substr(csv.find("\r\n") + 2, csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
     EXPECT_EQ(first.substr(0, 26), "2021-07-17;08:00:00;K500k;") << first;
     EXPECT_NE(first.find(";1.8000;8;2.000;0.034142;0.020000;5790030.033;7506000.000;"), std::string::npos) << first;
     // 101 lines, each ending in CR LF.

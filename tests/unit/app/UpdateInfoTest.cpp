@@ -9,8 +9,9 @@ namespace satrove {
 namespace {
 
 TEST(UpdateInfoTest, ReadsTheFirstThreeLinesWhateverTheLineEnds) {
-    for (const char* content : {"2021.1\r\nhttps://a.example/nowa\r\nOpis\r\nczwarta\r\n",
-                                "2021.1\nhttps://a.example/nowa\nOpis\nczwarta", "2021.1\rhttps://a.example/nowa\rOpis"}) {
+    for (const char* content :
+         {"2021.1\r\nhttps://a.example/nowa\r\nOpis\r\nczwarta\r\n", "2021.1\nhttps://a.example/nowa\nOpis\nczwarta",
+          "2021.1\rhttps://a.example/nowa\rOpis"}) {
         const UpdateInfo info = ParseUpdateInfo(content);
         EXPECT_EQ(info.VersionText, "2021.1");
         EXPECT_EQ(info.Address, "https://a.example/nowa");
@@ -40,7 +41,8 @@ TEST(UpdateInfoTest, VersionIsWrittenAsInTheFileButReadTolerantly) {
 
 TEST(UpdateInfoTest, DescriptionBreaksLinesAtEveryMarkAndComesInUtf8) {
     // "Poprawki:#13- siatka geoidy#13- zaj\xeacia" in Windows-1250.
-    const UpdateInfo info = ParseUpdateInfo("2022\r\nhttp://x.example\r\nPoprawki:#13- siatka geoidy#13- zaj\xea" "cia\r\n");
+    const UpdateInfo info = ParseUpdateInfo("2022\r\nhttp://x.example\r\nPoprawki:#13- siatka geoidy#13- zaj\xea"
+                                            "cia\r\n");
     EXPECT_EQ(info.Description, "Poprawki:\n- siatka geoidy\n- zajęcia");
 }
 
@@ -71,27 +73,19 @@ struct AddressCase {
 
 class WebAddressTest : public testing::TestWithParam<AddressCase> {};
 
-TEST_P(WebAddressTest, OnlyHttpAndHttpsPagesCount) {
-    EXPECT_EQ(IsWebAddress(GetParam().address), GetParam().web);
-}
+TEST_P(WebAddressTest, OnlyHttpAndHttpsPagesCount) { EXPECT_EQ(IsWebAddress(GetParam().address), GetParam().web); }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, WebAddressTest,
-                         testing::Values(AddressCase{"https://www.halvane.example/nowosci", true},
-                                         AddressCase{"http://host.example", true},
-                                         AddressCase{"HTTPS://Host.Example/a?b=c", true},
-                                         AddressCase{"http://127.0.0.1:8080/x", true},
-                                         AddressCase{"file:///etc/passwd", false},
-                                         AddressCase{"/usr/bin/xterm", false},
-                                         AddressCase{"C:\\Windows\\system32\\cmd.exe", false},
-                                         AddressCase{"javascript:alert(1)", false},
-                                         AddressCase{"mailto:a@b.example", false},
-                                         AddressCase{"ftp://host.example/f", false},
-                                         AddressCase{"smb://host/share", false},
-                                         AddressCase{"httpx://host.example", false},
-                                         AddressCase{"http://", false}, AddressCase{"https:///etc/passwd", false},
-                                         AddressCase{"https://a.example/b c", false},
-                                         AddressCase{"https://a.example/\n--help", false},
-                                         AddressCase{" https://a.example", false}, AddressCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebAddressTest,
+    testing::Values(AddressCase{"https://www.halvane.example/nowosci", true}, AddressCase{"http://host.example", true},
+                    AddressCase{"HTTPS://Host.Example/a?b=c", true}, AddressCase{"http://127.0.0.1:8080/x", true},
+                    AddressCase{"file:///etc/passwd", false}, AddressCase{"/usr/bin/xterm", false},
+                    AddressCase{"C:\\Windows\\system32\\cmd.exe", false}, AddressCase{"javascript:alert(1)", false},
+                    AddressCase{"mailto:a@b.example", false}, AddressCase{"ftp://host.example/f", false},
+                    AddressCase{"smb://host/share", false}, AddressCase{"httpx://host.example", false},
+                    AddressCase{"http://", false}, AddressCase{"https:///etc/passwd", false},
+                    AddressCase{"https://a.example/b c", false}, AddressCase{"https://a.example/\n--help", false},
+                    AddressCase{" https://a.example", false}, AddressCase{"", false}));
 
 struct BaseCase {
     const char* configured;

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{{"--start-date", "15.07.2021"}, "RRRR-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
                       BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "wymaga wartości"},
                       BadArgs{{"--threads", "0"}, "1..256"}, BadArgs{{"--threads", "all"}, "liczby całkowitej"},
-                      BadArgs{{"--double=yes"}, "nie przyjmuje wartości"}, BadArgs{{"stray"}, "nieoczekiwany argument"}));
+                      BadArgs{{"--double=yes"}, "nie przyjmuje wartości"},
+                      BadArgs{{"stray"}, "nieoczekiwany argument"}));
 
 TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     CliRequest request;
@@ -132,9 +133,9 @@ TEST(CliOptions, LimitsAreTheRunsLimits) {
 
 TEST(Cli, CountsTakeThePolishFormOfTheirNoun) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0 baz"},   {1, "1 baza"},   {2, "2 bazy"},   {4, "4 bazy"},     {5, "5 baz"},     {11, "11 baz"},
-        {12, "12 baz"}, {14, "14 baz"},  {21, "21 baz"},  {22, "22 bazy"},   {104, "104 bazy"}, {112, "112 baz"},
-        {122, "122 bazy"}};
+        {0, "0 baz"},      {1, "1 baza"},    {2, "2 bazy"},    {4, "4 bazy"},  {5, "5 baz"},
+        {11, "11 baz"},    {12, "12 baz"},   {14, "14 baz"},   {21, "21 baz"}, {22, "22 bazy"},
+        {104, "104 bazy"}, {112, "112 baz"}, {122, "122 bazy"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(PolishCount(n, "baza", "bazy", "baz"), text);
 }

@@ -78,9 +78,11 @@ struct HostileCase {
 };
 
 std::vector<std::string> RunArgs(SurveyEnvironment& env, const std::vector<std::string>& lines,
-                             std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--detail", env.WritePoints("pikiety.txt", lines), "--out",
-                                     env.File("pomiar.raw"), "--grid", "polska", "--seed", "7",
+                                 std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--detail",     env.WritePoints("pikiety.txt", lines),
+                                     "--out",        env.File("pomiar.raw"),
+                                     "--grid",       "polska",
+                                     "--seed",       "7",
                                      "--start-date", "2021-07-15"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
@@ -101,13 +103,15 @@ const HostileCase kHostileCases[] = {
     {"PointOutsideTheGrid",
      [](SurveyEnvironment& env) {
          return RunArgs(env, {"101 5790715.062 7500000.004 112.353 sl", "102 5790835.067 7500302.011 112.907 sl"},
-                    {"--grid", "kwazigeoida"});
+                        {"--grid", "kwazigeoida"});
      },
      CliExitRefused,
      {"„102”", "poza zasięgiem siatki", "„kwazigeoida.gsf”"}},
     {"BasesMayFallOutsideTheGrid",
      // 0.5 m inside the northern edge of the grid: a base 40 m away may not be.
-     [](SurveyEnvironment& env) { return RunArgs(env, {"E1 5818519.400 7500000.000 100.000"}, {"--grid", "kwazigeoida"}); },
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, {"E1 5818519.400 7500000.000 100.000"}, {"--grid", "kwazigeoida"});
+     },
      CliExitRefused,
      {"„E1”", "przy brzegu siatki"}},
     {"PointsOfTwoZones",
@@ -119,7 +123,8 @@ const HostileCase kHostileCases[] = {
     {"NoZoneRecognised",
      [](SurveyEnvironment& env) { return RunArgs(env, {"101 7500000.004 5790715.062 112.353 sl"}); },
      CliExitRefused,
-     {"Nie rozpoznano układu współrzędnych: punkt „101” (X 7500000.004, Y 5790715.062)", "\nX to współrzędna północna"}},
+     {"Nie rozpoznano układu współrzędnych: punkt „101” (X 7500000.004, Y 5790715.062)",
+      "\nX to współrzędna północna"}},
     {"LineBreakInTheControlSuffix",
      [](SurveyEnvironment& env) {
          const std::string control = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
@@ -136,22 +141,28 @@ const HostileCase kHostileCases[] = {
      CliExitRefused,
      {"Numery punktów", "„1\\t2”"}},
     {"NegativeAntennaHeight",
-     [](SurveyEnvironment& env) { return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-height", "-1.8"}); },
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-height", "-1.8"});
+     },
      CliExitRefused,
      {"Wysokość anteny: wartość ujemna (-1.800 m)"}},
     {"NegativeAntennaOffset",
-     [](SurveyEnvironment& env) { return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-offset", "-0.1"}); },
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-offset", "-0.1"});
+     },
      CliExitRefused,
      {"Ofset anteny: wartość ujemna (-0.100 m)"}},
     {"OptionInsteadOfAValue",
      [](SurveyEnvironment& env) {
-         return std::vector<std::string>{"--detail", env.WritePoints("pikiety.txt", PointsAt(7500000.456, 2)),
-                                         "--out", "--double"};
+         return std::vector<std::string>{"--detail", env.WritePoints("pikiety.txt", PointsAt(7500000.456, 2)), "--out",
+                                         "--double"};
      },
      CliExitBadInput,
      {"--out", "„--double”"}},
     {"MissingBenchmarkList",
-     [](SurveyEnvironment& env) { return RunArgs(env, PointsAt(7500000.456, 2), {"--benchmarks", env.File("brak.txt")}); },
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--benchmarks", env.File("brak.txt")});
+     },
      CliExitBadInput,
      {"Nie można odczytać listy punktów", "brak.txt"}},
     {"ControlListThatIsAFolder",
@@ -296,9 +307,11 @@ TEST(HostileCliGrids, ExtensionInAnyCase) {
     fs::remove(env.GridsFolder() + "kwazigeoida.gsf");
     fs::rename(env.GridsFolder() + "polska.gsf", env.GridsFolder() + "Polska.GSF");
     const auto points = PointsAt(7500000.456, 3);
-    for (const std::vector<std::string>& grid :
-         {std::vector<std::string>{}, {"--grid", "Polska"}, {"--grid", "Polska.GSF"}, {"--grid", "Polska.gsf"},
-          {"--grid", env.GridsFolder() + "Polska.GSF"}}) {
+    for (const std::vector<std::string>& grid : {std::vector<std::string>{},
+                                                 {"--grid", "Polska"},
+                                                 {"--grid", "Polska.GSF"},
+                                                 {"--grid", "Polska.gsf"},
+                                                 {"--grid", env.GridsFolder() + "Polska.GSF"}}) {
         SCOPED_TRACE(grid.empty() ? std::string("default") : grid.back());
         auto args = RunArgs(env, points);
         args.erase(args.begin() + 4, args.begin() + 6); // no --grid polska
@@ -349,8 +362,9 @@ TEST(HostileCliProcesses, TwoRunsAtOnceEachWriteAWholeFile) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", ManyPoints(4000));
     const auto args = [&](const std::string& out, const char* seed) {
-        return std::vector<std::string>{"--detail", detail, "--out", out, "--grid", env.GridsFolder() + "polska.gsf",
-                                        "--seed", seed, "--start-date", "2021-07-15"};
+        return std::vector<std::string>{
+            "--detail", detail, "--out",        out,         "--grid", env.GridsFolder() + "polska.gsf",
+            "--seed",   seed,   "--start-date", "2021-07-15"};
     };
     fs::create_directories(env.File("a"));
     fs::create_directories(env.File("b"));

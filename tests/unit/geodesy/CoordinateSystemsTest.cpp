@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *kNotFound = "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
+constexpr const char* kNotFound = "Nie znaleziono definicji układów współrzędnych. Prawdopodobnie aplikacja nie "
                                   "została prawidłowo zainstalowana.";
 
 // Points the user folder into a temporary tree and searches an installation
@@ -25,7 +25,7 @@ constexpr const char *kNotFound = "Nie znaleziono definicji układów współrz�
 class ProjectionFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char *value = std::getenv("XDG_CONFIG_HOME"))
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
             FSavedConfig = value;
         setenv("XDG_CONFIG_HOME", FTemp.File("config").c_str(), 1);
     }
@@ -41,13 +41,13 @@ protected:
     std::string UserFolder() const { return FTemp.File("config") + "/Terravik/Common/Transf"; }
     std::string CommonFolder() const { return FTemp.File("prefix") + "/share/Terravik/Common/Transf"; }
 
-    std::string WriteZones(const std::string &folder, const std::string &content) {
+    std::string WriteZones(const std::string& folder, const std::string& content) {
         fs::create_directories(folder);
         const std::string path = folder + "/proj.txt";
         test::WriteFile(path, content);
         return path;
     }
-    std::string WriteZones(const std::string &content) { return WriteZones(CommonFolder(), content); }
+    std::string WriteZones(const std::string& content) { return WriteZones(CommonFolder(), content); }
 
     test::TempDir FTemp;
     RecordingMessages FMessages;
@@ -112,16 +112,18 @@ TEST_F(ProjectionFolders, ZoneFileIsReadAnewOnEveryCall) {
 // no part of the first name, with or without quotes or a comment first.
 TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
     const struct {
-        const char *content;
-        const char *zone;
+        const char* content;
+        const char* zone;
     } files[] = {
         {"2000/7 5400000 7300000 6100000 7600000\r\n", "2000/7"},
-        {"\xEF\xBB\xBF" "2000/7 5400000 7300000 6100000 7600000\r\n", "2000/7"},
+        {"\xEF\xBB\xBF"
+         "2000/7 5400000 7300000 6100000 7600000\r\n",
+         "2000/7"},
         {"\xEF\xBB\xBF\"WGS 84 / UTM zone 34N\" 5400000 7300000 6100000 7600000\n", "WGS 84 / UTM zone 34N"},
         {"\xEF\xBB\xBF# strefy\r\n1992 5400000 7300000 6100000 7600000\r\n", "1992"},
         {"\xEF\xBB\xBF", ""},
     };
-    for (const auto &f : files) {
+    for (const auto& f : files) {
         SCOPED_TRACE(f.content);
         WriteZones(f.content);
         EXPECT_EQ(FindCoordinateSystem(5.6e6, 7.45e6, Prefix()), f.zone);
@@ -131,18 +133,18 @@ TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
 }
 
 struct ZoneCase {
-    const char *label;
+    const char* label;
     double x;
     double y;
-    const char *expected;
-    friend void PrintTo(const ZoneCase &c, std::ostream *os) { *os << c.label; }
+    const char* expected;
+    friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ZoneDetection : public ProjectionFolders, public ::testing::WithParamInterface<ZoneCase> {};
 
 // Comment lines (a "#" and an empty line), a box with decimal commas, two
 // overlapping boxes, quoted UTM names and a box with a missing upper bound.
-constexpr const char *kZones = "# name  X lower  Y lower  X upper  Y upper\r\n"
+constexpr const char* kZones = "# name  X lower  Y lower  X upper  Y upper\r\n"
                                "\r\n"
                                "2000/7 5.4e6 7.3e6 6.1e6 7.6e6\r\n"
                                "2000/6 5400000,5 6300000,5 6100000,5 6600000,5 further fields ignored\r\n"
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"quoted UTM south", 5350000, 400000, "WGS 84 / UTM zone 34S"},
                       ZoneCase{"missing upper bounds read as 0", -5, -5, "1942/15"},
                       ZoneCase{"beyond a missing upper bound", 5, -5, ""}, ZoneCase{"outside every box", 1e7, 1e7, ""}),
-    [](const ::testing::TestParamInfo<ZoneCase> &info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ZoneCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SelectCoordinateSystem, UtmZonesNorthAndSouth) {
     ASSERT_TRUE(SelectCoordinateSystem("WGS 84 / UTM zone 34N"));
@@ -198,7 +200,7 @@ TEST(SelectCoordinateSystem, EtrfSuffixOfThe2000And1992Systems) {
     ASSERT_TRUE(SelectCoordinateSystem("2000/6"));
     const ProjectionParameters plain = CurrentProjection();
     ASSERT_TRUE(SelectCoordinateSystem("2000/6 ETRF89"));
-    const ProjectionParameters &etrf = CurrentProjection();
+    const ProjectionParameters& etrf = CurrentProjection();
     EXPECT_EQ(etrf.CentralMeridian, plain.CentralMeridian);
     EXPECT_EQ(etrf.ScaleFactor, plain.ScaleFactor);
     EXPECT_EQ(etrf.FalseEasting, plain.FalseEasting);
@@ -213,7 +215,7 @@ TEST(SelectCoordinateSystem, EtrfSuffixOfThe2000And1992Systems) {
 
 TEST(SelectCoordinateSystem, UnknownNamesLeaveNoUsableSystem) {
     ASSERT_TRUE(SelectCoordinateSystem("1992"));
-    for (const char *name :
+    for (const char* name :
          {"2000/9", "1965", "gugik-80", "", "UTM", "WGS 84 / UTM zone 61N", "ETRS89 / UTM zone 34N"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(SelectCoordinateSystem(name));
@@ -223,19 +225,19 @@ TEST(SelectCoordinateSystem, UnknownNamesLeaveNoUsableSystem) {
 }
 
 struct CatalogueCase {
-    const char *name;
+    const char* name;
     bool krassowski;
     bool quasiStereographic;
     long double centralMeridian;
-    friend void PrintTo(const CatalogueCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Catalogue : public ::testing::TestWithParam<CatalogueCase> {};
 
 TEST_P(Catalogue, EllipsoidSphereAndCentralMeridian) {
-    const CatalogueCase &c = GetParam();
+    const CatalogueCase& c = GetParam();
     ASSERT_TRUE(SelectCoordinateSystem(c.name));
-    const ProjectionParameters &p = CurrentProjection();
+    const ProjectionParameters& p = CurrentProjection();
     EXPECT_EQ(p.QuasiStereographic, c.quasiStereographic);
     EXPECT_EQ(p.SphereRadius != 0, c.quasiStereographic);
     EXPECT_EQ(p.CentralMeridian, c.centralMeridian);
@@ -265,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{"1942/15", true, false, 15}, CatalogueCase{"1942/18", true, false, 18},
                       CatalogueCase{"1942/21", true, false, 21}, CatalogueCase{"1942/24", true, false, 24},
                       CatalogueCase{"1942/15(6)", true, false, 15}, CatalogueCase{"1942/21(6)", true, false, 21}),
-    [](const ::testing::TestParamInfo<CatalogueCase> &info) { return "System" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<CatalogueCase>& info) { return "System" + std::to_string(info.index); });
 
 // A zone file is read in bounded memory: a line far longer than any zone
 // line is passed over, and a very long file is still searched to its end.

@@ -39,12 +39,12 @@ TEST(GeoidGrids, NamesSortWithoutRegardToCaseAsAWindowsFolderListsThem) {
         bool less;
     };
     const Case cases[] = {
-        {"egm96", "PL-geoid-2011", true},   // byte order would put "P" first
+        {"egm96", "PL-geoid-2011", true}, // byte order would put "P" first
         {"PL-geoid-2011", "pl-geoid-2021", true},
-        {"Ąbc", "b", false},                // a Polish capital is a letter, not a high byte
-        {"żuławy", "Zakopane", false},      // ż after z, either case
+        {"Ąbc", "b", false},           // a Polish capital is a letter, not a high byte
+        {"żuławy", "Zakopane", false}, // ż after z, either case
         {"łódź", "Łódź2", true},
-        {"ABC", "abc", true},               // equal but for case: byte order, so the order is total
+        {"ABC", "abc", true}, // equal but for case: byte order, so the order is total
         {"abc", "ABC", false},
     };
     for (const Case& c : cases) {

@@ -14,24 +14,24 @@ using namespace satrove;
 namespace {
 
 struct ReferencePoint {
-    const char *system;
+    const char* system;
     double x;
     double y;
     double lat;
     double lon;
-    friend void PrintTo(const ReferencePoint &c, std::ostream *os) { *os << c.system << ' ' << c.x << ' ' << c.y; }
+    friend void PrintTo(const ReferencePoint& c, std::ostream* os) { *os << c.system << ' ' << c.x << ' ' << c.y; }
 };
 
 class ReferencePoints : public ::testing::TestWithParam<ReferencePoint> {};
 
-double Number(const std::string &text) {
+double Number(const std::string& text) {
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
 
 // Degrees of a D.MMSSfffffffff text.
-double FromDms(const std::string &text) {
+double FromDms(const std::string& text) {
     const auto point = text.find('.');
     const double degrees = Number(text.substr(0, point));
     const double minutes = Number(text.substr(point + 1, 2));
@@ -42,7 +42,7 @@ double FromDms(const std::string &text) {
 } // namespace
 
 TEST_P(ReferencePoints, AgreeToEightDecimals) {
-    const ReferencePoint &c = GetParam();
+    const ReferencePoint& c = GetParam();
     ASSERT_TRUE(SelectCoordinateSystem(c.system));
     Extended lat = 0, lon = 0;
     PlaneToGeodetic(c.x, c.y, lat, lon);
@@ -61,13 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferencePoint{"1965/1", 5467000, 4637000, 50.625, 21.0 + 5.0 / 60},
                       ReferencePoint{"1965/1", 5517000, 4687000, 51.07236619, 21.79684529},
                       ReferencePoint{"GUGiK-80", 500000, 500000, 52.0 + 10.0 / 60, 19.0 + 10.0 / 60}),
-    [](const ::testing::TestParamInfo<ReferencePoint> &info) { return "Point" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ReferencePoint>& info) { return "Point" + std::to_string(info.index); });
 
 // The stored double is the central meridian itself; the extended result may
 // differ in its last bits, because the 80-bit constant for half of pi lies
 // one unit below the arctangent's value.
 TEST(PlaneToGeodetic, CentralMeridianStoresAsItsExactLongitude) {
-    for (const char *system : {"2000/7", "1942/21", "WGS 84 / UTM zone 34N"}) {
+    for (const char* system : {"2000/7", "1942/21", "WGS 84 / UTM zone 34N"}) {
         SCOPED_TRACE(system);
         ASSERT_TRUE(SelectCoordinateSystem(system));
         Extended lat = 0, lon = 0;
@@ -82,13 +82,13 @@ TEST(PlaneToGeodetic, CentralMeridianStoresAsItsExactLongitude) {
 TEST(PlaneToGeodetic, FieldBookPositionsIn2000Zone7) {
     struct Case {
         double x, y;
-        const char *lat;
-        const char *lon;
+        const char* lat;
+        const char* lon;
     };
     const Case cases[] = {{5790715.062, 7500000.004, "52.1459999973370", "21.0000000210867"},
                           {5790835.067, 7500060.011, "52.1503882796868", "21.0003163660116"}};
     ASSERT_TRUE(SelectCoordinateSystem("2000/7"));
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.lon);
         Extended lat = 0, lon = 0;
         PlaneToGeodetic(c.x, c.y, lat, lon);

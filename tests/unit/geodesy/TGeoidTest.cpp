@@ -16,12 +16,12 @@ namespace {
 
 // A 1 x 1 cell grid over B 50..51, L 19..20 with the given node lines
 // (south-west, south-east, north-west, north-east).
-std::string OneCell(const std::string &sw, const std::string &se = "0", const std::string &nw = "0",
-                    const std::string &ne = "0") {
+std::string OneCell(const std::string& sw, const std::string& se = "0", const std::string& nw = "0",
+                    const std::string& ne = "0") {
     return "50\r\n19\r\n51\r\n20\r\n1\r\n1\r\n" + sw + "\r\n" + se + "\r\n" + nw + "\r\n" + ne + "\r\n";
 }
 
-TGeoid FromText(const test::TempDir &dir, const std::string &content, const std::string &name = "grid.gsf") {
+TGeoid FromText(const test::TempDir& dir, const std::string& content, const std::string& name = "grid.gsf") {
     test::WriteFile(dir.File(name), content);
     return TGeoid(dir.File(name));
 }
@@ -66,13 +66,13 @@ TEST(TGeoid, PositionOutsideTheGridIsAnErrorNamingPositionAndExtent) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double positions[][2] = {{49.999999, 20}, {51.000001, 20}, {50.5, 18.999999}, {50.5, 21.000001},
                                    {nan, 20},       {50.5, nan},     {-90, 0}};
-    for (const auto &p : positions) {
+    for (const auto& p : positions) {
         SCOPED_TRACE(std::to_string(p[0]) + " " + std::to_string(p[1]));
         EXPECT_FALSE(grid.Contains(p[0], p[1]));
         try {
             grid.GetUndulation(p[0], p[1]);
             ADD_FAILURE() << "no error";
-        } catch (const GeoidRangeError &e) {
+        } catch (const GeoidRangeError& e) {
             const std::string text = e.what();
             EXPECT_NE(text.find("poza siatką"), std::string::npos) << text;
             EXPECT_NE(text.find("B 50.000000 .. 51.000000, L 19.000000 .. 21.000000"), std::string::npos) << text;
@@ -81,7 +81,7 @@ TEST(TGeoid, PositionOutsideTheGridIsAnErrorNamingPositionAndExtent) {
     try {
         grid.GetUndulation(52.25, 20.5);
         ADD_FAILURE() << "no error";
-    } catch (const GeoidRangeError &e) {
+    } catch (const GeoidRangeError& e) {
         EXPECT_NE(std::string(e.what()).find("B 52.250000, L 20.500000"), std::string::npos) << e.what();
         EXPECT_EQ(e.B(), 52.25);
         EXPECT_EQ(e.L(), 20.5);
@@ -109,7 +109,7 @@ TEST(TGeoid, MissingFileIsAnIoErrorNamingIt) {
     try {
         TGeoid grid(dir.File("absent.gsf"));
         ADD_FAILURE() << "no error";
-    } catch (const IoError &e) {
+    } catch (const IoError& e) {
         EXPECT_EQ(e.Path(), dir.File("absent.gsf"));
     }
 }
@@ -133,9 +133,9 @@ TEST(TGeoid, BlankLinesAfterTheLastNodeAndLongHeaderLines) {
 }
 
 struct NodeCase {
-    const char *text;
+    const char* text;
     double metres;
-    friend void PrintTo(const NodeCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+    friend void PrintTo(const NodeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class NodeValues : public ::testing::TestWithParam<NodeCase> {};
@@ -155,13 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NodeCase{"3.341239e1", 33.4123}, NodeCase{"334123E-4", 33.4123}, NodeCase{"+7", 7},
                       NodeCase{"12.", 12}, NodeCase{".5", 0.5}, NodeCase{"1e-9", 0}, NodeCase{" 4.25 ", 4.25},
                       NodeCase{"214748.3647", 214748.3647}),
-    [](const ::testing::TestParamInfo<NodeCase> &info) { return "Value" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<NodeCase>& info) { return "Value" + std::to_string(info.index); });
 
 struct BadFile {
-    const char *label;
+    const char* label;
     std::string content;
     int line;
-    friend void PrintTo(const BadFile &c, std::ostream *os) { *os << c.label; }
+    friend void PrintTo(const BadFile& c, std::ostream* os) { *os << c.label; }
 };
 
 class BadFiles : public ::testing::TestWithParam<BadFile> {};
@@ -172,14 +172,14 @@ TEST_P(BadFiles, IoErrorNamingFileAndLine) {
     try {
         TGeoid grid(dir.File("bad.gsf"));
         ADD_FAILURE() << "no error";
-    } catch (const IoError &e) {
+    } catch (const IoError& e) {
         EXPECT_EQ(e.Path(), dir.File("bad.gsf"));
         EXPECT_NE(e.Reason().find("wierszu " + std::to_string(GetParam().line) + ":"), std::string::npos) << e.what();
     }
 }
 
 namespace {
-std::string Header(const std::string &lines) { return lines + "1\r\n2\r\n3\r\n4\r\n"; }
+std::string Header(const std::string& lines) { return lines + "1\r\n2\r\n3\r\n4\r\n"; }
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"header under-states the nodes", OneCell("1", "2", "3", "4") + "5\r\n6\r\n", 11},
                       BadFile{"text after the last node", OneCell("1") + "\r\nkoniec\r\n", 12},
                       BadFile{"node line of 5000 bytes", OneCell(std::string(5000, '1')), 7}),
-    [](const ::testing::TestParamInfo<BadFile> &info) { return "File" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BadFile>& info) { return "File" + std::to_string(info.index); });
 
 TEST(TGeoid, NodeWithoutValueLeavesItsCellsUncovered) {
     test::TempDir dir;
@@ -218,7 +218,7 @@ TEST(TGeoid, NodeWithoutValueLeavesItsCellsUncovered) {
     try {
         grid.GetUndulation(50.5, 19.5);
         ADD_FAILURE() << "no error";
-    } catch (const GeoidRangeError &e) {
+    } catch (const GeoidRangeError& e) {
         EXPECT_NE(std::string(e.what()).find("nie ma wartości"), std::string::npos) << e.what();
     }
     EXPECT_DOUBLE_EQ(grid.GetUndulation(50.5, 20.5), (31 + 32 + 35 + 36) / 4.0);

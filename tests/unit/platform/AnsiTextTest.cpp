@@ -16,7 +16,7 @@ TEST(AnsiText, PolishLettersRoundTrip) {
 
 TEST(AnsiText, OutsideTheCodePageBecomesQuestionMark) {
     EXPECT_EQ(Utf8ToAnsi("日本 ñ"), "?? ?");
-    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");                 // cut sequence
+    EXPECT_EQ(Utf8ToAnsi("a\xC3"), "a?");                    // cut sequence
     EXPECT_EQ(AnsiToUtf8(std::string("\x81\x98", 2)), "??"); // unassigned bytes
 }
 

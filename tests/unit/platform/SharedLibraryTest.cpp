@@ -1,5 +1,5 @@
-#include "platform/IoError.h"
 #include "platform/SharedLibrary.h"
+#include "platform/IoError.h"
 
 #include <gtest/gtest.h>
 

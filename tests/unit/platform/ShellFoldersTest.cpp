@@ -1,5 +1,5 @@
-#include "platform/KeyStore.h"
 #include "platform/ShellFolders.h"
+#include "platform/KeyStore.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "platform/IoError.h"
 #include "platform/WholeFile.h"
+#include "platform/IoError.h"
 
 #include "FileSizeLimit.h"
 #include "TestSupport.h"

@@ -22,9 +22,9 @@ public:
     void SetRowCount(int rows) override {
         FRows.resize(static_cast<std::size_t>(rows), std::vector<std::string>(FRows.front().size()));
     }
-    int ColIndexByTitle(const std::string &title) const override {
+    int ColIndexByTitle(const std::string& title) const override {
         for (std::size_t c = 0; c < FRows.front().size(); ++c) {
-            const std::string &cell = FRows.front()[c];
+            const std::string& cell = FRows.front()[c];
             const std::string shown = cell.size() > 5 ? cell.substr(5) : std::string();
             if (std::equal(shown.begin(), shown.end(), title.begin(), title.end(),
                            [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
@@ -33,10 +33,10 @@ public:
         return -1;
     }
     std::string Cell(int col, int row) const override { return FRows.at(row).at(col); }
-    void SetCell(int col, int row, const std::string &text) override { FRows.at(row).at(col) = text; }
+    void SetCell(int col, int row, const std::string& text) override { FRows.at(row).at(col) = text; }
     bool RowIsEmpty(int row) const override {
-        const auto &cells = FRows.at(row);
-        return std::all_of(cells.begin(), cells.end(), [](const std::string &s) { return s.empty(); });
+        const auto& cells = FRows.at(row);
+        return std::all_of(cells.begin(), cells.end(), [](const std::string& s) { return s.empty(); });
     }
 
     std::vector<std::vector<std::string>> FRows;

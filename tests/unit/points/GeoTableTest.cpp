@@ -13,7 +13,7 @@
 namespace satrove {
 namespace {
 
-TGeoPointGNSS Point(const std::string &name, double x, double y, std::uint8_t sourceType = 0) {
+TGeoPointGNSS Point(const std::string& name, double x, double y, std::uint8_t sourceType = 0) {
     TGeoPointGNSS p;
     p.name = name;
     p.x = x;
@@ -93,7 +93,7 @@ TEST_F(MemoryTable, NearestNumberSearchFillsOutputsOrKeepsPresets) {
 }
 
 TEST_F(MemoryTable, DeleteKeepsIndexOnTheFollowingPoint) {
-    for (const char *nr : {"1", "2", "3"})
+    for (const char* nr : {"1", "2", "3"})
         table.AddPoint(nr, "", 0, 0, 0);
     table.SetIndex(2);
     table.Delete();
@@ -114,7 +114,7 @@ TEST_F(MemoryTable, AddPointCutsTextsToTheirCapacityAndNumbersIds) {
     EXPECT_TRUE(table.AddPoint("ŁÓDŹ-日本", "żółć日", 4, 5, NoValue));
     EXPECT_TRUE(table.AddPoint("1234567890123456789012345", "", 0, 0, 0)); // numbers need not be unique
     ASSERT_EQ(table.Count(), 3);
-    const auto &list = table.PointList;
+    const auto& list = table.PointList;
     EXPECT_EQ(list[0].name, "12345678901234567890");
     EXPECT_EQ(list[0].code, "ABCDEFGHIJ");
     EXPECT_EQ(list[0].id, 1);
@@ -174,7 +174,7 @@ TEST_F(MemoryTable, ReadingOutsideThePositionsAnswersFalseWithPresets) {
 }
 
 TEST_F(MemoryTable, WalkingUpdatingAndClearing) {
-    for (const char *nr : {"1", "2", "3"})
+    for (const char* nr : {"1", "2", "3"})
         table.AddPoint(nr, "", 0, 0, 0);
     table.Last();
     EXPECT_EQ(table.Index(), 3);
@@ -244,9 +244,9 @@ protected:
 };
 
 struct FixedCase {
-    const char *file;
-    const char *expected;
-    friend void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.file; }
+    const char* file;
+    const char* expected;
+    friend void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class FixedLayoutExport : public Exports, public ::testing::WithParamInterface<FixedCase> {};
@@ -282,10 +282,10 @@ TEST_F(Exports, NothingIsWrittenForAnEmptyTableAndFailuresAnswerFalse) {
 }
 
 TEST_F(Exports, ProgressReportsEachPositionAndCanStop) {
-    for (const char *nr : {"1", "2", "3", "4"})
+    for (const char* nr : {"1", "2", "3", "4"})
         table.AddPoint(nr, "", 0, 0, 0);
     std::vector<std::pair<std::string, double>> calls;
-    table.ProgressCallbackProc = [&](const std::string &position, bool &goOn, double percent) {
+    table.ProgressCallbackProc = [&](const std::string& position, bool& goOn, double percent) {
         calls.emplace_back(position, percent);
         goOn = position != "2";
     };

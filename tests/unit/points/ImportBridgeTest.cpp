@@ -44,11 +44,11 @@ protected:
         table.SetGeoTableType(TGeoTableType::gttMemory);
         table.SetActive(true);
     }
-    void PointKeyStoreTo(const std::string &folder) {
+    void PointKeyStoreTo(const std::string& folder) {
         test::WriteFile(keyFile, "[Software/Terravik/Punktor]\r\npath=" + folder + "\r\n");
     }
     // A folder holding `source` under the library's name.
-    std::string FolderWithLibrary(const std::string &name, const std::string &source) {
+    std::string FolderWithLibrary(const std::string& name, const std::string& source) {
         const std::string folder = dir.File(name);
         fs::create_directory(folder);
         fs::copy_file(source, folder + "/" + ExchangeLibraryFileName());
@@ -95,10 +95,10 @@ TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
 }
 
 struct BrokenCase {
-    const char *name;
-    std::string (*source)(const std::string &tempFile);
-    const char *reasonPart;
-    friend void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
+    const char* name;
+    std::string (*source)(const std::string& tempFile);
+    const char* reasonPart;
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrokenLibrary : public Bridge, public ::testing::WithParamInterface<BrokenCase> {};
@@ -113,7 +113,7 @@ TEST_P(BrokenLibrary, IsReportedLikeAMissingOneWithTheReason) {
     EXPECT_FALSE(table.ImportFile(test::TestData("points/blanks.txt"), setup));
     EXPECT_EQ(table.Count(), 0);
     ASSERT_EQ(messages.entries.size(), 1u);
-    const std::string &text = messages.entries[0].text;
+    const std::string& text = messages.entries[0].text;
     EXPECT_EQ(text.rfind(kNoPunktor, 0), 0u);
     EXPECT_NE(text.find(ExchangeLibraryFileName()), std::string::npos) << text;
     EXPECT_NE(text.find(GetParam().reasonPart), std::string::npos) << text;
@@ -121,13 +121,13 @@ TEST_P(BrokenLibrary, IsReportedLikeAMissingOneWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenLibrary,
                          ::testing::Values(BrokenCase{"not_a_library",
-                                                      [](const std::string &file) {
+                                                      [](const std::string& file) {
                                                           test::WriteFile(file, "to nie jest biblioteka\n");
                                                           return file;
                                                       },
                                                       "Nie można użyć biblioteki"},
                                            BrokenCase{"no_entry_points",
-                                                      [](const std::string &) { return SomeOtherSharedLibrary(); },
+                                                      [](const std::string&) { return SomeOtherSharedLibrary(); },
                                                       "GetFormats"}));
 
 TEST_F(Bridge, FilterDescriptionsAreTranslated) {
@@ -159,7 +159,7 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
     ASSERT_TRUE(table.ImportFile(test::TestData("points/utf8.txt"), setup));
     EXPECT_TRUE(messages.entries.empty());
     ASSERT_EQ(table.Count(), 5);
-    const auto &list = table.PointList;
+    const auto& list = table.PointList;
     EXPECT_EQ(list[0].name, "stary");
     EXPECT_EQ(list[1].name, "1");
     EXPECT_EQ(list[1].code, "SLUP");
@@ -180,7 +180,7 @@ TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
     EXPECT_EQ(table.Count(), 2);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
-    const std::string &text = messages.entries[0].text;
+    const std::string& text = messages.entries[0].text;
     EXPECT_NE(text.find("garbage.txt"), std::string::npos) << text;
     EXPECT_NE(text.find("liczba wierszy: 4"), std::string::npos) << text;
     EXPECT_NE(text.find("3, 4, 5, 8."), std::string::npos) << text;
@@ -189,7 +189,8 @@ TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
 // Characters that Windows-1250 lacks become "?" in the table, never
 // silently: the one warning names their lines after the unreadable ones.
 TEST_F(Bridge, CharactersWithoutAWindows1250FormAreReportedWithTheUnreadableLines) {
-    test::WriteFile(dir.File("rury.txt"), "\xEF\xBB\xBF" "1 100 200 1 RURA\xC3\x98\r\nzly 1\r\n3 1 2 3 \xC5\x81UK\r\n");
+    test::WriteFile(dir.File("rury.txt"), "\xEF\xBB\xBF"
+                                          "1 100 200 1 RURA\xC3\x98\r\nzly 1\r\n3 1 2 3 \xC5\x81UK\r\n");
     ASSERT_TRUE(table.ImportFile(dir.File("rury.txt"), setup));
     ASSERT_EQ(table.Count(), 2);
     EXPECT_EQ(table.PointList[0].code, "RURA?");

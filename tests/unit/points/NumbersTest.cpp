@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <random>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 using namespace satrove;
 
@@ -42,12 +42,11 @@ class FormatFixedTest : public testing::TestWithParam<FixedCase> {};
 TEST_P(FormatFixedTest, Formats) { EXPECT_EQ(FormatFixed(GetParam().decimals, GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatFixedTest,
-                         testing::Values(FixedCase{3, -0.0004, "0.000"}, FixedCase{0, 2.5, "2"},
-                                         FixedCase{0, 3.5, "4"}, FixedCase{3, 2.5, "2.500"},
-                                         FixedCase{2, 1.005, "1.00"}, FixedCase{4, 1.8, "1.8000"},
-                                         FixedCase{6, 0.01414213562, "0.014142"}, FixedCase{3, -12.3456, "-12.346"},
-                                         FixedCase{3, 5790715.062, "5790715.062"}, FixedCase{0, -0.4, "0"},
-                                         FixedCase{20, 0.5, "0.50000000000000000000"}));
+                         testing::Values(FixedCase{3, -0.0004, "0.000"}, FixedCase{0, 2.5, "2"}, FixedCase{0, 3.5, "4"},
+                                         FixedCase{3, 2.5, "2.500"}, FixedCase{2, 1.005, "1.00"},
+                                         FixedCase{4, 1.8, "1.8000"}, FixedCase{6, 0.01414213562, "0.014142"},
+                                         FixedCase{3, -12.3456, "-12.346"}, FixedCase{3, 5790715.062, "5790715.062"},
+                                         FixedCase{0, -0.4, "0"}, FixedCase{20, 0.5, "0.50000000000000000000"}));
 
 TEST(FormatFixed, DecimalsAboveTwentyAreInvalid) {
     try {
@@ -68,24 +67,23 @@ class FormatDMSTest : public testing::TestWithParam<DmsCase> {};
 
 TEST_P(FormatDMSTest, Formats) { EXPECT_EQ(FormatDMS(GetParam().degrees), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatDMSTest,
-    testing::Values(DmsCase{52.5, "52.3000000000000"}, DmsCase{0.5, "0.3000000000000"},
-                    DmsCase{-0.5, "-0.3000000000000"}, DmsCase{-18.25, "-18.1500000000000"},
-                    DmsCase{52.25, "52.1500000000000"},
-                    // a fraction of a second rounding up to a whole second carries
-                    DmsCase{52.0 + 14.0 / 60 + 59.9999999997 / 3600, "52.1500000000000"},
-                    DmsCase{10.0 + 59.9999999999 / 3600, "10.0100000000000"},
-                    DmsCase{10.0 + 59.0 / 60 + 59.9999999999 / 3600, "11.0000000000000"},
-                    DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"},
-                    // every double has a text: huge magnitudes with all their digits, no fraction
-                    DmsCase{1e20, "100000000000000000000.0000000000000"},
-                    DmsCase{-9223372036854775808.0 * 4, "-36893488147419103232.0000000000000"},
-                    DmsCase{4503599627370495.5, "4503599627370495.3000000000000"},
-                    DmsCase{4503599627370496.0, "4503599627370496.0000000000000"},
-                    DmsCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
-                    DmsCase{std::numeric_limits<double>::infinity(), "INF"},
-                    DmsCase{-std::numeric_limits<double>::infinity(), "-INF"}));
+INSTANTIATE_TEST_SUITE_P(Table, FormatDMSTest,
+                         testing::Values(DmsCase{52.5, "52.3000000000000"}, DmsCase{0.5, "0.3000000000000"},
+                                         DmsCase{-0.5, "-0.3000000000000"}, DmsCase{-18.25, "-18.1500000000000"},
+                                         DmsCase{52.25, "52.1500000000000"},
+                                         // a fraction of a second rounding up to a whole second carries
+                                         DmsCase{52.0 + 14.0 / 60 + 59.9999999997 / 3600, "52.1500000000000"},
+                                         DmsCase{10.0 + 59.9999999999 / 3600, "10.0100000000000"},
+                                         DmsCase{10.0 + 59.0 / 60 + 59.9999999999 / 3600, "11.0000000000000"},
+                                         DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"},
+                                         // every double has a text: huge magnitudes with all their digits, no fraction
+                                         DmsCase{1e20, "100000000000000000000.0000000000000"},
+                                         DmsCase{-9223372036854775808.0 * 4, "-36893488147419103232.0000000000000"},
+                                         DmsCase{4503599627370495.5, "4503599627370495.3000000000000"},
+                                         DmsCase{4503599627370496.0, "4503599627370496.0000000000000"},
+                                         DmsCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                                         DmsCase{std::numeric_limits<double>::infinity(), "INF"},
+                                         DmsCase{-std::numeric_limits<double>::infinity(), "-INF"}));
 
 TEST(Geometry, DistanceOffsetAndSeconds) {
     EXPECT_DOUBLE_EQ(Distance2D(0, 0, 3, 4), 5.0);
@@ -108,9 +106,8 @@ TEST(FormatFixed, AgreesWithTheGeneralRuleOnRandomValues) {
         if (std::fabs(s) < 18446744073709551616.0)
             s = std::nearbyint(s);
         char buffer[400];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, s * down[decimals], std::chars_format::fixed,
-                                       decimals)
-                             .ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, s * down[decimals], std::chars_format::fixed, decimals).ptr;
         std::string text(buffer, end);
         if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
             text.erase(0, 1);

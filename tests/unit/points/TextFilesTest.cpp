@@ -1,6 +1,6 @@
-#include "points/LineReader.h"
 #include "points/TextFiles.h"
 #include "platform/IoError.h"
+#include "points/LineReader.h"
 
 #include "TestSupport.h"
 

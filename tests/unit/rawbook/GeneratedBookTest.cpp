@@ -7,13 +7,13 @@
 #include "rawbook/RawBook.h"
 #include "rawbook/RawSummary.h"
 
+#include "SurveyEnvironment.h"
 #include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "generator/RawRecords.h"
 #include "geodesy/PlaneToGeodetic.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
-#include "SurveyEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +65,9 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
     GenerationOptions o;
     o.DetailPointsFile = env.WritePoints("pikiety.txt", PointField(c.points));
     if (c.control) {
-        o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790100.111 7500100.222 101.333",
-                                                             "K2 5790200.1 7500300.2", "K3 5790300.000 7500500.000 103.000"});
+        o.ControlPointsFile =
+            env.WritePoints("osnowa.txt", {"K1 5790100.111 7500100.222 101.333", "K2 5790200.1 7500300.2",
+                                           "K3 5790300.000 7500500.000 103.000"});
         o.BenchmarksFile = env.WritePoints("repery.txt", {"R1 5790050 7500050 99.123", "R2 5790400.4 7500400 98.765"});
     }
     o.RawFile = env.File("pomiar.raw");

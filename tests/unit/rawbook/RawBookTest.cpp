@@ -103,10 +103,10 @@ const MalformedCase kMalformed[] = {
      "pole TM „8:14” nie jest godziną", 2},
     {"MinutesOver59", 7, "EP,TM08:14:00,LA52.6059999973370,LN21.0000000210867,HT147.565,RH0.014142,RV0.020000", 7,
      "pole LA", 2},
-    {"MissingHeight", 7, "EP,TM08:14:00,LA52.1459999973370,LN21.0000000210867,RH0.014142,RV0.020000", 7,
-     "brak pola HT", 2},
-    {"TwoBadFields", 8, "GQ,DCROVER,SVdwanascie,PD1;6,NE5", 8, "pole SV „dwanascie” nie jest liczbą całkowitą; pole PD „1;6”",
+    {"MissingHeight", 7, "EP,TM08:14:00,LA52.1459999973370,LN21.0000000210867,RH0.014142,RV0.020000", 7, "brak pola HT",
      2},
+    {"TwoBadFields", 8, "GQ,DCROVER,SVdwanascie,PD1;6,NE5", 8,
+     "pole SV „dwanascie” nie jest liczbą całkowitą; pole PD „1;6”", 2},
     {"BadNorthing", 9, "GS,PN101,N 5790715.06x,E 7500000.004,EL112.353,--sl", 9, "pole N", 2},
     {"EmptyNumber", 9, "GS,PN,N 5790715.062,E 7500000.004,EL112.353,--sl", 9, "puste pole PN", 2},
     {"BadDate", 4, "JB,DT2021-07-15", 4, "pole DT „2021-07-15” nie jest datą", 2},
@@ -144,7 +144,9 @@ TEST_P(Malformed, IsListedAndTheRestIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RawBook, Malformed, testing::ValuesIn(kMalformed),
-                         [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MalformedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RawBook, AMalformedFieldLeavesOnlyThatValueMissing) {
     std::vector<std::string> lines = kWorkedExample;
@@ -173,9 +175,9 @@ TEST(RawBook, OtherRecordsAreKeptAsTheyStand) {
 
 TEST(RawBook, StoredControlPointsAndBenchmarks) {
     std::vector<std::string> lines = kWorkedExample;
-    lines.insert(lines.begin() + 3, {"SP,PNK1,N 5790500.111,E 7500500.222,EL101.333,--",
-                                     "SP,PNK2,N 5790600.100,E 7500600.200,EL,--", "SP,PNR1,N ,E ,EL99.123,--",
-                                     "SP,PNR2,N 1.000,E ,EL,--"});
+    lines.insert(lines.begin() + 3,
+                 {"SP,PNK1,N 5790500.111,E 7500500.222,EL101.333,--", "SP,PNK2,N 5790600.100,E 7500600.200,EL,--",
+                  "SP,PNR1,N ,E ,EL99.123,--", "SP,PNR2,N 1.000,E ,EL,--"});
     const TRawBook book = Parse(Join(lines));
     ASSERT_EQ(book.StoredPoints.size(), 4u);
     EXPECT_FALSE(book.StoredPoints[0].IsBenchmark());

@@ -22,11 +22,24 @@ struct NumberCase {
 
 TEST(RawFields, Fixed) {
     const NumberCase cases[] = {
-        {"147.565", true, 147.565},   {"-0.004", true, -0.004}, {"0", true, 0},          {"5790715.062", true, 5790715.062},
-        {"1.", false, 0},             {".5", false, 0},         {"", false, 0},          {"-", false, 0},
-        {"1e3", false, 0},            {"+1.0", false, 0},       {"1,5", false, 0},       {" 1.0", false, 0},
-        {"1.0 ", false, 0},           {"inf", false, 0},        {"nan", false, 0},       {"0x10", false, 0},
-        {"1.2.3", false, 0},          {"12345678901234567890123456789012345678901", false, 0},
+        {"147.565", true, 147.565},
+        {"-0.004", true, -0.004},
+        {"0", true, 0},
+        {"5790715.062", true, 5790715.062},
+        {"1.", false, 0},
+        {".5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1e3", false, 0},
+        {"+1.0", false, 0},
+        {"1,5", false, 0},
+        {" 1.0", false, 0},
+        {"1.0 ", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"0x10", false, 0},
+        {"1.2.3", false, 0},
+        {"12345678901234567890123456789012345678901", false, 0},
     };
     for (const NumberCase& c : cases) {
         double value = -99;
@@ -40,9 +53,9 @@ TEST(RawFields, Fixed) {
 }
 
 TEST(RawFields, Integer) {
-    const NumberCase cases[] = {{"12", true, 12},     {"-2", true, -2},     {"007", true, 7}, {"", false, 0},
-                                {"1.0", false, 0},    {"12a", false, 0},    {"+3", false, 0}, {"99999999999", false, 0},
-                                {"2147483647", true, 2147483647.0}};
+    const NumberCase cases[] = {{"12", true, 12}, {"-2", true, -2},          {"007", true, 7},
+                                {"", false, 0},   {"1.0", false, 0},         {"12a", false, 0},
+                                {"+3", false, 0}, {"99999999999", false, 0}, {"2147483647", true, 2147483647.0}};
     for (const NumberCase& c : cases) {
         int value = -99;
         EXPECT_EQ(ParseRawInteger(c.text, value), c.ok) << c.text;
@@ -84,10 +97,14 @@ TEST(RawFields, DegreesMinutesSeconds) {
 }
 
 TEST(RawFields, TimeAndDate) {
-    const std::pair<const char*, int> times[] = {{"08:14:00", 8 * 3600 + 14 * 60}, {"00:00:00", 0},
-                                                 {"23:59:59", 86399},                {"24:00:00", -1},
-                                                 {"08:60:00", -1},                   {"8:14:00", -1},
-                                                 {"08.14.00", -1},                   {"08:14:00 ", -1}};
+    const std::pair<const char*, int> times[] = {{"08:14:00", 8 * 3600 + 14 * 60},
+                                                 {"00:00:00", 0},
+                                                 {"23:59:59", 86399},
+                                                 {"24:00:00", -1},
+                                                 {"08:60:00", -1},
+                                                 {"8:14:00", -1},
+                                                 {"08.14.00", -1},
+                                                 {"08:14:00 ", -1}};
     for (const auto& [text, seconds] : times) {
         int value = -5;
         EXPECT_EQ(ParseRawTime(text, value), seconds >= 0) << text;
@@ -95,10 +112,15 @@ TEST(RawFields, TimeAndDate) {
             EXPECT_EQ(value, seconds) << text;
         }
     }
-    const std::pair<const char*, double> dates[] = {
-        {"07-15-21", EncodeDate(2021, 7, 15)}, {"02-29-24", EncodeDate(2024, 2, 29)}, {"12-31-99", EncodeDate(1999, 12, 31)},
-        {"02-29-23", -1},                      {"13-01-21", -1},                     {"00-10-21", -1},
-        {"07-32-21", -1},                      {"7-15-21", -1},                      {"2021-07-15", -1}};
+    const std::pair<const char*, double> dates[] = {{"07-15-21", EncodeDate(2021, 7, 15)},
+                                                    {"02-29-24", EncodeDate(2024, 2, 29)},
+                                                    {"12-31-99", EncodeDate(1999, 12, 31)},
+                                                    {"02-29-23", -1},
+                                                    {"13-01-21", -1},
+                                                    {"00-10-21", -1},
+                                                    {"07-32-21", -1},
+                                                    {"7-15-21", -1},
+                                                    {"2021-07-15", -1}};
     for (const auto& [text, date] : dates) {
         double value = -5;
         EXPECT_EQ(ParseRawDate(text, value), date >= 0) << text;

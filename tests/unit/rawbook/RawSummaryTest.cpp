@@ -18,18 +18,17 @@ std::string Occupation(const std::string& time, const std::string& number, doubl
            std::to_string(y) + ",EL" + std::to_string(h) + ",--\r\n";
 }
 
-const std::string kBook = std::string("JB,NMtest,DT07-15-21\r\nCS,CO3,ZGPolska,ZN2000/7,DNWGS84\r\n") +
-                          "SP,PNK1,N 100.000,E 200.000,EL10.000,--\r\nSP,PNR1,N ,E ,EL5.000,--\r\n" +
-                          "JB,DT07-15-21\r\nBP,PN900,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
-                          Occupation("08:00:00", "K1k", 100.010, 200.000, 10.020) +
-                          Occupation("08:05:00", "1", 0.000, 0.000, 1.000) +
-                          Occupation("08:05:10", "1p2", 0.030, -0.040, 1.010) +
-                          "BP,PN901,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
-                          Occupation("09:00:00", "2", 0.000, 0.000, 1.000) +
-                          "JB,DT07-16-21\r\nBP,PN902,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
-                          Occupation("10:00:00", "2p2", -0.010, 0.000, 0.980) +
-                          Occupation("10:10:00", "R1k", 55.000, 66.000, 5.030) +
-                          Occupation("10:20:00", "K1kp2", 99.990, 200.000, 10.000);
+const std::string kBook =
+    std::string("JB,NMtest,DT07-15-21\r\nCS,CO3,ZGPolska,ZN2000/7,DNWGS84\r\n") +
+    "SP,PNK1,N 100.000,E 200.000,EL10.000,--\r\nSP,PNR1,N ,E ,EL5.000,--\r\n" +
+    "JB,DT07-15-21\r\nBP,PN900,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
+    Occupation("08:00:00", "K1k", 100.010, 200.000, 10.020) + Occupation("08:05:00", "1", 0.000, 0.000, 1.000) +
+    Occupation("08:05:10", "1p2", 0.030, -0.040, 1.010) +
+    "BP,PN901,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
+    Occupation("09:00:00", "2", 0.000, 0.000, 1.000) +
+    "JB,DT07-16-21\r\nBP,PN902,LA52.1500000000000,LN21.0000000000000,HT1.000,SG0\r\n" +
+    Occupation("10:00:00", "2p2", -0.010, 0.000, 0.980) + Occupation("10:10:00", "R1k", 55.000, 66.000, 5.030) +
+    Occupation("10:20:00", "K1kp2", 99.990, 200.000, 10.000);
 
 TEST(RawSummary, PairsStatisticsAndDays) {
     TRawBook book;

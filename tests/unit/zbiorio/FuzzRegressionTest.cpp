@@ -17,19 +17,19 @@ namespace {
 
 std::vector<std::string> gNumbers;
 
-extern "C" void CollectNumber(const char *nr, const char *, double, double, double) { gNumbers.emplace_back(nr); }
+extern "C" void CollectNumber(const char* nr, const char*, double, double, double) { gNumbers.emplace_back(nr); }
 
 struct Case {
-    const char *file; // in tests/data/fuzz
+    const char* file; // in tests/data/fuzz
     std::vector<std::string> numbers;
     std::vector<int32_t> rejected;
-    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
 };
 
 class PointFileRegression : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PointFileRegression, DeliversWholePointsAndReportsTheRest) {
-    const Case &c = GetParam();
+    const Case& c = GetParam();
     SharedLibrary library;
     ASSERT_TRUE(library.Open(ExecutableFolder() + "/libzbiorio.so")) << library.Error();
     const auto setup = library.Function<ZbiorioImportTxtSetup>("ImportTxtSetup");
@@ -46,12 +46,11 @@ TEST_P(PointFileRegression, DeliversWholePointsAndReportsTheRest) {
     EXPECT_EQ(lines, c.rejected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, PointFileRegression,
-    ::testing::Values(
-        // Zero bytes before the number "11": handed over as a zero-terminated
-        // text it read as an empty number and the point was silently lost.
-        Case{"point-file-nul-before-number.txt", {"10"}, {3}}));
+INSTANTIATE_TEST_SUITE_P(Inputs, PointFileRegression,
+                         ::testing::Values(
+                             // Zero bytes before the number "11": handed over as a zero-terminated
+                             // text it read as an empty number and the point was silently lost.
+                             Case{"point-file-nul-before-number.txt", {"10"}, {3}}));
 
 } // namespace
 } // namespace satrove

@@ -30,7 +30,7 @@ struct Delivered {
 
 std::vector<Delivered> gDelivered;
 
-extern "C" void Collect(const char *nr, const char *code, double x, double y, double h) {
+extern "C" void Collect(const char* nr, const char* code, double x, double y, double h) {
     gDelivered.push_back({nr, code, x, y, h});
 }
 
@@ -48,7 +48,7 @@ protected:
         gDelivered.clear();
     }
 
-    std::vector<Delivered> Load(const std::string &path, const char *separator = " ", const char *columns = "NXYHK",
+    std::vector<Delivered> Load(const std::string& path, const char* separator = " ", const char* columns = "NXYHK",
                                 int skipHeader = 1, int detectSeparators = 1) {
         gDelivered.clear();
         ImportTxtSetup(skipHeader, detectSeparators, separator, columns);
@@ -78,16 +78,16 @@ struct Expected {
 };
 
 struct FileCase {
-    const char *file;
+    const char* file;
     std::vector<Expected> points;
     std::vector<int32_t> rejected;
-    friend void PrintTo(const FileCase &c, std::ostream *os) { *os << c.file; }
+    friend void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class PointFiles : public PointFileLibrary, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(PointFiles, DeliverEveryPointInFileOrderAndReportTheRest) {
-    const FileCase &c = GetParam();
+    const FileCase& c = GetParam();
     const auto got = Load(test::TestData(std::string("points/") + c.file));
     ASSERT_EQ(got.size(), c.points.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -209,7 +209,7 @@ TEST_F(PointFileLibrary, FormatsAreAFilterInWindows1250) {
 }
 
 // UTF-16 code units of a UTF-8 text, with the byte-order mark, in either byte order.
-std::string Utf16(const std::string &utf8, bool bigEndian) {
+std::string Utf16(const std::string& utf8, bool bigEndian) {
     std::u32string chars;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
@@ -239,12 +239,12 @@ std::string Utf16(const std::string &utf8, bool bigEndian) {
 }
 
 struct ReadCase {
-    const char *name;
+    const char* name;
     std::string bytes;
     std::vector<Delivered> points; // number and code as delivered, Windows-1250
     std::vector<int32_t> rejected;
     std::vector<int32_t> replaced;
-    friend void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FilesAsFound : public PointFileLibrary, public ::testing::WithParamInterface<ReadCase> {};
@@ -253,7 +253,7 @@ class FilesAsFound : public PointFileLibrary, public ::testing::WithParamInterfa
 // each delivers, and which lines it reports as unreadable or as holding
 // characters written as "?".
 TEST_P(FilesAsFound, AreReadAsWrittenOrReported) {
-    const ReadCase &c = GetParam();
+    const ReadCase& c = GetParam();
     test::TempDir dir;
     test::WriteFile(dir.File("p.txt"), c.bytes);
     const auto got = Load(dir.File("p.txt"));
@@ -276,27 +276,56 @@ INSTANTIATE_TEST_SUITE_P(
     Issue, FilesAsFound,
     ::testing::Values(
         // "ÓŁ" in Windows-1250 (D3 A3) is also well-formed UTF-8, for a Cyrillic letter.
-        ReadCase{"Windows1250ThatIsValidUtf8", "P\xD3\xA3-2 100 200 1 D\xD3\xA3\r\n",
-                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}}, {}, {}},
-        ReadCase{"Utf8OfPolishLetters", "P\xC3\x93\xC5\x81-2 100 200 1 D\xC3\x93\xC5\x81\n",
-                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}}, {}, {}},
+        ReadCase{"Windows1250ThatIsValidUtf8",
+                 "P\xD3\xA3-2 100 200 1 D\xD3\xA3\r\n",
+                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}},
+                 {},
+                 {}},
+        ReadCase{"Utf8OfPolishLetters",
+                 "P\xC3\x93\xC5\x81-2 100 200 1 D\xC3\x93\xC5\x81\n",
+                 {{"P\xD3\xA3-2", "D\xD3\xA3", 100, 200, 1}},
+                 {},
+                 {}},
         ReadCase{"Utf8MarkAndALetterWindows1250Lacks",
-                 "\xEF\xBB\xBF" "1 100 200 1 RURA\xC3\x98\r\n2 1 2 3 \xC5\x81UK\r\n",
-                 {{"1", "RURA?", 100, 200, 1}, {"2", "\xA3UK", 1, 2, 3}}, {}, {1}},
+                 "\xEF\xBB\xBF"
+                 "1 100 200 1 RURA\xC3\x98\r\n2 1 2 3 \xC5\x81UK\r\n",
+                 {{"1", "RURA?", 100, 200, 1}, {"2", "\xA3UK", 1, 2, 3}},
+                 {},
+                 {1}},
         // Without the mark such a file is Windows-1250, and 98 is a byte that code page leaves unassigned.
-        ReadCase{"Utf8WithoutMarkAndALetterWindows1250Lacks", "1 100 200 1 RURA\xC3\x98\r\n",
-                 {{"1", "RURA\xC3\x98", 100, 200, 1}}, {}, {1}},
-        ReadCase{"Utf16LittleEndian", Utf16("1 100 200 1 DÓŁ\r\n2 1,5 2,5\r\n", false),
-                 {{"1", "D\xD3\xA3", 100, 200, 1}, {"2", "", 1.5, 2.5, kMissing}}, {}, {}},
-        ReadCase{"Utf16BigEndianWithLettersWindows1250Lacks", Utf16("Ø1 100 200\n2 1 2 3 ok\n3 1 2 3 \U0001F600\n", true),
-                 {{"?1", "", 100, 200, kMissing}, {"2", "ok", 1, 2, 3}, {"3", "?", 1, 2, 3}}, {}, {1, 3}},
+        ReadCase{"Utf8WithoutMarkAndALetterWindows1250Lacks",
+                 "1 100 200 1 RURA\xC3\x98\r\n",
+                 {{"1", "RURA\xC3\x98", 100, 200, 1}},
+                 {},
+                 {1}},
+        ReadCase{"Utf16LittleEndian",
+                 Utf16("1 100 200 1 DÓŁ\r\n2 1,5 2,5\r\n", false),
+                 {{"1", "D\xD3\xA3", 100, 200, 1}, {"2", "", 1.5, 2.5, kMissing}},
+                 {},
+                 {}},
+        ReadCase{"Utf16BigEndianWithLettersWindows1250Lacks",
+                 Utf16("Ø1 100 200\n2 1 2 3 ok\n3 1 2 3 \U0001F600\n", true),
+                 {{"?1", "", 100, 200, kMissing}, {"2", "ok", 1, 2, 3}, {"3", "?", 1, 2, 3}},
+                 {},
+                 {1, 3}},
         // A high surrogate without its partner, before the line break, is a character without a form.
-        ReadCase{"Utf16LoneSurrogate", std::string("\xFF\xFE" "1\0 \0" "1\0 \0" "2\0 \0" "\x00\xD8" "\n\0", 18),
-                 {{"1", "?", 1, 2, kMissing}}, {}, {1}},
+        ReadCase{"Utf16LoneSurrogate",
+                 std::string("\xFF\xFE"
+                             "1\0 \0"
+                             "1\0 \0"
+                             "2\0 \0"
+                             "\x00\xD8"
+                             "\n\0",
+                             18),
+                 {{"1", "?", 1, 2, kMissing}},
+                 {},
+                 {1}},
         ReadCase{"NotFiniteOrHugeNumbers",
                  "1 100 200 NaN\r\n2 100 200 inf\r\n3 100 200 1e400\r\n4 100 200 1e19\r\n5 100 200 1e300\r\n"
                  "6 1e9 200 1\r\n7 100 -Infinity 1\r\n8 100 200 1e-400\r\n9 100 200 1e20\r\n10 -1e8 1e8 -1e5 K\r\n",
-                 {{"9", "", 100, 200, kMissing}, {"10", "K", -1e8, 1e8, -1e5}}, {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+                 {{"9", "", 100, 200, kMissing}, {"10", "K", -1e8, 1e8, -1e5}},
+                 {1, 2, 3, 4, 5, 6, 7, 8},
+                 {}},
         ReadCase{"CommaSeparatorsWithDecimalCommas",
                  "7,5712345,12,6543210,50\r\n8,5712345.12,6543210.50,101.20,KOD\r\n9,5712345,6543210\r\n"
                  "10;5712345,12;6543210,50\r\n11 5712345,12 6543210,50 1,5\r\n12,100,200,-3,4\r\n",
@@ -304,8 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"9", "", 5712345, 6543210, kMissing},
                   {"10", "", 5712345.12, 6543210.5, kMissing},
                   {"11", "", 5712345.12, 6543210.5, 1.5}},
-                 {1, 6}, {}}),
-    [](const ::testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
+                 {1, 6},
+                 {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 // Each thread imports with its own settings and gets its own report.
 TEST_F(PointFileLibrary, SeveralThreadsImportAtOnce) {
@@ -324,14 +354,14 @@ TEST_F(PointFileLibrary, SeveralThreadsImportAtOnce) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 5; ++round) {
                 ImportTxtSetup(1, 1, " ", "NXYHK");
-                LoadGeoPntBase([](const char *, const char *, double, double, double) {},
+                LoadGeoPntBase([](const char*, const char*, double, double, double) {},
                                dir.File("t" + std::to_string(t) + ".txt").c_str());
                 int32_t lines[2] = {};
                 counts[static_cast<std::size_t>(t)] = GetRejectedLines(lines, 2);
                 firstRejected[static_cast<std::size_t>(t)] = lines[1];
             }
         });
-    for (std::thread &thread : threads)
+    for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t) {
         SCOPED_TRACE(t);

@@ -14,8 +14,8 @@
 #include <sys/resource.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +35,7 @@ struct Got {
 Got gGot;
 bool gKeep = true;
 
-extern "C" void Count(const char *nr, const char *code, double, double, double) {
+extern "C" void Count(const char* nr, const char* code, double, double, double) {
     ++gGot.count;
     if (gKeep) {
         gGot.numbers.emplace_back(nr);
@@ -51,7 +51,7 @@ long PeakMiB() {
 }
 
 // Writes `count` copies of `chunk` without holding them in memory at once.
-void AppendRepeated(std::ofstream &out, const std::string &chunk, std::size_t count) {
+void AppendRepeated(std::ofstream& out, const std::string& chunk, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
@@ -67,7 +67,7 @@ protected:
     }
 
     // Imports as the program's import bridge does.
-    void Load(const std::string &path, bool keep = true) {
+    void Load(const std::string& path, bool keep = true) {
         gGot = Got();
         gKeep = keep;
         FSetup(1, 1, " ", "NXYHK");
@@ -89,18 +89,18 @@ protected:
 };
 
 struct LongLineCase {
-    const char *name;
+    const char* name;
     std::size_t length;  // bytes of the long second line
     bool lineBreakAfter; // false: the long line ends the file
     bool delivered;      // the long line, a point with a long code, is read
-    friend void PrintTo(const LongLineCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LongLines : public PointFileLimits, public ::testing::WithParamInterface<LongLineCase> {};
 
 // The second line is the point "2 11 21 5" with a code filling the line.
 TEST_P(LongLines, AreReadUpToTheLimitAndReportedBeyondIt) {
-    const LongLineCase &c = GetParam();
+    const LongLineCase& c = GetParam();
     const std::string path = FDir.File("long.txt");
     {
         std::ofstream out(path, std::ios::binary);
@@ -133,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, LongLines,
                          ::testing::Values(LongLineCase{"AtTheLimit", kMaxLine, true, true},
                                            LongLineCase{"OneByteOver", kMaxLine + 1, true, false},
                                            LongLineCase{"HundredMegabytes", 100u << 20, true, false},
-                                           LongLineCase{"HundredMegabytesWithoutLineBreak", 100u << 20, false,
-                                                        false}));
+                                           LongLineCase{"HundredMegabytesWithoutLineBreak", 100u << 20, false, false}));
 
 TEST_F(PointFileLimits, ManyPointsAreHandedOverWhileTheFileIsRead) {
     const std::string path = FDir.File("many.txt");
@@ -175,7 +174,7 @@ TEST_F(PointFileLimits, Utf8CharacterCutByABlockStillMakesTheFileUtf8) {
 }
 
 // A list long enough to be handed over in many batches: point i on line i.
-std::string WriteNumberedPoints(const std::string &path, int count) {
+std::string WriteNumberedPoints(const std::string& path, int count) {
     std::ofstream out(path, std::ios::binary);
     for (int i = 1; i <= count; ++i)
         out << i << " 5712345.123 6543210.456 101.25 SLUP\r\n";
@@ -187,7 +186,7 @@ long long gNext = 0;
 long long gThrowAt = 0;
 bool gInOrderInTheImportingThread = true;
 
-extern "C" void CheckOrderAndThread(const char *nr, const char *, double, double, double) {
+extern "C" void CheckOrderAndThread(const char* nr, const char*, double, double, double) {
     ++gNext;
     if (std::to_string(gNext) != nr || std::this_thread::get_id() != gImporting)
         gInOrderInTheImportingThread = false;
@@ -205,7 +204,7 @@ TEST_F(PointFileLimits, PointsReachTheCallbackInTheImportingThreadInFileOrder) {
         long long throwAt; // 0: never
         long long delivered;
     };
-    for (const Case &c : {Case{0, 100000}, Case{20000, 20000}, Case{1, 1}, Case{0, 100000}}) {
+    for (const Case& c : {Case{0, 100000}, Case{20000, 20000}, Case{1, 1}, Case{0, 100000}}) {
         SCOPED_TRACE(c.throwAt);
         gImporting = std::this_thread::get_id();
         gNext = 0;
