@@ -200,9 +200,9 @@ Pomiar:
   --control-suffix TEKST      przyrostek numeru punktów osnowy i reperów
                               (domyślnie k)
 Szybkość:
-  --threads N                 liczba wątków przeliczających i zapisujących rekordy,
-                              1..256 (domyślnie: po jednym na rdzeń); plik jest
-                              taki sam przy każdej liczbie wątków
+  --threads N                 liczba wątków przebiegu, 1..256 (domyślnie: po
+                              jednym na rdzeń); 1: całość w jednym wątku; plik
+                              jest taki sam przy każdej liczbie wątków
 Powtarzalność:
   --seed N                    stan generatora liczb losowych przed pierwszym
                               losowaniem, 0..4294967295 (domyślnie: z zegara;

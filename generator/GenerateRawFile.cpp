@@ -121,8 +121,9 @@ void CheckListReadable(const std::string& path) {
         ListUnreadable(path, "to nie jest zwykły plik");
 }
 
-// Reads a named list; a file the library could not read is an input error.
-std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
+// Reads a named list with the run's threads; a file the library could not
+// read is an input error.
+std::unique_ptr<TGeoTable> ReadList(const std::string& path, int threads) {
     CheckListReadable(path);
     auto table = NewMemoryTable();
     // Memory running out while the list is read or its points are kept.
@@ -130,7 +131,9 @@ std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
     // False: the user has been told why (no usable library, too many points).
     bool imported = false;
     try {
-        imported = table->ImportFile(path);
+        ImportSetup setup;
+        setup.Threads = static_cast<unsigned>(threads);
+        imported = table->ImportFile(path, setup);
     } catch (const std::bad_alloc&) {
         ListUnreadable(path, noMemory);
     }
@@ -140,7 +143,9 @@ std::unique_ptr<TGeoTable> ReadList(const std::string& path) {
     return table;
 }
 
-std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path) { return path.empty() ? nullptr : ReadList(path); }
+std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path, int threads) {
+    return path.empty() ? nullptr : ReadList(path, threads);
+}
 
 // A text that would break its record: a comma splits the field, a line
 // break or another control character splits or garbles the line.
@@ -391,11 +396,12 @@ bool CheckNotNegative(double value, const std::string& what) {
 
 // The second series: the detail points mirrored about their position, the
 // detail list moved by the same amount the other way.
-std::unique_ptr<TGeoTable> BuildCopyList(TRandom& rng, TGeoTable& detail, const std::string& suffix) {
+std::unique_ptr<TGeoTable> BuildCopyList(TRandom& rng, TGeoTable& detail, const std::string& suffix, int threads) {
     auto copy = NewMemoryTable();
     copy->PointList.reserve(detail.PointList.size());
     {
-        const TLargeBlock room(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS));
+        const TLargeBlock room(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS),
+                               threads > 1 && CoresForThreads() > 1);
         copy->PointList.assign(detail.PointList.begin(), detail.PointList.end());
     }
     for (std::size_t i = 0; i < detail.PointList.size(); ++i) {
@@ -486,17 +492,21 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         Messages().Error("Nie wybrano pliku z pikietami.");
         return false;
     }
+    // One thread does every part of the run itself; with more, the lists
+    // are read, the grid is read, the index is built and the records are
+    // converted and formatted by several at once.
+    const int threads = options.Threads < 1 ? DefaultThreadCount() : options.Threads;
     // With more than one thread the geoid grid is read while the point lists
     // are; a failure to read it is raised where the grid is first needed,
     // as when it is read there.
     std::future<TGeoid> gridRead;
-    if ((options.Threads < 1 ? DefaultThreadCount() : options.Threads) > 1) {
+    if (threads > 1) {
         try {
             gridRead = std::async(std::launch::async, [gridPath] { return TGeoid(gridPath); });
         } catch (const std::system_error&) {
         }
     }
-    std::unique_ptr<TGeoTable> detail = ReadList(options.DetailPointsFile);
+    std::unique_ptr<TGeoTable> detail = ReadList(options.DetailPointsFile, threads);
     if (CountOf(*detail) == 0) {
         Messages().Error("Brak punktów w pliku z pikietami");
         return false;
@@ -529,8 +539,8 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
 
     // The control points and benchmarks are read before the RAW file exists,
     // so that every check below can refuse without touching the output.
-    std::unique_ptr<TGeoTable> control = ReadOptionalList(options.ControlPointsFile);
-    std::unique_ptr<TGeoTable> benchmarks = ReadOptionalList(options.BenchmarksFile);
+    std::unique_ptr<TGeoTable> control = ReadOptionalList(options.ControlPointsFile, threads);
+    std::unique_ptr<TGeoTable> benchmarks = ReadOptionalList(options.BenchmarksFile, threads);
     if (!CheckInsideZone(*zone, {{detail.get(), options.DetailPointsFile},
                                  {control.get(), options.ControlPointsFile},
                                  {benchmarks.get(), options.BenchmarksFile}}))
@@ -546,7 +556,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
 
     std::unique_ptr<TGeoTable> copy;
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
-        copy = BuildCopyList(rng, *detail, options.SecondMeasurementSuffix);
+        copy = BuildCopyList(rng, *detail, options.SecondMeasurementSuffix, threads);
 
     const TGeoid geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
     const std::string gridFileName = options.GridName + ".gsf";
@@ -599,8 +609,9 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         settings.AutoOrder = options.AutoOrder;
         settings.BreakfastBreak = options.BreakfastBreak;
         settings.LinearSearch = options.LinearSearch;
+        settings.Threads = threads;
 
-        TRecordStream records(file, *system, geoid, options.Threads);
+        TRecordStream records(file, *system, geoid, threads);
         state.Records = &records;
 
         if (CountOf(*early) > 0) {

@@ -54,8 +54,10 @@ struct GenerationOptions {
     // The survey loop's linear nearest-point search instead of its index:
     // the same file, in quadratic time; for checks and measurements only.
     bool LinearSearch = false;
-    // Threads that convert and format the records while the survey runs;
-    // 0: one per core; 1: everything in the calling thread. The file is the
+    // Threads of the run: the records are converted and formatted by that
+    // many while the survey runs, and with more than one the lists and the
+    // grid are read and the index built by several at once. 0: one per
+    // core; 1: every part of the run in the calling thread. The file is the
     // same whatever the number.
     int Threads = 0;
 };

@@ -190,7 +190,7 @@ void IndexedPass(SurveyState& state, TGeoTable& list, PassStart start, const Sur
     std::vector<bool> removed(count, false);
     std::optional<TNearestPointIndex> index;
     if (settings.AutoOrder)
-        index.emplace(points);
+        index.emplace(points, settings.Threads);
     std::size_t firstRemaining = 0;
     auto nextInListOrder = [&] {
         while (removed[firstRemaining])

@@ -25,6 +25,9 @@ struct SurveySettings {
     // occupied point at once: the same file in quadratic time, kept as the
     // reference the indexed search is checked and measured against.
     bool LinearSearch = false;
+    // Threads the run uses (at least 1); above 1 the index of the
+    // nearest-point order is built by two at once.
+    int Threads = 1;
 };
 
 // The passes draw from state.Rng.

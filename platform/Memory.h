@@ -13,21 +13,25 @@ namespace satrove {
 // its work many times slower than in one thread.
 unsigned CoresForThreads();
 
-// Asks the system to back the pages of a large block not yet written to
-// with large pages where it can. Only a hint; the block's contents and
-// lifetime are unaffected.
-void AdviseLargePages(void* data, std::size_t bytes);
+// Has the system supply the whole pages of a block about to be written in
+// one call, instead of one page fault per page as the writing reaches them:
+// on a virtual machine a page fault can cost more than clearing the page.
+// Populating writes no data, so the block's contents are untouched; only a
+// matter of speed, and nothing happens where the system has no such call.
+void PrepareForWriting(void* data, std::size_t bytes);
 
 // A large block about to be filled from its front, not yet written to. The
 // system is asked to back it with large pages (a table of a million points
-// then costs a few hundred page faults instead of tens of thousands) and,
-// on a machine with more than one core, to supply and clear its memory on
-// another thread while the caller fills it. Only a matter of speed: the
-// block's contents are never touched. The destructor waits for that thread,
-// so the block must outlive this object.
+// then costs a few hundred page faults instead of tens of thousands) and to
+// supply its memory ahead of the writing: with `helper`, on another thread
+// working from the block's end while the caller fills it from the front,
+// so that each supplies about half; without, at once in the calling thread.
+// Only a matter of speed: the block's contents are never touched. The
+// destructor waits for the helping thread, so the block must outlive this
+// object.
 class TLargeBlock {
 public:
-    TLargeBlock(void* data, std::size_t bytes);
+    TLargeBlock(void* data, std::size_t bytes, bool helper);
     ~TLargeBlock();
     TLargeBlock(const TLargeBlock&) = delete;
     TLargeBlock& operator=(const TLargeBlock&) = delete;

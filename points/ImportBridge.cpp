@@ -23,6 +23,7 @@ typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, co
 typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char* fileName);
 typedef std::int32_t (*TGetLines)(std::int32_t* lineNumbers, std::int32_t capacity);
 typedef std::int32_t (*TGetLoadError)();
+typedef void (*TSetReadThreads)(std::int32_t threads);
 }
 
 constexpr const char* kUserKey = "Software/Terravik/Punktor";
@@ -187,8 +188,11 @@ bool ImportPoints(TPointCallback callback, const std::string& fileName, const Im
     const auto rejected = library.Function<TGetLines>("GetRejectedLines");
     const auto replaced = library.Function<TGetLines>("GetReplacedLines");
     const auto loadError = library.Function<TGetLoadError>("GetLoadError");
+    const auto readThreads = library.Function<TSetReadThreads>("SetReadThreads");
 
     textSetup(1, 1, " ", "NXYHK");
+    if (readThreads)
+        readThreads(static_cast<std::int32_t>(std::min(setup.Threads, 256u)));
     RunningImport run{callback, setup.PointLimit};
     gRunningImport = &run;
     // File names travel in the file system's own encoding, so any name opens.

@@ -22,6 +22,10 @@ struct ImportSetup {
     std::string KeyFile = UserKeyFilePath();        // the user key store naming the library's folder
     std::string ProgramFolder = ExecutableFolder(); // searched when the key names no usable folder
     std::size_t PointLimit = kImportPointLimit;
+    // Threads the import may use: 1 keeps all of it in the calling thread,
+    // 0 leaves the choice to the library (a reading thread of its own on a
+    // machine with more than one core).
+    unsigned Threads = 0;
 };
 
 // The library's point callback: number and code as zero-terminated

@@ -97,6 +97,16 @@ std::string FitText(const std::string& utf8, std::size_t capacity) {
     return FitPointText(utf8, capacity);
 }
 
+// The text of a Windows-1250 number or code as NewPoint keeps it, without
+// the conversions for the usual short ASCII text.
+std::string TableText(const char* ansi, std::size_t capacity) {
+    const std::string_view text(ansi);
+    if (text.size() <= capacity &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    return FitText(AnsiToUtf8(text), capacity);
+}
+
 // The table that the running import of this thread fills.
 thread_local TGeoTable* gImportTarget = nullptr;
 
@@ -121,23 +131,33 @@ TGeoPointGNSS NewPoint(std::size_t position, const std::string& nr, const std::s
 // as it was.
 class TStagedPoints {
 public:
+    // The texts are converted as they arrive: while the file is still being
+    // read, in a thread of the library's own, this thread has time to spare.
     void Add(const char* nr, const char* code, double x, double y, double h) {
         if (FBlocks.empty() || FBlocks.back().size() == kBlockSize) {
             FBlocks.emplace_back();
             FBlocks.back().reserve(kBlockSize);
-            AdviseLargePages(FBlocks.back().data(), kBlockSize * sizeof(Staged));
+            PrepareForWriting(FBlocks.back().data(), kBlockSize * sizeof(Staged));
         }
-        FBlocks.back().push_back(Staged{nr, code, x, y, h});
+        FBlocks.back().push_back(Staged{TableText(nr, PointNameCapacity), TableText(code, PointCodeCapacity), x, y, h});
         ++FCount;
     }
 
-    void MoveInto(TGeoTable& table) {
+    // `helper`: the table's memory may be supplied by a thread of its own.
+    void MoveInto(TGeoTable& table, bool helper) {
         std::vector<TGeoPointGNSS>& list = table.PointList;
         list.reserve(list.size() + FCount);
-        const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS));
+        const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS), helper);
         for (std::vector<Staged>& block : FBlocks) {
-            for (const Staged& p : block)
-                list.push_back(NewPoint(list.size() + 1, AnsiToUtf8(p.nr), AnsiToUtf8(p.code), p.x, p.y, p.h));
+            for (Staged& staged : block) {
+                TGeoPointGNSS& p = list.emplace_back();
+                p.id = static_cast<std::int32_t>(list.size());
+                p.name = std::move(staged.name);
+                p.code = std::move(staged.code);
+                p.x = staged.x;
+                p.y = staged.y;
+                p.h = staged.h;
+            }
             std::vector<Staged>().swap(block);
         }
         FBlocks.clear();
@@ -146,7 +166,7 @@ public:
 
 private:
     struct Staged {
-        std::string nr; // Windows-1250, as the library hands it over
+        std::string name; // as NewPoint keeps them
         std::string code;
         double x, y, h;
     };
@@ -419,7 +439,7 @@ bool TGeoTable::ImportFile(const std::string& filePath, const ImportSetup& setup
         read = ImportPoints(PointCallback, filePath, setup);
     }
     if (read && IsMemory())
-        staged.MoveInto(*this);
+        staged.MoveInto(*this, setup.Threads != 1 && CoresForThreads() > 1);
     return read;
 }
 

@@ -17,8 +17,8 @@ namespace {
 // cheaper than deeper trees.
 constexpr std::int32_t kLeafSize = 8;
 
-// From this many points on, and with more than one core, the two halves of
-// the tree are built at once.
+// From this many points on, when more than one thread may be used, the two
+// halves of the tree are built at once.
 constexpr std::size_t kParallelBuild = 65536;
 
 // Nodes of the tree Build makes over `count` points (halved until a leaf).
@@ -28,20 +28,26 @@ std::size_t NodeCount(std::size_t count) {
 
 } // namespace
 
-TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points) : FSlotOf(points.size(), -1) {
+TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads) {
+    const bool helpers = threads > 1 && CoresForThreads() > 1;
+    FSlotOf.reserve(points.size());
+    PrepareForWriting(FSlotOf.data(), FSlotOf.capacity() * sizeof(std::int32_t));
+    FSlotOf.assign(points.size(), -1);
     FEntries.reserve(points.size());
     FNodes.reserve(NodeCount(points.size()));
-    const TLargeBlock entries(FEntries.data(), FEntries.capacity() * sizeof(Entry));
-    const TLargeBlock nodes(FNodes.data(), FNodes.capacity() * sizeof(Node));
+    const TLargeBlock entries(FEntries.data(), FEntries.capacity() * sizeof(Entry), helpers);
+    const TLargeBlock nodes(FNodes.data(), FNodes.capacity() * sizeof(Node), helpers);
     for (std::size_t p = 0; p < points.size(); ++p)
         if (std::isfinite(points[p].x) && std::isfinite(points[p].y))
             FEntries.push_back({points[p].x, points[p].y, static_cast<std::int32_t>(p), true});
     const std::size_t n = FEntries.size();
+    FLeafOf.reserve(n);
+    PrepareForWriting(FLeafOf.data(), FLeafOf.capacity() * sizeof(std::int32_t));
     FLeafOf.assign(n, -1);
     FRemaining = static_cast<std::int32_t>(n);
     FNodes.resize(NodeCount(n));
     if (n > 0)
-        Build(0, static_cast<std::int32_t>(n), -1, 0, n >= kParallelBuild && CoresForThreads() > 1 ? 1 : 0);
+        Build(0, static_cast<std::int32_t>(n), -1, 0, n >= kParallelBuild && helpers ? 1 : 0);
     for (std::size_t s = 0; s < n; ++s)
         FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
 }

@@ -28,7 +28,9 @@ public:
     // not seen. Points with a coordinate that is not finite are left out:
     // their distance is never below NoValue, so the table's search never
     // finds them either.
-    explicit TNearestPointIndex(const std::vector<TGeoPointGNSS>& points);
+    // With `threads` above 1 the index may be built by two threads at once;
+    // it is the same either way.
+    explicit TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads = 1);
 
     int Size() const { return static_cast<int>(FSlotOf.size()); }
     int Remaining() const { return FRemaining; }

@@ -64,6 +64,8 @@ ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators,
     }
 }
 
+ZBIORIO_EXPORT void SetReadThreads(int32_t threads) { gSettings.threads = threads < 0 ? 0 : threads; }
+
 ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName) {
     gReport = zbiorio::ImportReport();
     gLoadError = 0;

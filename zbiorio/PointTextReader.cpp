@@ -89,6 +89,25 @@ std::vector<std::string> SplitAtBlanks(std::string_view line) {
     return fields;
 }
 
+// SplitAtBlanks of a line without double quotes, as views of the line.
+std::vector<std::string_view> BlankSeparatedViews(std::string_view line) {
+    std::vector<std::string_view> fields;
+    fields.reserve(8);
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (IsBlank(line[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        fields.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return fields;
+}
+
 // A coordinate or height field: a finite number within `bound` (a height
 // of exactly MissingValue also, meaning none).
 NumberField ParseBounded(std::string_view field, double bound, double& value) {
@@ -102,14 +121,16 @@ NumberField ParseBounded(std::string_view field, double bound, double& value) {
     return kind;
 }
 
-// The point of one line split into fields, or nothing when it is not one.
-std::optional<ReadPoint> PointFromFields(const std::vector<std::string>& fields, const std::string& columns,
+// The point of one line split into fields (texts or views of the line), or
+// nothing when it is not one.
+template <typename Field>
+std::optional<ReadPoint> PointFromFields(const std::vector<Field>& fields, const std::string& columns,
                                          const std::string& joiner) {
     ReadPoint p;
     bool haveNr = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        const bool present = c < fields.size() && !Trim(fields[c]).empty();
-        const std::string field = c < fields.size() ? std::string(Trim(fields[c])) : std::string();
+        const std::string_view field = c < fields.size() ? Trim(fields[c]) : std::string_view();
+        const bool present = !field.empty();
         switch (columns[c]) {
         case 'N':
             if (!present)
@@ -148,8 +169,10 @@ std::optional<ReadPoint> PointFromFields(const std::vector<std::string>& fields,
             p.code = field;
             // A code at the end of the line keeps the fields after it.
             if (c + 1 == columns.size())
-                for (std::size_t more = c + 1; more < fields.size(); ++more)
-                    p.code += joiner + fields[more];
+                for (std::size_t more = c + 1; more < fields.size(); ++more) {
+                    p.code += joiner;
+                    p.code += fields[more];
+                }
             break;
         default:
             break;
@@ -213,11 +236,19 @@ bool HasDecimalCommaReading(const std::vector<std::string>& fields, const std::s
     return tryFrom(0, 0, false);
 }
 
+// The blank-separated point of a line; the line is split without copies
+// when it holds no quotes.
+std::optional<ReadPoint> BlankSeparatedPoint(std::string_view line, const std::string& columns) {
+    if (line.find('"') == std::string_view::npos)
+        return PointFromFields(BlankSeparatedViews(line), columns, " ");
+    return PointFromFields(SplitAtBlanks(line), columns, " ");
+}
+
 std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& settings) {
     if (settings.detectSeparators) {
         if (line.find(';') != std::string_view::npos)
             return PointFromFields(SplitAt(line, ';'), settings.columns, ";");
-        if (auto p = PointFromFields(SplitAtBlanks(line), settings.columns, " "))
+        if (auto p = BlankSeparatedPoint(line, settings.columns))
             return p;
         if (line.find(',') == std::string_view::npos)
             return std::nullopt;
@@ -235,7 +266,7 @@ std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& s
         return p;
     }
     if (settings.separator.empty() || settings.separator == " ")
-        return PointFromFields(SplitAtBlanks(line), settings.columns, " ");
+        return BlankSeparatedPoint(line, settings.columns);
     return PointFromFields(SplitAt(line, settings.separator.front()), settings.columns,
                            settings.separator.substr(0, 1));
 }
@@ -277,25 +308,34 @@ void LineList::Add(std::int64_t lineNumber) {
 }
 
 NumberField ParseNumber(std::string_view field, double& value) {
-    std::string text = Unquote(field);
-    std::string_view unsigned_ = text;
-    if (!unsigned_.empty() && (unsigned_.front() == '+' || unsigned_.front() == '-'))
-        unsigned_.remove_prefix(1);
-    if (IsWord(unsigned_, "nan") || IsWord(unsigned_, "inf") || IsWord(unsigned_, "infinity"))
-        return NumberField::NotFinite;
-    if (!text.empty() && text.front() == '+')
-        text.erase(0, 1);
-    const auto numberChar = [](char c) {
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E';
-    };
-    if (text.empty() || !std::all_of(text.begin(), text.end(), numberChar))
-        return NumberField::NotNumber;
-    std::replace(text.begin(), text.end(), ',', '.');
-    if (std::count(text.begin(), text.end(), '.') > 1)
+    // A field of nothing but digits, points and minus signs, the usual
+    // one, is read as it lies; any other is cleaned up first.
+    const auto plainChar = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    std::string text;
+    std::string_view number = field;
+    if (field.empty() || !std::all_of(field.begin(), field.end(), plainChar)) {
+        text = Unquote(field);
+        std::string_view unsigned_ = text;
+        if (!unsigned_.empty() && (unsigned_.front() == '+' || unsigned_.front() == '-'))
+            unsigned_.remove_prefix(1);
+        if (IsWord(unsigned_, "nan") || IsWord(unsigned_, "inf") || IsWord(unsigned_, "infinity"))
+            return NumberField::NotFinite;
+        if (!text.empty() && text.front() == '+')
+            text.erase(0, 1);
+        const auto numberChar = [](char c) {
+            return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E';
+        };
+        if (text.empty() || !std::all_of(text.begin(), text.end(), numberChar))
+            return NumberField::NotNumber;
+        std::replace(text.begin(), text.end(), ',', '.');
+        number = text;
+    }
+    if (std::count(number.begin(), number.end(), '.') > 1)
         return NumberField::NotNumber;
     double parsed = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
-    if (result.ptr != text.data() + text.size())
+    const char* const end = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), end, parsed, std::chars_format::general);
+    if (result.ptr != end)
         return NumberField::NotNumber;
     // Well-formed but beyond a double (1e400), or too small to be told from
     // zero (1e-400): not a value anyone measured.
@@ -732,15 +772,13 @@ struct ReadingStopped {};
 
 } // namespace
 
-// With more than one core (CoresForThreads) the file is read and its lines interpreted in a
-// thread of its own while the caller's thread takes the points in batches:
-// the caller's work on each point (a table filled, texts converted)
-// overlaps the reading. The points reach `onPoint` in the caller's thread,
-// in file order, exactly as when read in one thread; what `onPoint` throws
-// ends the reading and passes through.
+// With more than one core (CoresForThreads), unless settings.threads is 1, the file is read and its lines interpreted
+// in a thread of its own while the caller's thread takes the points in batches: the caller's work on each point (a
+// table filled, texts converted) overlaps the reading. The points reach `onPoint` in the caller's thread, in file
+// order, exactly as when read in one thread; what `onPoint` throws ends the reading and passes through.
 bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
                    const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
-    if (satrove::CoresForThreads() < 2)
+    if (settings.threads == 1 || satrove::CoresForThreads() < 2)
         return ReadInThisThread(fileName, settings, onPoint, report);
 
     PointQueue queue;

@@ -25,6 +25,9 @@ struct ImportSettings {
     bool detectSeparators = true;
     std::string separator = " ";
     std::string columns = "NXYHK";
+    // Threads the reading may use: 1 only the caller's, 0 a thread of its
+    // own besides when the machine has more than one core.
+    int threads = 0;
 };
 
 struct ReadPoint {

@@ -52,6 +52,13 @@
  *       After LoadGeoPntBase on the same thread: 0 when the file was read to
  *       its end, else the system's error number (errno) of the failure to
  *       open or read it. A file that holds no points but was read answers 0.
+ *
+ *   void SetReadThreads(int32_t threads)
+ *       For the later imports of the calling thread: 1 reads the file in
+ *       that thread alone; 0 (the default) lets the library read it in a
+ *       thread of its own, while the caller's thread takes the points, on a
+ *       machine with more than one core. The points and reports are the
+ *       same either way.
  */
 
 #include <stdint.h>
@@ -69,6 +76,7 @@ typedef void (*ZbiorioLoadGeoPntBase)(ZbiorioPointCallback callback, const char*
 typedef int32_t (*ZbiorioGetRejectedLines)(int32_t* lineNumbers, int32_t capacity);
 typedef int32_t (*ZbiorioGetLoadError)(void);
 typedef int32_t (*ZbiorioGetReplacedLines)(int32_t* lineNumbers, int32_t capacity);
+typedef void (*ZbiorioSetReadThreads)(int32_t threads);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,17 +12,25 @@ namespace satrove {
 
 namespace {
 
-// The whole large pages inside a block: false when there are none.
-bool LargePagesOf(void* data, std::size_t bytes, void*& start, std::size_t& length) {
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+// The part of a block made of whole units of `unit` bytes (a power of two):
+// false when there is none.
+bool WholeUnitsOf(void* data, std::size_t bytes, std::uintptr_t unit, std::uintptr_t& first, std::uintptr_t& last) {
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
-    if (!data || last <= first)
-        return false;
-    start = reinterpret_cast<void*>(first);
-    length = last - first;
-    return true;
+    first = (begin + unit - 1) & ~(unit - 1);
+    last = (begin + bytes) & ~(unit - 1);
+    return data && last > first;
+}
+
+void Populate(std::uintptr_t first, std::uintptr_t last) {
+#ifdef MADV_POPULATE_WRITE
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
+#endif
 }
 
 } // namespace
@@ -33,33 +42,43 @@ unsigned CoresForThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void AdviseLargePages(void* data, std::size_t bytes) {
-    void* start = nullptr;
-    std::size_t length = 0;
-#ifdef MADV_HUGEPAGE
-    if (LargePagesOf(data, bytes, start, length))
-        madvise(start, length, MADV_HUGEPAGE);
-#endif
+void PrepareForWriting(void* data, std::size_t bytes) {
+    // Only the whole pages: the partial ones at the ends may hold other data,
+    // which populating leaves as it is anyway, but they are likely supplied.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t first = 0, last = 0;
+    if (WholeUnitsOf(data, bytes, page, first, last))
+        Populate(first, last);
 }
 
-TLargeBlock::TLargeBlock(void* data, std::size_t bytes) {
-    void* start = nullptr;
-    std::size_t length = 0;
-    if (!LargePagesOf(data, bytes, start, length))
+TLargeBlock::TLargeBlock(void* data, std::size_t bytes, bool helper) {
+    std::uintptr_t first = 0, last = 0;
+    if (!WholeUnitsOf(data, bytes, kLargePage, first, last)) {
+        PrepareForWriting(data, bytes);
         return;
+    }
 #ifdef MADV_HUGEPAGE
-    madvise(start, length, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-    // Populating writes no data: the filling thread's stores are unaffected.
-    // A thread that cannot be started only costs the speed-up.
-    if (CoresForThreads() > 1) {
+    // The ends outside the large pages, in small pages.
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    PrepareForWriting(data, first - begin);
+    PrepareForWriting(reinterpret_cast<void*>(last), begin + bytes - last);
+    if (helper) {
+        // From the end backwards, while the caller fills from the front: the
+        // two meet about the middle, and what the caller has already touched
+        // costs the helper nothing. A thread that cannot be started only
+        // costs the speed-up.
         try {
-            FPrefault = std::thread([start, length] { madvise(start, length, MADV_POPULATE_WRITE); });
+            FPrefault = std::thread([first, last] {
+                for (std::uintptr_t end = last; end > first; end -= kLargePage)
+                    Populate(end - kLargePage, end);
+            });
+            return;
         } catch (const std::system_error&) {
         }
     }
-#endif
+    Populate(first, last);
 }
 
 TLargeBlock::~TLargeBlock() {

@@ -10,6 +10,7 @@
 #include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "geodesy/CoordinateSystems.h"
+#include "geodesy/Extended.h"
 #include "geodesy/TGeoid.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
@@ -18,7 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -261,6 +265,68 @@ TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
             EXPECT_EQ(millimetres, std::nearbyint(millimetres)) << FormatFixed(6, v);
         }
     }
+}
+
+// The noise as the library's floor and nearbyint give it: the values and
+// the draws must come out the same, bit for bit, from the faster rounding.
+double NoisedWithLibraryRounding(double value, std::uint32_t seed, std::uint32_t& seedAfter) {
+    SetRandSeed(seed);
+    if (value != NoValue) {
+        const Extended scaled = std::fabs(static_cast<Extended>(value)) * 100.0L;
+        if (!(scaled - std::floor(scaled) >= 0.00001L)) {
+            const double r = Random();
+            value = static_cast<double>(std::nearbyint(static_cast<Extended>(value) * 1000.0L +
+                                                       (static_cast<Extended>(r) - 0.5L) * 9.9L)) /
+                    1000.0;
+        }
+    }
+    seedAfter = RandSeed();
+    return value;
+}
+
+TEST(MillimetreNoise, SameAsWithTheLibraryRounding) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.005,
+                                  -0.005,
+                                  0.0149999,
+                                  12.345,
+                                  -12.34,
+                                  99999999.99,
+                                  -99999999.99,
+                                  4.611686018427388e16,
+                                  4.611686018427388e16 * 1.5,
+                                  1e19,
+                                  -1e30,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  NoValue};
+    std::mt19937_64 generator(20210715);
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = i % 4;
+        const double whole = static_cast<double>(generator() % 200000000) - 100000000.0;
+        const double scale = decimals == 0 ? 1.0 : decimals == 1 ? 10.0 : decimals == 2 ? 100.0 : 1000.0;
+        values.push_back(whole / scale);
+    }
+    std::uint32_t seed = 1;
+    std::size_t differing = 0;
+    for (const double value : values) {
+        seed = seed * 69069u + 1u;
+        std::uint32_t expectedSeed = 0;
+        const double expected = NoisedWithLibraryRounding(value, seed, expectedSeed);
+        double v = value;
+        SetRandSeed(seed);
+        AddMillimetreNoise(ProgramRandom(), v);
+        const bool same = std::isnan(expected) ? std::isnan(v) : std::memcmp(&v, &expected, sizeof v) == 0;
+        if (!same || RandSeed() != expectedSeed) {
+            if (++differing <= 5)
+                ADD_FAILURE() << FormatFixed(6, value) << " gives " << FormatFixed(6, v) << ", expected "
+                              << FormatFixed(6, expected);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // How many threads the process finds worth starting: one per core, or one
 // in all when its address space is limited (where every further thread
-// would make each small allocation a system call of its own).
+// would make each small allocation a system call of its own); and blocks
+// whose memory is supplied ahead of the writing keep what they hold.
 
 #include "platform/Memory.h"
 
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace satrove {
 namespace {
@@ -41,6 +44,33 @@ TEST(CoresForThreads, EveryCoreUnlessTheAddressSpaceIsLimited) {
         GTEST_SKIP() << "the tests already run with a limited address space";
     EXPECT_EQ(CoresInAChild(0), static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 200u)));
     EXPECT_EQ(CoresInAChild(rlim_t{8} << 30), 1);
+}
+
+// Supplying a block's memory, in the calling thread or in a helper racing
+// the writer, leaves what the block already holds (its first part, written
+// before, and the bytes around it) and loses none of the writes made meanwhile.
+TEST(PreparedBlocks, KeepTheirContentsWithAndWithoutAHelper) {
+    for (const bool helper : {false, true}) {
+        SCOPED_TRACE(helper ? "with a helper" : "in the calling thread");
+        constexpr std::size_t kCount = (std::size_t{24} << 20) / sizeof(std::uint64_t) + 123;
+        std::vector<std::uint64_t> values;
+        values.reserve(kCount + 2);
+        values.push_back(0x5a5a5a5a5a5a5a5aULL);
+        for (std::size_t i = 1; i < kCount / 3; ++i)
+            values.push_back(i * 2654435761ULL);
+        {
+            const TLargeBlock block(values.data() + values.size(), (kCount - values.size()) * sizeof(std::uint64_t),
+                                    helper);
+            while (values.size() < kCount)
+                values.push_back(values.size() * 2654435761ULL);
+        }
+        PrepareForWriting(values.data() + 1, 3 * sizeof(std::uint64_t));
+        EXPECT_EQ(values[0], 0x5a5a5a5a5a5a5a5aULL);
+        std::size_t wrong = 0;
+        for (std::size_t i = 1; i < kCount; ++i)
+            wrong += values[i] != i * 2654435761ULL;
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 } // namespace

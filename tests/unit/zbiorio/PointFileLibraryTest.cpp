@@ -337,6 +337,63 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
+// Read in the caller's thread alone (SetReadThreads(1)) or with the
+// library's reading thread, a list of several batches with bad lines, bytes
+// Windows-1250 lacks and quoted fields gives the same points and reports.
+TEST_F(PointFileLibrary, ReadingInTheCallingThreadAloneChangesNothing) {
+    const auto setReadThreads = FLibrary.Function<ZbiorioSetReadThreads>("SetReadThreads");
+    ASSERT_TRUE(setReadThreads) << FLibrary.Error();
+    test::TempDir dir;
+    std::string text = "Nr X Y H Kod\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        const std::string nr = std::to_string(i);
+        if (i % 997 == 0)
+            text += "zly wiersz " + nr + "\r\n";
+        else if (i % 1999 == 0)
+            text += nr + "\x81 5712345.5 6543210.25 101 KOD\r\n";
+        else if (i % 499 == 0)
+            text += "\"" + nr + " A\" +5712345,5 6543210.5 \"12.5\" \"K 1\"\n";
+        else
+            text += nr + " " + std::to_string(5712000 + i) + "." + std::to_string(i % 100) + " 6543210.25 -" +
+                    std::to_string(i % 300) + ".5 KOD" + std::to_string(i % 7) + "\r\n";
+    }
+    const std::string path = dir.File("lista.txt");
+    test::WriteFile(path, text);
+
+    struct Import {
+        std::vector<Delivered> points;
+        std::vector<int32_t> rejected, replaced;
+    };
+    const auto importWith = [&](int32_t threads) {
+        setReadThreads(threads);
+        Import result;
+        result.points = Load(path);
+        result.rejected = Rejected();
+        result.replaced.resize(static_cast<std::size_t>(GetReplacedLines(nullptr, 0)));
+        GetReplacedLines(result.replaced.data(), static_cast<int32_t>(result.replaced.size()));
+        return result;
+    };
+    const Import alone = importWith(1);
+    const Import shared = importWith(0);
+    ASSERT_EQ(alone.points.size(), shared.points.size());
+    EXPECT_GT(alone.points.size(), 19000u);
+    for (std::size_t i = 0; i < alone.points.size(); ++i) {
+        const Delivered& a = alone.points[i];
+        const Delivered& b = shared.points[i];
+        ASSERT_TRUE(a.nr == b.nr && a.code == b.code && a.x == b.x && a.y == b.y && a.h == b.h) << "point " << i;
+    }
+    EXPECT_EQ(alone.rejected, shared.rejected);
+    EXPECT_EQ(alone.replaced, shared.replaced);
+    EXPECT_FALSE(alone.rejected.empty());
+    EXPECT_FALSE(alone.replaced.empty());
+    const auto quoted =
+        std::find_if(alone.points.begin(), alone.points.end(), [](const Delivered& p) { return p.nr == "499 A"; });
+    ASSERT_NE(quoted, alone.points.end());
+    EXPECT_EQ(quoted->x, 5712345.5);
+    EXPECT_EQ(quoted->h, 12.5);
+    EXPECT_EQ(quoted->code, "K 1");
+}
+
 // Each thread imports with its own settings and gets its own report.
 TEST_F(PointFileLibrary, SeveralThreadsImportAtOnce) {
     test::TempDir dir;
