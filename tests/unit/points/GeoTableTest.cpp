@@ -137,6 +137,10 @@ TEST_F(MemoryTable, AddPointGNSSCopiesTheRecordUnchanged) {
     EXPECT_EQ(table.PointList[0].id, 99);
     EXPECT_EQ(table.PointList[0].name, p.name);
     EXPECT_EQ(table.PointList[0].sourceType, 7);
+    EXPECT_EQ(table.PointList[0].mdata.Text(), "d");
+    p.mdata = "";
+    EXPECT_TRUE(p.mdata.empty());
+    EXPECT_EQ(table.PointList[0].mdata.Text(), "d");
 }
 
 TEST_F(MemoryTable, NumberLookupIsExactAndFindsTheFirst) {
