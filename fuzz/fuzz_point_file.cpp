@@ -13,6 +13,7 @@ void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* se
 void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName);
 int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity);
 int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity);
+void SetReadThreads(int32_t threads);
 }
 
 namespace {
@@ -35,6 +36,9 @@ extern "C" void CheckPoint(const char* nr, const char* code, double x, double y,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = satrove::fuzz::WriteInputFile("points.txt", data, size);
     gPoints = 0;
+    // Half of the inputs are read in this thread alone, half with the
+    // library's reading thread.
+    SetReadThreads(size % 2 == 0 ? 1 : 0);
     ImportTxtSetup(1, 1, " ", "NXYHK");
     LoadGeoPntBase(CheckPoint, path.c_str());
 
