@@ -521,8 +521,8 @@ TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheDefaultGrid) {
 
 TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     fs::create_directories(env.UserGridsFolder());
-    for (const std::string& name : {std::string(kDefaultGeoidGrid), std::string("Moja")})
-        fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + name + ".gsf");
+    for (const std::string_view name : {kDefaultGeoidGrid, std::string_view("Moja")})
+        fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + std::string(name) + ".gsf");
     TPomirakmainFrm window(nullptr, WindowSetup());
     window.show();
     QStringList listed;
