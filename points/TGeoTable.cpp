@@ -170,7 +170,7 @@ private:
         std::string code;
         double x, y, h;
     };
-    static constexpr std::size_t kBlockSize = 65536; // about 6 MB, mostly in large pages
+    static constexpr std::size_t kBlockSize = 65536; // about 6 MB
 
     std::vector<std::vector<Staged>> FBlocks;
     std::size_t FCount = 0;

@@ -43,8 +43,8 @@ unsigned CoresForThreads() {
 }
 
 void PrepareForWriting(void* data, std::size_t bytes) {
-    // Only the whole pages: the partial ones at the ends may hold other data,
-    // which populating leaves as it is anyway, but they are likely supplied.
+    // Only the whole pages inside the block: the partial ones at its ends
+    // are shared with other data and most likely supplied already.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     std::uintptr_t first = 0, last = 0;
     if (WholeUnitsOf(data, bytes, page, first, last))
