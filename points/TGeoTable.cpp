@@ -97,16 +97,6 @@ std::string FitText(const std::string& utf8, std::size_t capacity) {
     return FitPointText(utf8, capacity);
 }
 
-// The text of a Windows-1250 number or code as NewPoint keeps it, without
-// the conversions for the usual short ASCII text.
-std::string TableText(const char* ansi, std::size_t capacity) {
-    const std::string_view text(ansi);
-    if (text.size() <= capacity &&
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(text);
-    return FitText(AnsiToUtf8(text), capacity);
-}
-
 // The table that the running import of this thread fills.
 thread_local TGeoTable* gImportTarget = nullptr;
 
@@ -134,12 +124,21 @@ public:
     // The texts are converted as they arrive: while the file is still being
     // read, in a thread of the library's own, this thread has time to spare.
     void Add(const char* nr, const char* code, double x, double y, double h) {
-        if (FBlocks.empty() || FBlocks.back().size() == kBlockSize) {
-            FBlocks.emplace_back();
-            FBlocks.back().reserve(kBlockSize);
-            PrepareForWriting(FBlocks.back().data(), kBlockSize * sizeof(Staged));
+        if (FBlocks.empty() || FBlocks.back().Points.size() == kBlockSize) {
+            Block& block = FBlocks.emplace_back();
+            block.Points.reserve(kBlockSize);
+            block.Texts.reserve(kBlockSize * kTextBytes);
+            PrepareForWriting(block.Points.data(), kBlockSize * sizeof(Staged));
+            PrepareForWriting(block.Texts.data(), kBlockSize * kTextBytes);
         }
-        FBlocks.back().push_back(Staged{TableText(nr, PointNameCapacity), TableText(code, PointCodeCapacity), x, y, h});
+        Block& block = FBlocks.back();
+        Staged& staged = block.Points.emplace_back();
+        staged.X = x;
+        staged.Y = y;
+        staged.H = h;
+        staged.TextAt = static_cast<std::uint32_t>(block.Texts.size());
+        staged.NameSize = AppendTableText(block.Texts, nr, PointNameCapacity);
+        staged.CodeSize = AppendTableText(block.Texts, code, PointCodeCapacity);
         ++FCount;
     }
 
@@ -148,31 +147,58 @@ public:
         std::vector<TGeoPointGNSS>& list = table.PointList;
         list.reserve(list.size() + FCount);
         const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS), helper);
-        for (std::vector<Staged>& block : FBlocks) {
-            for (Staged& staged : block) {
+        for (Block& block : FBlocks) {
+            for (const Staged& staged : block.Points) {
                 TGeoPointGNSS& p = list.emplace_back();
                 p.id = static_cast<std::int32_t>(list.size());
-                p.name = std::move(staged.name);
-                p.code = std::move(staged.code);
-                p.x = staged.x;
-                p.y = staged.y;
-                p.h = staged.h;
+                const char* const texts = block.Texts.data() + staged.TextAt;
+                p.name.assign(texts, staged.NameSize);
+                p.code.assign(texts + staged.NameSize, staged.CodeSize);
+                p.x = staged.X;
+                p.y = staged.Y;
+                p.h = staged.H;
             }
-            std::vector<Staged>().swap(block);
+            Block().Swap(block);
         }
         FBlocks.clear();
         FCount = 0;
     }
 
 private:
+    // A point's coordinates and where its number and code lie in the
+    // block's texts: 32 bytes, where two strings alone would take 64.
     struct Staged {
-        std::string name; // as NewPoint keeps them
-        std::string code;
-        double x, y, h;
+        double X, Y, H;
+        std::uint32_t TextAt;
+        std::uint8_t NameSize; // at most 20 characters of up to 3 UTF-8 bytes
+        std::uint8_t CodeSize;
     };
-    static constexpr std::size_t kBlockSize = 65536; // about 6 MB
+    struct Block {
+        std::vector<Staged> Points;
+        std::string Texts; // number and code of each point, as NewPoint keeps them
+        void Swap(Block& other) {
+            Points.swap(other.Points);
+            Texts.swap(other.Texts);
+        }
+    };
+    static constexpr std::size_t kBlockSize = 65536; // about 2 MB of points and 1 MB of texts
+    static constexpr std::size_t kTextBytes = 16;    // a usual number and code
 
-    std::vector<std::vector<Staged>> FBlocks;
+    // Appends the text of a Windows-1250 number or code as NewPoint keeps
+    // it; answers its size in bytes.
+    static std::uint8_t AppendTableText(std::string& texts, const char* ansi, std::size_t capacity) {
+        const std::string_view text(ansi);
+        if (text.size() <= capacity &&
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            texts.append(text);
+            return static_cast<std::uint8_t>(text.size());
+        }
+        const std::string fitted = FitText(AnsiToUtf8(text), capacity);
+        texts.append(fitted);
+        return static_cast<std::uint8_t>(fitted.size());
+    }
+
+    std::vector<Block> FBlocks;
     std::size_t FCount = 0;
 };
 

@@ -175,6 +175,62 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
     EXPECT_EQ(ImportTarget(), &table);
 }
 
+// Numbers and codes are cut to their capacities as the table keeps them,
+// whatever their bytes, and every point keeps its own texts across the
+// blocks the import gathers them in; the same with and without the
+// library's reading thread.
+TEST_F(Bridge, LongAndPolishTextsKeepTheirPointsAcrossAManyPointList) {
+    test::TempDir dir;
+    std::string text;
+    // "Ż" and "„" in Windows-1250: two and three bytes each in UTF-8.
+    const std::string longPolish(22, '\xaf');
+    const std::string quotes(12, '\x84');
+    for (int i = 0; i < 70000; ++i) {
+        std::string nr = "P" + std::to_string(i);
+        std::string code = "K" + std::to_string(i % 13);
+        if (i % 9999 == 7) {
+            nr = "NUMER-DLUZSZY-NIZ-DWADZIESCIA-" + std::to_string(i);
+            code = quotes;
+        } else if (i % 9999 == 8) {
+            nr = longPolish;
+        }
+        text += nr + " " + std::to_string(5700000 + i) + " " + std::to_string(6500000 + i) + " 1.5 " + code + "\r\n";
+    }
+    test::WriteFile(dir.File("lista.txt"), text);
+    for (const unsigned threads : {1u, 0u}) {
+        SCOPED_TRACE(threads);
+        TGeoTable imported;
+        imported.SetGeoTableType(TGeoTableType::gttMemory);
+        imported.SetActive(true);
+        ImportSetup withThreads = setup;
+        withThreads.Threads = threads;
+        ASSERT_TRUE(imported.ImportFile(dir.File("lista.txt"), withThreads));
+        const auto& list = imported.PointList;
+        ASSERT_EQ(list.size(), 70000u);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const TGeoPointGNSS& p = list[i];
+            ASSERT_EQ(p.id, static_cast<int>(i + 1));
+            ASSERT_EQ(p.x, 5700000.0 + static_cast<double>(i));
+            if (i % 9999 == 7) {
+                ASSERT_EQ(p.name, "NUMER-DLUZSZY-NIZ-DW") << i;
+                std::string expected;
+                for (int k = 0; k < 10; ++k)
+                    expected += "\u201e";
+                ASSERT_EQ(p.code, expected) << i;
+            } else if (i % 9999 == 8) {
+                std::string expected;
+                for (int k = 0; k < 20; ++k)
+                    expected += "\u017b";
+                ASSERT_EQ(p.name, expected) << i;
+                ASSERT_EQ(p.code, "K" + std::to_string(i % 13)) << i;
+            } else {
+                ASSERT_EQ(p.name, "P" + std::to_string(i)) << i;
+                ASSERT_EQ(p.code, "K" + std::to_string(i % 13)) << i;
+            }
+        }
+    }
+}
+
 TEST_F(Bridge, UnreadableLinesAreReportedOnceAndTheRestIsImported) {
     ASSERT_TRUE(table.ImportFile(test::TestData("points/garbage.txt"), setup));
     EXPECT_EQ(table.Count(), 2);
