@@ -121,12 +121,15 @@ NumberField ParseBounded(std::string_view field, double bound, double& value) {
     return kind;
 }
 
-// The point of one line split into fields (texts or views of the line), or
-// nothing when it is not one.
+// The point of one line split into fields (texts or views of the line)
+// into `p`, whose texts keep their memory from line to line; false when the
+// line holds none (`p` is then left in no particular state).
 template <typename Field>
-std::optional<ReadPoint> PointFromFields(const std::vector<Field>& fields, const std::string& columns,
-                                         const std::string& joiner) {
-    ReadPoint p;
+bool PointFromFields(const std::vector<Field>& fields, const std::string& columns, const std::string& joiner,
+                     ReadPoint& p) {
+    p.nr.clear();
+    p.code.clear();
+    p.x = p.y = p.h = MissingValue;
     bool haveNr = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string_view field = c < fields.size() ? Trim(fields[c]) : std::string_view();
@@ -134,32 +137,32 @@ std::optional<ReadPoint> PointFromFields(const std::vector<Field>& fields, const
         switch (columns[c]) {
         case 'N':
             if (!present)
-                return std::nullopt;
+                return false;
             p.nr = field;
             haveNr = true;
             break;
         case 'X':
             if (!present || ParseBounded(field, MaxPlaneCoordinate, p.x) != NumberField::Number)
-                return std::nullopt;
+                return false;
             break;
         case 'Y':
             if (!present || ParseBounded(field, MaxPlaneCoordinate, p.y) != NumberField::Number)
-                return std::nullopt;
+                return false;
             break;
         case 'H': {
             if (!present)
                 break;
             const NumberField kind = ParseBounded(field, MaxHeight, p.h);
             if (kind == NumberField::NotFinite)
-                return std::nullopt;
+                return false;
             if (kind == NumberField::NotNumber) {
                 // "nr x y code": a line without height whose code moved up one column.
                 const bool codeFollowsLast = c + 1 < columns.size() && columns[c + 1] == 'K' && fields.size() == c + 1;
                 if (!codeFollowsLast)
-                    return std::nullopt;
+                    return false;
                 p.h = MissingValue;
                 p.code = field;
-                return p;
+                return true;
             }
             break;
         }
@@ -178,9 +181,7 @@ std::optional<ReadPoint> PointFromFields(const std::vector<Field>& fields, const
             break;
         }
     }
-    if (!haveNr)
-        return std::nullopt;
-    return p;
+    return haveNr;
 }
 
 bool IsDigits(std::string_view s) {
@@ -216,7 +217,8 @@ bool HasDecimalCommaReading(const std::vector<std::string>& fields, const std::s
             candidate.insert(candidate.end(),
                              fields.begin() + static_cast<std::ptrdiff_t>(std::min(field, fields.size())),
                              fields.end());
-            return PointFromFields(candidate, columns, ",").has_value();
+            ReadPoint scratch;
+            return PointFromFields(candidate, columns, ",", scratch);
         }
         const char kind = columns[column];
         const bool numberColumn = kind == 'X' || kind == 'Y' || kind == 'H';
@@ -238,37 +240,35 @@ bool HasDecimalCommaReading(const std::vector<std::string>& fields, const std::s
 
 // The blank-separated point of a line; the line is split without copies
 // when it holds no quotes.
-std::optional<ReadPoint> BlankSeparatedPoint(std::string_view line, const std::string& columns) {
+bool BlankSeparatedPoint(std::string_view line, const std::string& columns, ReadPoint& p) {
     if (line.find('"') == std::string_view::npos)
-        return PointFromFields(BlankSeparatedViews(line), columns, " ");
-    return PointFromFields(SplitAtBlanks(line), columns, " ");
+        return PointFromFields(BlankSeparatedViews(line), columns, " ", p);
+    return PointFromFields(SplitAtBlanks(line), columns, " ", p);
 }
 
-std::optional<ReadPoint> ReadLine(std::string_view line, const ImportSettings& settings) {
+// The point of one line into `p`, as PointFromFields.
+bool ReadLine(std::string_view line, const ImportSettings& settings, ReadPoint& p) {
     if (settings.detectSeparators) {
         if (line.find(';') != std::string_view::npos)
-            return PointFromFields(SplitAt(line, ';'), settings.columns, ";");
-        if (auto p = BlankSeparatedPoint(line, settings.columns))
-            return p;
+            return PointFromFields(SplitAt(line, ';'), settings.columns, ";", p);
+        if (BlankSeparatedPoint(line, settings.columns, p))
+            return true;
         if (line.find(',') == std::string_view::npos)
-            return std::nullopt;
+            return false;
         // Commas separate only when they alone can: a line of blank-separated
         // fields with a stray comma is not read as one odd number.
         const std::vector<std::string> fields = SplitAt(line, ',');
         const std::size_t nrColumn = settings.columns.find('N');
         if (nrColumn < fields.size() && fields[nrColumn].find_first_of(" \t") != std::string::npos)
-            return std::nullopt;
-        auto p = PointFromFields(fields, settings.columns, ",");
+            return false;
         // Commas as separators and as decimal commas at once: which was meant
         // cannot be told, and a guess would move every value.
-        if (p && HasDecimalCommaReading(fields, settings.columns))
-            return std::nullopt;
-        return p;
+        return PointFromFields(fields, settings.columns, ",", p) && !HasDecimalCommaReading(fields, settings.columns);
     }
     if (settings.separator.empty() || settings.separator == " ")
-        return BlankSeparatedPoint(line, settings.columns);
-    return PointFromFields(SplitAt(line, settings.separator.front()), settings.columns,
-                           settings.separator.substr(0, 1));
+        return BlankSeparatedPoint(line, settings.columns, p);
+    return PointFromFields(SplitAt(line, settings.separator.front()), settings.columns, settings.separator.substr(0, 1),
+                           p);
 }
 
 bool HoldsNoNumber(std::string_view line) {
@@ -353,8 +353,7 @@ namespace {
 // line that is not read. Line numbers saturate rather than overflow.
 class LineInterpreter {
 public:
-    LineInterpreter(const ImportSettings& given, const std::function<void(const ReadPoint&)>& onPoint,
-                    ImportReport& report)
+    LineInterpreter(const ImportSettings& given, const std::function<void(ReadPoint&)>& onPoint, ImportReport& report)
         : FSettings(given), FOnPoint(onPoint), FReport(report) {
         FSettings.columns = NormaliseColumns(FSettings.columns);
     }
@@ -373,10 +372,10 @@ public:
             FReport.rejected.Add(FLineNumber);
             return;
         }
-        if (auto p = ReadLine(line, FSettings)) {
+        if (ReadLine(line, FSettings, FPoint)) {
             if (replaced)
                 FReport.replaced.Add(FLineNumber);
-            FOnPoint(*p);
+            FOnPoint(FPoint);
             return;
         }
         if (first && FSettings.skipHeader && HoldsNoNumber(line))
@@ -393,8 +392,9 @@ public:
 
 private:
     ImportSettings FSettings;
-    const std::function<void(const ReadPoint&)>& FOnPoint;
+    const std::function<void(ReadPoint&)>& FOnPoint; // may take the point's texts
     ImportReport& FReport;
+    ReadPoint FPoint; // the point of the current line
     bool FSeenContent = false;
     std::int64_t FLineNumber = 0;
 };
@@ -643,9 +643,10 @@ bool DetectEncoding(std::ifstream& in, TextEncoding& encoding) {
 
 } // namespace
 
-// ReadPointFile in the calling thread alone.
+// ReadPointFile in the calling thread alone; `onPoint` may take the texts
+// of the point it is given.
 static bool ReadInThisThread(const std::string& fileName, const ImportSettings& settings,
-                             const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
+                             const std::function<void(ReadPoint&)>& onPoint, ImportReport& report) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
@@ -778,8 +779,9 @@ struct ReadingStopped {};
 // order, exactly as when read in one thread; what `onPoint` throws ends the reading and passes through.
 bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
                    const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
+    const std::function<void(ReadPoint&)> deliver = [&](ReadPoint& p) { onPoint(p); };
     if (settings.threads == 1 || satrove::CoresForThreads() < 2)
-        return ReadInThisThread(fileName, settings, onPoint, report);
+        return ReadInThisThread(fileName, settings, deliver, report);
 
     PointQueue queue;
     bool read = false;
@@ -791,8 +793,8 @@ bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
             errno = 0;
             read = ReadInThisThread(
                 fileName, settings,
-                [&](const ReadPoint& p) {
-                    batch.push_back(p);
+                [&](ReadPoint& p) {
+                    batch.push_back(std::move(p));
                     if (batch.size() < PointQueue::kBatch)
                         return;
                     if (!queue.Push(std::move(batch)))
@@ -813,7 +815,7 @@ bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
     try {
         reader = std::thread(readAll);
     } catch (const std::system_error&) {
-        return ReadInThisThread(fileName, settings, onPoint, report);
+        return ReadInThisThread(fileName, settings, deliver, report);
     }
     try {
         std::vector<ReadPoint> batch;
