@@ -400,8 +400,7 @@ std::unique_ptr<TGeoTable> BuildCopyList(TRandom& rng, TGeoTable& detail, const 
     auto copy = NewMemoryTable();
     copy->PointList.reserve(detail.PointList.size());
     {
-        const TLargeBlock room(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS),
-                               threads > 1 && CoresForThreads() > 1);
+        const TLargeBlock room(copy->PointList.data(), copy->PointList.capacity() * sizeof(TGeoPointGNSS), threads > 1);
         copy->PointList.assign(detail.PointList.begin(), detail.PointList.end());
     }
     for (std::size_t i = 0; i < detail.PointList.size(); ++i) {

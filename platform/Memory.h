@@ -23,9 +23,10 @@ void PrepareForWriting(void* data, std::size_t bytes);
 // A large block about to be filled from its front, not yet written to. The
 // system is asked to back it with large pages (a table of a million points
 // then costs a few hundred page faults instead of tens of thousands) and to
-// supply its memory ahead of the writing: with `helper`, on another thread
-// working from the block's end while the caller fills it from the front,
-// so that each supplies about half; without, at once in the calling thread.
+// supply its memory ahead of the writing: with `helper` (and more than one
+// core for threads), on another thread working from the block's end while
+// the caller fills it from the front, so that each supplies about half;
+// otherwise at once in the calling thread.
 // Only a matter of speed: the block's contents are never touched. The
 // destructor waits for the helping thread, so the block must outlive this
 // object.

@@ -88,13 +88,17 @@ std::string ColumnNumber(double value, double multiplier, int decimals) {
     return value == NoValue ? std::string() : FormatFixed(decimals, value * multiplier);
 }
 
+// Short ASCII text, which the code page keeps as it is and no capacity
+// cuts: the same in UTF-8 and Windows-1250, and as the table keeps it.
+bool KeptAsItIs(std::string_view text, std::size_t capacity) {
+    return text.size() <= capacity &&
+           std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // FitPointText without the round trip through Windows-1250 for the usual
-// short ASCII text, which the code page keeps as it is.
+// short ASCII text.
 std::string FitText(const std::string& utf8, std::size_t capacity) {
-    if (utf8.size() <= capacity &&
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return utf8;
-    return FitPointText(utf8, capacity);
+    return KeptAsItIs(utf8, capacity) ? utf8 : FitPointText(utf8, capacity);
 }
 
 // The table that the running import of this thread fills.
@@ -158,7 +162,7 @@ public:
                 p.y = staged.Y;
                 p.h = staged.H;
             }
-            Block().Swap(block);
+            block = Block();
         }
         FBlocks.clear();
         FCount = 0;
@@ -176,10 +180,6 @@ private:
     struct Block {
         std::vector<Staged> Points;
         std::string Texts; // number and code of each point, as NewPoint keeps them
-        void Swap(Block& other) {
-            Points.swap(other.Points);
-            Texts.swap(other.Texts);
-        }
     };
     static constexpr std::size_t kBlockSize = 65536; // about 2 MB of points and 1 MB of texts
     static constexpr std::size_t kTextBytes = 16;    // a usual number and code
@@ -188,8 +188,7 @@ private:
     // it; answers its size in bytes.
     static std::uint8_t AppendTableText(std::string& texts, const char* ansi, std::size_t capacity) {
         const std::string_view text(ansi);
-        if (text.size() <= capacity &&
-            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (KeptAsItIs(text, capacity)) {
             texts.append(text);
             return static_cast<std::uint8_t>(text.size());
         }
@@ -465,7 +464,7 @@ bool TGeoTable::ImportFile(const std::string& filePath, const ImportSetup& setup
         read = ImportPoints(PointCallback, filePath, setup);
     }
     if (read && IsMemory())
-        staged.MoveInto(*this, setup.Threads != 1 && CoresForThreads() > 1);
+        staged.MoveInto(*this, setup.Threads != 1);
     return read;
 }
 

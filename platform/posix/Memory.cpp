@@ -64,7 +64,7 @@ TLargeBlock::TLargeBlock(void* data, std::size_t bytes, bool helper) {
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     PrepareForWriting(data, first - begin);
     PrepareForWriting(reinterpret_cast<void*>(last), begin + bytes - last);
-    if (helper) {
+    if (helper && CoresForThreads() > 1) {
         // From the end backwards, while the caller fills from the front: the
         // two meet about the middle, and what the caller has already touched
         // costs the helper nothing. A thread that cannot be started only

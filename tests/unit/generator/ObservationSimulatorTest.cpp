@@ -30,14 +30,7 @@ namespace satrove {
 namespace {
 
 using test::PointAt;
-
-// The generator's state after `n` draws from `seed`.
-std::uint32_t SeedAfter(std::uint32_t seed, int n) {
-    SetRandSeed(seed);
-    for (int i = 0; i < n; ++i)
-        Random();
-    return RandSeed();
-}
+using test::SeedAfter;
 
 // The next draws from `seed` as reals, without disturbing the test.
 std::vector<double> Reals(std::uint32_t seed, int n) {

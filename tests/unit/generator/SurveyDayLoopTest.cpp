@@ -30,16 +30,9 @@ using test::RawLines;
 using test::RecordsOf;
 using test::RunSeeded;
 using test::SecondsOf;
+using test::SeedAfter;
 using test::SurveyEnvironment;
 using test::Tag;
-
-// The generator's state after `n` draws from `seed`.
-std::uint32_t SeedAfter(std::uint32_t seed, int n) {
-    TRandom rng(seed);
-    for (int i = 0; i < n; ++i)
-        rng.Random();
-    return rng.Seed();
-}
 
 struct CalendarCase {
     int year, month, day;

@@ -34,6 +34,15 @@ inline std::vector<std::string> RecordsOf(const std::vector<std::string>& lines,
     return found;
 }
 
+// The generator's state after `n` draws from `seed`, leaving the program's
+// generator as it is.
+inline std::uint32_t SeedAfter(std::uint32_t seed, int n) {
+    TRandom rng(seed);
+    for (int i = 0; i < n; ++i)
+        rng.Random();
+    return rng.Seed();
+}
+
 // Point "1" at (x, y) with height h (NoValue: none).
 inline TGeoPointGNSS PointAt(double x, double y, double h) {
     TGeoPointGNSS p;
