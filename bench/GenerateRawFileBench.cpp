@@ -134,6 +134,10 @@ void RunGeneration(benchmark::State& state, const Run& run) {
     options.LinearSearch = run.LinearSearch;
     RecordingMessages messages;
     ScopedMessages scoped(messages);
+    // Each case writes a new file: replacing the output of the case before
+    // would add the freeing of that file, however large, to this one.
+    std::error_code removed;
+    fs::remove(options.RawFile, removed);
     for (auto _ : state) {
         SetRandSeed(20210715);
         if (!GenerateRawFile(options)) {

@@ -1,5 +1,7 @@
 // The point-exchange library's text reader, driven through its C entry
-// points with the settings the import bridge uses.
+// points with the settings the import bridge uses. Every input is read in
+// the calling thread alone and in parts by several threads; both readings
+// must deliver the same points and the same reports.
 
 #include "FuzzInputFile.h"
 #include "zbiorio/zbiorio.h"
@@ -7,18 +9,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 extern "C" {
 void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator, const char* columns);
 void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName);
 int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity);
 int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity);
+int32_t GetLoadError(void);
 void SetReadThreads(int32_t threads);
 }
 
 namespace {
 
-int32_t gPoints = 0;
+struct Point {
+    std::string nr, code;
+    double x, y, h;
+    bool operator==(const Point&) const = default;
+};
+
+std::vector<Point> gPoints;
 
 // What every caller relies on: a number, plane coordinates within 1e8 m,
 // and a height within 1e5 m or the missing-value mark.
@@ -27,39 +38,51 @@ extern "C" void CheckPoint(const char* nr, const char* code, double x, double y,
         std::abort();
     if (!(std::fabs(x) <= 1e8) || !(std::fabs(y) <= 1e8) || !(std::fabs(h) <= 1e5 || h == 1e20))
         std::abort();
-    (void)std::strlen(code);
-    ++gPoints;
+    gPoints.push_back({nr, code, x, y, h});
+}
+
+// A report's count and every line it lists, checked to be in file order.
+std::vector<int32_t> Report(int32_t (*report)(int32_t*, int32_t)) {
+    const int32_t count = report(nullptr, 0);
+    if (count < 0)
+        std::abort();
+    std::vector<int32_t> lines(static_cast<std::size_t>(count) + 1);
+    if (report(lines.data(), count) != count)
+        std::abort();
+    lines.back() = count;
+    int32_t previous = 0;
+    for (int32_t i = 0; i < count && i < 1000; ++i) {
+        if (lines[static_cast<std::size_t>(i)] <= previous)
+            std::abort();
+        previous = lines[static_cast<std::size_t>(i)];
+    }
+    return lines;
+}
+
+struct Reading {
+    std::vector<Point> points;
+    std::vector<int32_t> rejected, replaced;
+    int32_t error;
+    bool operator==(const Reading&) const = default;
+};
+
+Reading Read(const std::string& path, int32_t threads) {
+    SetReadThreads(threads);
+    ImportTxtSetup(1, 1, " ", "NXYHK");
+    gPoints.clear();
+    LoadGeoPntBase(CheckPoint, path.c_str());
+    Reading reading{std::move(gPoints), Report(GetRejectedLines), Report(GetReplacedLines), GetLoadError()};
+    // A line replaced characters only when it was delivered as a point.
+    if (reading.replaced.back() > static_cast<int32_t>(reading.points.size()))
+        std::abort();
+    return reading;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = satrove::fuzz::WriteInputFile("points.txt", data, size);
-    gPoints = 0;
-    // Half of the inputs are read in this thread alone, half with the
-    // library's reading thread.
-    SetReadThreads(size % 2 == 0 ? 1 : 0);
-    ImportTxtSetup(1, 1, " ", "NXYHK");
-    LoadGeoPntBase(CheckPoint, path.c_str());
-
-    // Both reports count their lines and list them in file order; a line
-    // replaced characters only when it was delivered as a point.
-    int32_t total = 0;
-    for (auto report : {GetRejectedLines, GetReplacedLines}) {
-        int32_t lines[10] = {};
-        const int32_t count = report(lines, 10);
-        if (count < 0 || report(nullptr, 0) != count)
-            std::abort();
-        int32_t previous = 0;
-        for (int32_t i = 0; i < count && i < 10; ++i) {
-            if (lines[i] <= previous)
-                std::abort();
-            previous = lines[i];
-        }
-        total += count;
-    }
-    if (GetReplacedLines(nullptr, 0) > gPoints)
+    if (!(Read(path, 1) == Read(path, 0)))
         std::abort();
-    (void)total;
     return 0;
 }

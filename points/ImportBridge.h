@@ -23,8 +23,8 @@ struct ImportSetup {
     std::string ProgramFolder = ExecutableFolder(); // searched when the key names no usable folder
     std::size_t PointLimit = kImportPointLimit;
     // Threads the import may use: 1 keeps all of it in the calling thread,
-    // 0 leaves the choice to the library (a reading thread of its own on a
-    // machine with more than one core).
+    // 0 leaves the choice to the library (the file read in parts by several
+    // threads on a machine with more than one core).
     unsigned Threads = 0;
 };
 

@@ -4,11 +4,11 @@
 #include "platform/Memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <limits>
@@ -378,8 +378,10 @@ public:
             FOnPoint(FPoint);
             return;
         }
-        if (first && FSettings.skipHeader && HoldsNoNumber(line))
+        if (first && FSettings.skipHeader && HoldsNoNumber(line)) {
+            FHeaderLine = FLineNumber;
             return;
+        }
         FReport.rejected.Add(FLineNumber);
     }
 
@@ -390,6 +392,11 @@ public:
         FReport.rejected.Add(FLineNumber);
     }
 
+    std::int64_t Lines() const { return FLineNumber; }
+    bool SeenContent() const { return FSeenContent; }
+    // The number of the line skipped as a header, or 0.
+    std::int64_t HeaderLine() const { return FHeaderLine; }
+
 private:
     ImportSettings FSettings;
     const std::function<void(ReadPoint&)>& FOnPoint; // may take the point's texts
@@ -397,6 +404,7 @@ private:
     ReadPoint FPoint; // the point of the current line
     bool FSeenContent = false;
     std::int64_t FLineNumber = 0;
+    std::int64_t FHeaderLine = 0;
 };
 
 // The first CR or LF at or after `pos`, or npos. A plain loop: a list of a
@@ -643,18 +651,12 @@ bool DetectEncoding(std::ifstream& in, TextEncoding& encoding) {
 
 } // namespace
 
-// ReadPointFile in the calling thread alone; `onPoint` may take the texts
-// of the point it is given.
-static bool ReadInThisThread(const std::string& fileName, const ImportSettings& settings,
-                             const std::function<void(ReadPoint&)>& onPoint, ImportReport& report) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    TextEncoding encoding = TextEncoding::Windows1250;
-    if (!DetectEncoding(in, encoding))
-        return false;
+namespace {
 
-    LineInterpreter interpreter(settings, onPoint, report);
+// The lines of the next `length` bytes of `in` (or of the rest of the
+// file), given to the interpreter. False when reading fails: the line met
+// there is reported as not read.
+bool InterpretLines(std::ifstream& in, std::uint64_t length, TextEncoding encoding, LineInterpreter& interpreter) {
     LineSplitter splitter;
     const auto onLine = [&](std::string_view line) {
         if (encoding == TextEncoding::Windows1250) {
@@ -672,8 +674,8 @@ static bool ReadInThisThread(const std::string& fileName, const ImportSettings& 
         utf16.emplace(encoding == TextEncoding::Utf16BE);
 
     std::string block(kBlockSize, '\0');
-    for (;;) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    while (length > 0) {
+        in.read(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), length)));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (in.bad()) {
             interpreter.Unread();
@@ -681,6 +683,7 @@ static bool ReadInThisThread(const std::string& fileName, const ImportSettings& 
         }
         if (got == 0)
             break;
+        length -= got;
         const std::string_view bytes = std::string_view(block).substr(0, got);
         if (utf16)
             splitter.Feed(utf16->Feed(bytes), onLine, onOverlong);
@@ -693,145 +696,275 @@ static bool ReadInThisThread(const std::string& fileName, const ImportSettings& 
     return true;
 }
 
-namespace {
+// ReadPointFile in the calling thread alone; `onPoint` may take the texts
+// of the point it is given.
+bool ReadInThisThread(const std::string& fileName, const ImportSettings& settings,
+                      const std::function<void(ReadPoint&)>& onPoint, ImportReport& report) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    TextEncoding encoding = TextEncoding::Windows1250;
+    if (!DetectEncoding(in, encoding))
+        return false;
+    LineInterpreter interpreter(settings, onPoint, report);
+    return InterpretLines(in, std::numeric_limits<std::uint64_t>::max(), encoding, interpreter);
+}
 
-// Points on their way from the reading thread to the caller's thread, in
-// batches; at most kWaiting batches wait, so memory stays bounded.
-class PointQueue {
+// The first offset at or after `pos` where a line begins, that is, one
+// after a LF, or after a CR that no LF follows; `limit` when no line begins
+// before it. `pos` lies past the start of the text. Nothing when reading
+// fails.
+std::optional<std::uint64_t> LineStartFrom(std::ifstream& in, std::uint64_t pos, std::uint64_t limit) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(pos - 1));
+    std::array<char, 4096> buffer{};
+    std::uint64_t offset = pos - 1; // of the next byte read
+    int previous = -1;
+    while (offset < limit) {
+        in.read(buffer.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(buffer.size(), limit - offset)));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad())
+            return std::nullopt;
+        if (got == 0)
+            break;
+        for (std::size_t k = 0; k < got; ++k) {
+            const std::uint64_t at = offset + k;
+            if (previous == '\n')
+                return at;
+            if (previous == '\r')
+                return buffer[k] == '\n' ? std::min(at + 1, limit) : at;
+            previous = buffer[k];
+        }
+        offset += got;
+    }
+    return limit;
+}
+
+// A part of a file read by several threads: the lines that begin in its
+// range of bytes, and what reading them found.
+struct Part {
+    std::vector<ReadPoint> points;
+    ImportReport report;          // line numbers counted from the part's first line
+    std::int64_t lines = 0;       // lines of the part looked at
+    std::int64_t headerLine = 0;  // a first line of content without numbers, skipped if the file's first
+    bool content = false;         // a line other than a blank or comment line
+    bool failed = false;          // reading ended in a failure after `lines`
+    int error = 0;                // errno of the failure
+    std::exception_ptr exception; // what the reading threw
+    bool done = false;
+
+    void Clear() {
+        points.clear();
+        report = ImportReport();
+        lines = headerLine = 0;
+        content = failed = done = false;
+        error = 0;
+        exception = nullptr;
+    }
+};
+
+// Adds the lines of `from`, numbered from the line after `before`.
+void AddShifted(LineList& to, const LineList& from, std::int64_t before) {
+    for (const std::int32_t line : from.lines)
+        to.Add(before + line);
+    const std::int64_t rest = from.count - static_cast<std::int64_t>(from.lines.size());
+    to.count =
+        static_cast<std::int32_t>(std::min<std::int64_t>(to.count + rest, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Reading of a Windows-1250 or UTF-8 file in parts, several at once, by
+// helper threads and by the caller's thread while its next part is not
+// ready. Every part begins where a line begins, so each reads its lines as
+// the whole file would; the caller's thread takes the parts in order and
+// numbers their lines on. At most kWindow parts are read ahead of the one
+// taken, so memory stays bounded.
+class PartedReading {
 public:
-    static constexpr std::size_t kBatch = 4096;
-    static constexpr std::size_t kWaiting = 8;
-
-    // False when the caller has stopped taking points.
-    bool Push(std::vector<ReadPoint>&& batch) {
-        std::unique_lock lock(FMutex);
-        FChanged.wait(lock, [&] { return FStopped || FBatches.size() < kWaiting; });
-        if (FStopped)
-            return false;
-        FBatches.push_back(std::move(batch));
-        FChanged.notify_all();
-        return true;
-    }
-
-    // The reading has ended; the batches pushed are still taken.
-    void Finish() {
-        const std::lock_guard lock(FMutex);
-        FFinished = true;
-        FChanged.notify_all();
-    }
-
-    // The next batch; false once the reading has ended and every batch is
-    // taken. The batch given back is kept for the reading thread to fill
-    // again, so that the batches' memory is not asked of the system anew.
-    bool Pop(std::vector<ReadPoint>& batch) {
-        batch.clear();
-        std::unique_lock lock(FMutex);
-        if (batch.capacity() > 0 && FSpare.size() < kWaiting)
-            FSpare.push_back(std::move(batch));
-        batch = std::vector<ReadPoint>();
-        FChanged.wait(lock, [&] { return FFinished || !FBatches.empty(); });
-        if (FBatches.empty())
-            return false;
-        batch = std::move(FBatches.front());
-        FBatches.pop_front();
-        FChanged.notify_all();
-        return true;
-    }
-
-    // An empty batch with room for kBatch points.
-    std::vector<ReadPoint> Empty() {
-        std::vector<ReadPoint> batch;
-        {
-            const std::lock_guard lock(FMutex);
-            if (!FSpare.empty()) {
-                batch = std::move(FSpare.back());
-                FSpare.pop_back();
+    PartedReading(const std::string& fileName, const ImportSettings& settings, TextEncoding encoding,
+                  std::uint64_t first, std::uint64_t end, unsigned helpers)
+        : FFileName(fileName), FSettings(settings), FEncoding(encoding), FFirst(first), FEnd(end),
+          FPartBytes(std::clamp<std::uint64_t>((end - first) / kPartsPerFile, kLeastPartBytes, kMostPartBytes)),
+          FPartCount(static_cast<std::size_t>((end - first + FPartBytes - 1) / FPartBytes)),
+          FWindow(2 * std::size_t{helpers} + 2), FParts(FWindow) {
+        for (unsigned i = 0; i < helpers && FPartCount > 1; ++i) {
+            try {
+                FHelpers.emplace_back([this] { HelperLoop(); });
+            } catch (const std::system_error&) {
+                break;
             }
         }
-        batch.reserve(kBatch);
-        return batch;
     }
 
-    // The caller takes no more points: the reading thread stops at its next batch.
-    void Stop() {
-        const std::lock_guard lock(FMutex);
-        FStopped = true;
+    ~PartedReading() {
+        {
+            const std::lock_guard lock(FMutex);
+            FStopping = true;
+        }
         FChanged.notify_all();
+        for (std::thread& helper : FHelpers)
+            helper.join();
+    }
+
+    PartedReading(const PartedReading&) = delete;
+    PartedReading& operator=(const PartedReading&) = delete;
+
+    // Hands every point to `onPoint` in file order and fills the report, as
+    // the reading in one thread does.
+    bool Deliver(const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
+        std::int64_t before = 0; // lines of the parts taken
+        bool content = false;
+        for (std::size_t k = 0; k < FPartCount; ++k) {
+            Part& part = FParts[k % FWindow];
+            {
+                std::unique_lock lock(FMutex);
+                while (!part.done) {
+                    if (!ReadNextPart(lock))
+                        FChanged.wait(lock);
+                }
+            }
+            if (part.exception)
+                std::rethrow_exception(part.exception);
+            if (part.headerLine > 0 && content)
+                report.rejected.Add(before + part.headerLine);
+            AddShifted(report.rejected, part.report.rejected, before);
+            AddShifted(report.replaced, part.report.replaced, before);
+            content = content || part.content;
+            before += part.lines;
+            for (const ReadPoint& p : part.points)
+                onPoint(p);
+            if (part.failed) {
+                errno = part.error;
+                return false;
+            }
+            {
+                const std::lock_guard lock(FMutex);
+                part.Clear();
+                ++FTaken;
+            }
+            FChanged.notify_all();
+        }
+        return true;
     }
 
 private:
+    // About this many parts a file; a part of at least kLeastPartBytes and at
+    // most kMostPartBytes bytes.
+    static constexpr std::uint64_t kPartsPerFile = 64;
+    static constexpr std::uint64_t kLeastPartBytes = 256;
+    static constexpr std::uint64_t kMostPartBytes = 1024 * 1024;
+
+    void HelperLoop() {
+        std::unique_lock lock(FMutex);
+        while (!FStopping) {
+            if (!ReadNextPart(lock))
+                FChanged.wait(lock);
+        }
+    }
+
+    // Reads the next part nobody has taken up, with the lock released, when
+    // it lies within the window; false when there is none.
+    bool ReadNextPart(std::unique_lock<std::mutex>& lock) {
+        if (FStopping || FNextToRead >= FPartCount || FNextToRead >= FTaken + FWindow)
+            return false;
+        const std::size_t k = FNextToRead++;
+        Part& part = FParts[k % FWindow];
+        lock.unlock();
+        try {
+            ReadPart(k, part);
+        } catch (...) {
+            part.exception = std::current_exception();
+        }
+        lock.lock();
+        part.done = true;
+        FChanged.notify_all();
+        return true;
+    }
+
+    void ReadPart(std::size_t k, Part& part) const {
+        std::ifstream in(FFileName, std::ios::binary);
+        const std::uint64_t from = FFirst + k * FPartBytes;
+        const std::uint64_t to = std::min(FEnd, from + FPartBytes);
+        const auto fail = [&] {
+            part.failed = true;
+            part.error = errno ? errno : EIO;
+            part.report.rejected.Add(part.lines + 1);
+            ++part.lines;
+        };
+        errno = 0;
+        if (!in)
+            return fail();
+        const std::optional<std::uint64_t> start = k == 0 ? std::optional(from) : LineStartFrom(in, from, to);
+        if (!start)
+            return fail();
+        if (*start >= to)
+            return; // inside a line begun before
+        const std::optional<std::uint64_t> end = to == FEnd ? std::optional(FEnd) : LineStartFrom(in, to, FEnd);
+        if (!end)
+            return fail();
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(*start));
+        const std::function<void(ReadPoint&)> keep = [&](ReadPoint& p) { part.points.push_back(std::move(p)); };
+        LineInterpreter interpreter(FSettings, keep, part.report);
+        const bool read = InterpretLines(in, *end - *start, FEncoding, interpreter);
+        part.lines = interpreter.Lines();
+        part.content = interpreter.SeenContent();
+        part.headerLine = interpreter.HeaderLine();
+        if (!read) {
+            part.failed = true;
+            part.error = errno ? errno : EIO;
+        }
+    }
+
+    const std::string FFileName;
+    const ImportSettings FSettings;
+    const TextEncoding FEncoding;
+    const std::uint64_t FFirst; // where the text begins, past any byte-order mark
+    const std::uint64_t FEnd;
+    const std::uint64_t FPartBytes;
+    const std::size_t FPartCount;
+    const std::size_t FWindow;
+    std::vector<Part> FParts; // part k in FParts[k % FWindow]
     std::mutex FMutex;
     std::condition_variable FChanged;
-    std::deque<std::vector<ReadPoint>> FBatches;
-    std::vector<std::vector<ReadPoint>> FSpare;
-    bool FFinished = false;
-    bool FStopped = false;
+    std::size_t FNextToRead = 0;
+    std::size_t FTaken = 0;
+    bool FStopping = false;
+    std::vector<std::thread> FHelpers;
 };
-
-// Thrown in the reading thread once the caller has stopped taking points.
-struct ReadingStopped {};
 
 } // namespace
 
-// With more than one core (CoresForThreads), unless settings.threads is 1, the file is read and its lines interpreted
-// in a thread of its own while the caller's thread takes the points in batches: the caller's work on each point (a
-// table filled, texts converted) overlaps the reading. The points reach `onPoint` in the caller's thread, in file
-// order, exactly as when read in one thread; what `onPoint` throws ends the reading and passes through.
+// With more than one core (CoresForThreads), unless settings.threads is 1, a Windows-1250 or UTF-8 file is read in
+// parts by helper threads and the caller's own, while the caller's thread takes the parts' points in order. The points
+// reach `onPoint` in the caller's thread, in file order, with the same report as when read in one thread; what
+// `onPoint` throws ends the reading and passes through. A UTF-16 file is read in the caller's thread.
 bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
                    const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
     const std::function<void(ReadPoint&)> deliver = [&](ReadPoint& p) { onPoint(p); };
-    if (settings.threads == 1 || satrove::CoresForThreads() < 2)
+    const unsigned cores = satrove::CoresForThreads();
+    if (settings.threads == 1 || cores < 2)
         return ReadInThisThread(fileName, settings, deliver, report);
 
-    PointQueue queue;
-    bool read = false;
-    int readError = 0;
-    std::exception_ptr failure;
-    const auto readAll = [&] {
-        try {
-            std::vector<ReadPoint> batch = queue.Empty();
-            errno = 0;
-            read = ReadInThisThread(
-                fileName, settings,
-                [&](ReadPoint& p) {
-                    batch.push_back(std::move(p));
-                    if (batch.size() < PointQueue::kBatch)
-                        return;
-                    if (!queue.Push(std::move(batch)))
-                        throw ReadingStopped();
-                    batch = queue.Empty();
-                },
-                report);
-            readError = errno;
-            if (!batch.empty())
-                queue.Push(std::move(batch));
-        } catch (const ReadingStopped&) {
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        queue.Finish();
-    };
-    std::thread reader;
-    try {
-        reader = std::thread(readAll);
-    } catch (const std::system_error&) {
-        return ReadInThisThread(fileName, settings, deliver, report);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    TextEncoding encoding = TextEncoding::Windows1250;
+    if (!DetectEncoding(in, encoding))
+        return false;
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        LineInterpreter interpreter(settings, deliver, report);
+        return InterpretLines(in, std::numeric_limits<std::uint64_t>::max(), encoding, interpreter);
     }
-    try {
-        std::vector<ReadPoint> batch;
-        while (queue.Pop(batch))
-            for (const ReadPoint& p : batch)
-                onPoint(p);
-    } catch (...) {
-        queue.Stop();
-        reader.join();
-        throw;
-    }
-    reader.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    errno = readError;
-    return read;
+    const std::streamoff first = in.tellg();
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (first < 0 || end < first)
+        return false;
+    in.close();
+    errno = 0;
+    PartedReading reading(fileName, settings, encoding, static_cast<std::uint64_t>(first),
+                          static_cast<std::uint64_t>(end), cores - 1);
+    return reading.Deliver(onPoint, report);
 }
 
 } // namespace zbiorio

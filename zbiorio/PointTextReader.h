@@ -25,8 +25,8 @@ struct ImportSettings {
     bool detectSeparators = true;
     std::string separator = " ";
     std::string columns = "NXYHK";
-    // Threads the reading may use: 1 only the caller's, 0 a thread of its
-    // own besides when the machine has more than one core.
+    // Threads the reading may use: 1 only the caller's, 0 threads of its own
+    // besides when the machine has more than one core.
     int threads = 0;
 };
 

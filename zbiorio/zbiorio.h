@@ -55,10 +55,11 @@
  *
  *   void SetReadThreads(int32_t threads)
  *       For the later imports of the calling thread: 1 reads the file in
- *       that thread alone; 0 (the default) lets the library read it in a
- *       thread of its own, while the caller's thread takes the points, on a
- *       machine with more than one core. The points and reports are the
- *       same either way.
+ *       that thread alone; 0 (the default) lets the library read it in
+ *       parts, several at once, in threads of its own and in the caller's,
+ *       on a machine with more than one core. The points still reach the
+ *       callback in the calling thread, in file order, and the points and
+ *       reports are the same either way.
  */
 
 #include <stdint.h>

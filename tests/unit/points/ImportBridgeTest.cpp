@@ -178,7 +178,7 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
 // Numbers and codes are cut to their capacities as the table keeps them,
 // whatever their bytes, and every point keeps its own texts across the
 // blocks the import gathers them in; the same with and without the
-// library's reading thread.
+// library's reading threads.
 TEST_F(Bridge, LongAndPolishTextsKeepTheirPointsAcrossAManyPointList) {
     test::TempDir dir;
     std::string text;

@@ -337,13 +337,57 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
-// Read in the caller's thread alone (SetReadThreads(1)) or with the
-// library's reading thread, a list of several batches with bad lines, bytes
-// Windows-1250 lacks and quoted fields gives the same points and reports.
-TEST_F(PointFileLibrary, ReadingInTheCallingThreadAloneChangesNothing) {
-    const auto setReadThreads = FLibrary.Function<ZbiorioSetReadThreads>("SetReadThreads");
-    ASSERT_TRUE(setReadThreads) << FLibrary.Error();
-    test::TempDir dir;
+// The points and both reports of one import.
+struct Import {
+    std::vector<Delivered> points;
+    std::vector<int32_t> rejected, replaced;
+};
+
+class ReadThreads : public PointFileLibrary {
+protected:
+    // Imports `path` read in the caller's thread alone (1) or in parts by
+    // several threads (0).
+    Import ImportWith(const std::string& path, int32_t threads) {
+        const auto setReadThreads = FLibrary.Function<ZbiorioSetReadThreads>("SetReadThreads");
+        EXPECT_TRUE(setReadThreads) << FLibrary.Error();
+        if (!setReadThreads)
+            return {};
+        setReadThreads(threads);
+        Import result;
+        result.points = Load(path);
+        result.rejected = Rejected();
+        result.replaced.resize(static_cast<std::size_t>(GetReplacedLines(nullptr, 0)));
+        GetReplacedLines(result.replaced.data(), static_cast<int32_t>(result.replaced.size()));
+        setReadThreads(0);
+        return result;
+    }
+
+    // Reads `text` both ways and expects the same; answers the import.
+    Import ExpectSameBothWays(const std::string& text) {
+        test::TempDir dir;
+        const std::string path = dir.File("lista.txt");
+        test::WriteFile(path, text);
+        const Import alone = ImportWith(path, 1);
+        const Import parts = ImportWith(path, 0);
+        EXPECT_EQ(alone.points.size(), parts.points.size());
+        for (std::size_t i = 0; i < std::min(alone.points.size(), parts.points.size()); ++i) {
+            const Delivered& a = alone.points[i];
+            const Delivered& b = parts.points[i];
+            if (!(a.nr == b.nr && a.code == b.code && a.x == b.x && a.y == b.y && a.h == b.h)) {
+                ADD_FAILURE() << "point " << i << ": " << a.nr << " read in parts as " << b.nr;
+                break;
+            }
+        }
+        EXPECT_EQ(alone.rejected, parts.rejected);
+        EXPECT_EQ(alone.replaced, parts.replaced);
+        return alone;
+    }
+};
+
+// Read in the caller's thread alone (SetReadThreads(1)) or in parts by
+// several threads, a list of many parts with bad lines, bytes Windows-1250
+// lacks and quoted fields gives the same points and reports.
+TEST_F(ReadThreads, ReadingInTheCallingThreadAloneChangesNothing) {
     std::string text = "Nr X Y H Kod\r\n";
     for (int i = 0; i < 20000; ++i) {
         const std::string nr = std::to_string(i);
@@ -357,33 +401,8 @@ TEST_F(PointFileLibrary, ReadingInTheCallingThreadAloneChangesNothing) {
             text += nr + " " + std::to_string(5712000 + i) + "." + std::to_string(i % 100) + " 6543210.25 -" +
                     std::to_string(i % 300) + ".5 KOD" + std::to_string(i % 7) + "\r\n";
     }
-    const std::string path = dir.File("lista.txt");
-    test::WriteFile(path, text);
-
-    struct Import {
-        std::vector<Delivered> points;
-        std::vector<int32_t> rejected, replaced;
-    };
-    const auto importWith = [&](int32_t threads) {
-        setReadThreads(threads);
-        Import result;
-        result.points = Load(path);
-        result.rejected = Rejected();
-        result.replaced.resize(static_cast<std::size_t>(GetReplacedLines(nullptr, 0)));
-        GetReplacedLines(result.replaced.data(), static_cast<int32_t>(result.replaced.size()));
-        return result;
-    };
-    const Import alone = importWith(1);
-    const Import shared = importWith(0);
-    ASSERT_EQ(alone.points.size(), shared.points.size());
+    const Import alone = ExpectSameBothWays(text);
     EXPECT_GT(alone.points.size(), 19000u);
-    for (std::size_t i = 0; i < alone.points.size(); ++i) {
-        const Delivered& a = alone.points[i];
-        const Delivered& b = shared.points[i];
-        ASSERT_TRUE(a.nr == b.nr && a.code == b.code && a.x == b.x && a.y == b.y && a.h == b.h) << "point " << i;
-    }
-    EXPECT_EQ(alone.rejected, shared.rejected);
-    EXPECT_EQ(alone.replaced, shared.replaced);
     EXPECT_FALSE(alone.rejected.empty());
     EXPECT_FALSE(alone.replaced.empty());
     const auto quoted =
@@ -393,6 +412,77 @@ TEST_F(PointFileLibrary, ReadingInTheCallingThreadAloneChangesNothing) {
     EXPECT_EQ(quoted->h, 12.5);
     EXPECT_EQ(quoted->code, "K 1");
 }
+
+struct PartsCase {
+    const char* name;
+    std::string text;
+    std::size_t points;            // delivered
+    std::vector<int32_t> rejected; // the first lines reported, up to ten
+    int32_t rejectedCount;
+    friend void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// `count` point lines of varying length, ending in `lineBreak`; every
+// 37th line is text without numbers, which only the first line may be.
+std::string PointLines(int count, const std::string& lineBreak, int firstNumber = 1) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const int nr = firstNumber + i;
+        if (nr % 37 == 0)
+            text += "tekst bez liczb" + lineBreak;
+        else
+            text += std::to_string(nr) + " " + std::to_string(100 + nr % 13) + "." + std::string(1 + nr % 5, '5') +
+                    " 200.5 " + std::to_string(nr % 3) + " K" + std::string(static_cast<std::size_t>(nr % 11), 'x') +
+                    lineBreak;
+    }
+    return text;
+}
+
+// A file is read in parts of a few hundred bytes and up; every part starts
+// where a line starts, whatever the line breaks and however long the lines.
+class FilesReadInParts : public ReadThreads, public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(FilesReadInParts, GiveWhatOneThreadReads) {
+    const PartsCase& c = GetParam();
+    const Import read = ExpectSameBothWays(c.text);
+    EXPECT_EQ(read.points.size(), c.points);
+    EXPECT_EQ(static_cast<int32_t>(read.rejected.size()), c.rejectedCount);
+    EXPECT_EQ(std::vector<int32_t>(read.rejected.begin(),
+                                   read.rejected.begin() + std::min<std::ptrdiff_t>(10, std::ssize(read.rejected))),
+              c.rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, FilesReadInParts,
+    ::testing::Values(
+        PartsCase{"CrLf", PointLines(2000, "\r\n"), 2000 - 54, {37, 74, 111, 148, 185, 222, 259, 296, 333, 370}, 54},
+        PartsCase{"Lf", PointLines(2000, "\n"), 2000 - 54, {37, 74, 111, 148, 185, 222, 259, 296, 333, 370}, 54},
+        PartsCase{"Cr", PointLines(2000, "\r"), 2000 - 54, {37, 74, 111, 148, 185, 222, 259, 296, 333, 370}, 54},
+        // Blank lines and comments over several parts before the header.
+        PartsCase{"HeaderAfterBlankParts",
+                  std::string(3000, '\n') + "# pomiar\r\n\r\nNr X Y H Kod\r\n" + PointLines(100, "\r\n"),
+                  100 - 2,
+                  {3040, 3077},
+                  2},
+        // Lines spanning several parts, one longer than any line read.
+        PartsCase{"LongLines",
+                  PointLines(300, "\r\n") + std::string(5000, 'a') + "\r\n" + PointLines(300, "\r\n", 301) + "x " +
+                      std::string(70 * 1024, '1') + "\r\n" + PointLines(10, "\r\n", 601),
+                  610 - 16,
+                  {37, 74, 111, 148, 185, 222, 259, 296, 301, 334},
+                  18},
+        PartsCase{"NoFinalLineBreak",
+                  PointLines(1000, "\r\n") + "9999 1 2 3 K",
+                  1001 - 27,
+                  {37, 74, 111, 148, 185, 222, 259, 296, 333, 370},
+                  27},
+        PartsCase{"Utf8WithMark",
+                  "\xEF\xBB\xBF" + PointLines(500, "\r\n") + "\xC5\x81\xC3\x93\xC5\x81 1 2 3 \xC5\xBB\r\n" +
+                      PointLines(500, "\r\n", 502),
+                  1001 - 27,
+                  {37, 74, 111, 148, 185, 222, 259, 296, 333, 370},
+                  27}),
+    [](const ::testing::TestParamInfo<PartsCase>& info) { return info.param.name; });
 
 // Each thread imports with its own settings and gets its own report.
 TEST_F(PointFileLibrary, SeveralThreadsImportAtOnce) {

@@ -194,7 +194,7 @@ extern "C" void CheckOrderAndThread(const char* nr, const char*, double, double,
         throw std::runtime_error("the table is full");
 }
 
-// The file may be read in a thread of its own; the points still reach the
+// The file may be read by threads of the library; the points still reach the
 // callback in the importing thread, in file order. A callback that throws
 // ends the import there and its exception passes through; the next import
 // starts afresh.
