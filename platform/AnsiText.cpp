@@ -1,7 +1,9 @@
 #include "platform/AnsiText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace satrove {
 namespace {
@@ -108,9 +110,22 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 }
 
 bool IsWindows1250InUtf8(std::string_view bytes) {
-    bool lossless = true;
-    Utf8ToAnsi(bytes, lossless);
-    return lossless;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Plain ASCII, the most of any list, eight bytes at a time.
+        std::uint64_t eight = 0;
+        if (i + sizeof eight <= bytes.size()) {
+            std::memcpy(&eight, bytes.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += sizeof eight;
+                continue;
+            }
+        }
+        const long c = DecodeUtf8(bytes, i);
+        if (c < 0 || (c >= 0x80 && std::find(kHighHalf.begin(), kHighHalf.end(), c) == kHighHalf.end()))
+            return false;
+    }
+    return true;
 }
 
 std::string Utf8ToAnsi(std::string_view utf8, bool& lossless) {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <limits>
@@ -575,7 +576,14 @@ bool HoldsUnassignedByte(std::string_view text) {
 }
 
 bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t i = 0;
+    for (std::uint64_t eight = 0; i + sizeof eight <= bytes.size(); i += sizeof eight) {
+        std::memcpy(&eight, bytes.data() + i, sizeof eight);
+        if (eight & 0x8080808080808080u)
+            return false;
+    }
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Whether bytes without a byte-order mark are UTF-8: well-formed, with
@@ -583,20 +591,21 @@ bool IsAscii(std::string_view bytes) {
 // holds. Windows-1250 text such as "PÓŁ" (D3 A3) happens to be well-formed
 // UTF-8 for a Cyrillic letter; no Polish list holds that letter, so the file
 // stays Windows-1250. Read one block at a time; a sequence cut by a block's
-// end is carried over to the next block.
+// end is carried over to the front of the next block.
 bool BytesAreUtf8(std::ifstream& in) {
-    std::string block(kBlockSize, '\0');
-    std::string carry;
+    constexpr std::size_t kLongestCarry = 3; // a sequence's bytes before its last
+    std::string buffer(kLongestCarry + kBlockSize, '\0');
+    std::size_t carried = 0;
     bool ascii = true;
     for (;;) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        in.read(buffer.data() + carried, static_cast<std::streamsize>(kBlockSize));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0)
             break;
-        std::string chunk = carry + block.substr(0, got);
+        const std::string_view chunk(buffer.data(), carried + got);
         // The start of the last sequence, when its lead byte asks for more bytes than the chunk holds.
         std::size_t cut = chunk.size();
-        for (std::size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
+        for (std::size_t back = 1; back <= kLongestCarry && back <= chunk.size(); ++back) {
             const auto b = static_cast<unsigned char>(chunk[chunk.size() - back]);
             if ((b & 0xC0) == 0x80)
                 continue;
@@ -605,15 +614,18 @@ bool BytesAreUtf8(std::ifstream& in) {
                 cut = chunk.size() - back;
             break;
         }
-        const std::string_view whole = std::string_view(chunk).substr(0, cut);
-        ascii = ascii && IsAscii(whole);
-        if (!satrove::IsWindows1250InUtf8(whole))
+        const std::string_view whole = chunk.substr(0, cut);
+        const bool wholeAscii = IsAscii(whole);
+        ascii = ascii && wholeAscii;
+        if (!wholeAscii && !satrove::IsWindows1250InUtf8(whole))
             return false;
-        carry = chunk.substr(cut);
+        carried = chunk.size() - cut;
+        std::memmove(buffer.data(), buffer.data() + cut, carried);
     }
-    if (!carry.empty()) {
-        ascii = ascii && IsAscii(carry);
-        if (!satrove::IsWindows1250InUtf8(carry))
+    if (carried > 0) {
+        const std::string_view rest(buffer.data(), carried);
+        ascii = ascii && IsAscii(rest);
+        if (!satrove::IsWindows1250InUtf8(rest))
             return false;
     }
     return !ascii;
@@ -776,8 +788,8 @@ void AddShifted(LineList& to, const LineList& from, std::int64_t before) {
 // helper threads and by the caller's thread while its next part is not
 // ready. Every part begins where a line begins, so each reads its lines as
 // the whole file would; the caller's thread takes the parts in order and
-// numbers their lines on. At most kWindow parts are read ahead of the one
-// taken, so memory stays bounded.
+// numbers their lines on. A few parts per thread are read ahead of the one
+// taken, no more, so memory stays bounded.
 class PartedReading {
 public:
     PartedReading(const std::string& fileName, const ImportSettings& settings, TextEncoding encoding,
@@ -785,7 +797,7 @@ public:
         : FFileName(fileName), FSettings(settings), FEncoding(encoding), FFirst(first), FEnd(end),
           FPartBytes(std::clamp<std::uint64_t>((end - first) / kPartsPerFile, kLeastPartBytes, kMostPartBytes)),
           FPartCount(static_cast<std::size_t>((end - first + FPartBytes - 1) / FPartBytes)),
-          FWindow(2 * std::size_t{helpers} + 2), FParts(FWindow) {
+          FWindow(8 * std::size_t{helpers} + 8), FParts(FWindow) {
         for (unsigned i = 0; i < helpers && FPartCount > 1; ++i) {
             try {
                 FHelpers.emplace_back([this] { HelperLoop(); });
@@ -849,9 +861,9 @@ public:
 private:
     // About this many parts a file; a part of at least kLeastPartBytes and at
     // most kMostPartBytes bytes.
-    static constexpr std::uint64_t kPartsPerFile = 64;
+    static constexpr std::uint64_t kPartsPerFile = 512;
     static constexpr std::uint64_t kLeastPartBytes = 256;
-    static constexpr std::uint64_t kMostPartBytes = 1024 * 1024;
+    static constexpr std::uint64_t kMostPartBytes = 256 * 1024;
 
     void HelperLoop() {
         std::unique_lock lock(FMutex);
@@ -940,6 +952,9 @@ private:
 // `onPoint` throws ends the reading and passes through. A UTF-16 file is read in the caller's thread.
 bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
                    const std::function<void(const ReadPoint&)>& onPoint, ImportReport& report) {
+    // Past a few reading threads the caller's own work on the points sets
+    // the pace.
+    constexpr unsigned kMostHelpers = 3;
     const std::function<void(ReadPoint&)> deliver = [&](ReadPoint& p) { onPoint(p); };
     const unsigned cores = satrove::CoresForThreads();
     if (settings.threads == 1 || cores < 2)
@@ -963,7 +978,7 @@ bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
     in.close();
     errno = 0;
     PartedReading reading(fileName, settings, encoding, static_cast<std::uint64_t>(first),
-                          static_cast<std::uint64_t>(end), cores - 1);
+                          static_cast<std::uint64_t>(end), std::min(cores - 1, kMostHelpers));
     return reading.Deliver(onPoint, report);
 }
 

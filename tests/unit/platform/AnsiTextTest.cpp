@@ -26,3 +26,23 @@ TEST(AnsiText, Utf8Helpers) {
     EXPECT_EQ(Utf8Left("ąęółż", 3), "ąęó");
     EXPECT_EQ(Utf8Left("ab", 5), "ab");
 }
+
+// Whether UTF-8 text holds only characters Windows-1250 has, wherever in a
+// run of ASCII the first other byte falls.
+TEST(AnsiText, Windows1250InUtf8AnywhereInTheText) {
+    struct Case {
+        const char* inner;
+        bool held;
+    };
+    for (const Case& c : {Case{"ł", true}, Case{"€", true}, Case{"ñ", false}, Case{"日", false}, Case{"\xC5", false},
+                          Case{"\xB3", false}, Case{"\xC0\x80", false}, Case{"", true}}) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            SCOPED_TRACE(std::string(c.inner) + " at " + std::to_string(at));
+            const std::string text = std::string(at, 'a') + c.inner + std::string(at % 9, 'b');
+            EXPECT_EQ(IsWindows1250InUtf8(text), c.held);
+            bool lossless = true;
+            Utf8ToAnsi(text, lossless);
+            EXPECT_EQ(lossless, c.held);
+        }
+    }
+}
