@@ -109,21 +109,27 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     return Utf8ToAnsi(utf8, lossless);
 }
 
-bool IsWindows1250InUtf8(std::string_view bytes) {
+std::size_t AsciiPrefix(std::string_view bytes) {
+    // Eight bytes at a time: lists and files are mostly ASCII.
     std::size_t i = 0;
+    for (std::uint64_t eight = 0; i + sizeof eight <= bytes.size(); i += sizeof eight) {
+        std::memcpy(&eight, bytes.data() + i, sizeof eight);
+        if (eight & 0x8080808080808080u)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+bool IsWindows1250InUtf8(std::string_view bytes) {
+    std::size_t i = AsciiPrefix(bytes);
     while (i < bytes.size()) {
-        // Plain ASCII, the most of any list, eight bytes at a time.
-        std::uint64_t eight = 0;
-        if (i + sizeof eight <= bytes.size()) {
-            std::memcpy(&eight, bytes.data() + i, sizeof eight);
-            if ((eight & 0x8080808080808080u) == 0) {
-                i += sizeof eight;
-                continue;
-            }
-        }
+        // bytes[i] begins a sequence beyond ASCII, or a malformed one.
         const long c = DecodeUtf8(bytes, i);
-        if (c < 0 || (c >= 0x80 && std::find(kHighHalf.begin(), kHighHalf.end(), c) == kHighHalf.end()))
+        if (c < 0 || std::find(kHighHalf.begin(), kHighHalf.end(), c) == kHighHalf.end())
             return false;
+        i += AsciiPrefix(bytes.substr(i));
     }
     return true;
 }

@@ -20,6 +20,12 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // is left as it was otherwise), so a caller can say so.
 std::string Utf8ToAnsi(std::string_view utf8, bool& lossless);
 
+// The number of bytes at the start of `bytes` that are ASCII (below 0x80).
+std::size_t AsciiPrefix(std::string_view bytes);
+
+// True when every byte is ASCII.
+inline bool IsAscii(std::string_view bytes) { return AsciiPrefix(bytes) == bytes.size(); }
+
 // True when the bytes are well-formed UTF-8 and every character in them is
 // one that Windows-1250 holds.
 bool IsWindows1250InUtf8(std::string_view bytes);

@@ -90,10 +90,7 @@ std::string ColumnNumber(double value, double multiplier, int decimals) {
 
 // Short ASCII text, which the code page keeps as it is and no capacity
 // cuts: the same in UTF-8 and Windows-1250, and as the table keeps it.
-bool KeptAsItIs(std::string_view text, std::size_t capacity) {
-    return text.size() <= capacity &&
-           std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+bool KeptAsItIs(std::string_view text, std::size_t capacity) { return text.size() <= capacity && IsAscii(text); }
 
 // FitPointText without the round trip through Windows-1250 for the usual
 // short ASCII text.
@@ -125,8 +122,8 @@ TGeoPointGNSS NewPoint(std::size_t position, const std::string& nr, const std::s
 // as it was.
 class TStagedPoints {
 public:
-    // The texts are converted as they arrive: while the file is still being
-    // read, in a thread of the library's own, this thread has time to spare.
+    // The texts are converted as they arrive, while the library's threads
+    // go on reading, and kept one after another in the block.
     void Add(const char* nr, const char* code, double x, double y, double h) {
         if (FBlocks.empty() || FBlocks.back().Points.size() == kBlockSize) {
             Block& block = FBlocks.emplace_back();

@@ -39,13 +39,6 @@ bool IsRecordType(std::string_view type) {
     return type.size() == 2 && type[0] >= 'A' && type[0] <= 'Z' && type[1] >= 'A' && type[1] <= 'Z';
 }
 
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // The fields of one known record, looked up by their tags, with the reasons
 // why any of them could not be read.
 class FieldReader {

@@ -575,17 +575,6 @@ bool HoldsUnassignedByte(std::string_view text) {
     });
 }
 
-bool IsAscii(std::string_view bytes) {
-    std::size_t i = 0;
-    for (std::uint64_t eight = 0; i + sizeof eight <= bytes.size(); i += sizeof eight) {
-        std::memcpy(&eight, bytes.data() + i, sizeof eight);
-        if (eight & 0x8080808080808080u)
-            return false;
-    }
-    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Whether bytes without a byte-order mark are UTF-8: well-formed, with
 // characters beyond ASCII, and every one of them a character Windows-1250
 // holds. Windows-1250 text such as "PÓŁ" (D3 A3) happens to be well-formed
@@ -615,7 +604,7 @@ bool BytesAreUtf8(std::ifstream& in) {
             break;
         }
         const std::string_view whole = chunk.substr(0, cut);
-        const bool wholeAscii = IsAscii(whole);
+        const bool wholeAscii = satrove::IsAscii(whole);
         ascii = ascii && wholeAscii;
         if (!wholeAscii && !satrove::IsWindows1250InUtf8(whole))
             return false;
@@ -624,7 +613,7 @@ bool BytesAreUtf8(std::ifstream& in) {
     }
     if (carried > 0) {
         const std::string_view rest(buffer.data(), carried);
-        ascii = ascii && IsAscii(rest);
+        ascii = ascii && satrove::IsAscii(rest);
         if (!satrove::IsWindows1250InUtf8(rest))
             return false;
     }
@@ -660,10 +649,6 @@ bool DetectEncoding(std::ifstream& in, TextEncoding& encoding) {
     in.seekg(static_cast<std::streamoff>(skip));
     return static_cast<bool>(in);
 }
-
-} // namespace
-
-namespace {
 
 // The lines of the next `length` bytes of `in` (or of the rest of the
 // file), given to the interpreter. False when reading fails: the line met
@@ -706,20 +691,6 @@ bool InterpretLines(std::ifstream& in, std::uint64_t length, TextEncoding encodi
         splitter.Feed(utf16->Finish(), onLine, onOverlong);
     splitter.Finish(onLine, onOverlong);
     return true;
-}
-
-// ReadPointFile in the calling thread alone; `onPoint` may take the texts
-// of the point it is given.
-bool ReadInThisThread(const std::string& fileName, const ImportSettings& settings,
-                      const std::function<void(ReadPoint&)>& onPoint, ImportReport& report) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    TextEncoding encoding = TextEncoding::Windows1250;
-    if (!DetectEncoding(in, encoding))
-        return false;
-    LineInterpreter interpreter(settings, onPoint, report);
-    return InterpretLines(in, std::numeric_limits<std::uint64_t>::max(), encoding, interpreter);
 }
 
 // The first offset at or after `pos` where a line begins, that is, one
@@ -955,18 +926,15 @@ bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,
     // Past a few reading threads the caller's own work on the points sets
     // the pace.
     constexpr unsigned kMostHelpers = 3;
-    const std::function<void(ReadPoint&)> deliver = [&](ReadPoint& p) { onPoint(p); };
-    const unsigned cores = satrove::CoresForThreads();
-    if (settings.threads == 1 || cores < 2)
-        return ReadInThisThread(fileName, settings, deliver, report);
-
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
     TextEncoding encoding = TextEncoding::Windows1250;
     if (!DetectEncoding(in, encoding))
         return false;
-    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+    const unsigned cores = satrove::CoresForThreads();
+    if (settings.threads == 1 || cores < 2 || encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        const std::function<void(ReadPoint&)> deliver = [&](ReadPoint& p) { onPoint(p); };
         LineInterpreter interpreter(settings, deliver, report);
         return InterpretLines(in, std::numeric_limits<std::uint64_t>::max(), encoding, interpreter);
     }

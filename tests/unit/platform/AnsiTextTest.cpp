@@ -27,8 +27,8 @@ TEST(AnsiText, Utf8Helpers) {
     EXPECT_EQ(Utf8Left("ab", 5), "ab");
 }
 
-// Whether UTF-8 text holds only characters Windows-1250 has, wherever in a
-// run of ASCII the first other byte falls.
+// Whether UTF-8 text holds only characters Windows-1250 has, and whether it
+// is all ASCII, wherever in a run of ASCII the first other byte falls.
 TEST(AnsiText, Windows1250InUtf8AnywhereInTheText) {
     struct Case {
         const char* inner;
@@ -40,6 +40,7 @@ TEST(AnsiText, Windows1250InUtf8AnywhereInTheText) {
             SCOPED_TRACE(std::string(c.inner) + " at " + std::to_string(at));
             const std::string text = std::string(at, 'a') + c.inner + std::string(at % 9, 'b');
             EXPECT_EQ(IsWindows1250InUtf8(text), c.held);
+            EXPECT_EQ(IsAscii(text), *c.inner == '\0');
             bool lossless = true;
             Utf8ToAnsi(text, lossless);
             EXPECT_EQ(lossless, c.held);
