@@ -11,6 +11,7 @@
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 #include "app/settings/ControlStateStore.h"
+#include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
@@ -543,9 +544,10 @@ void TPomirakmainFrm::BitBtn1Click() {
     // A detail list that is not named, or names no readable file, is
     // reported by the run itself.
     GenerationOptions options = CollectOptions();
-    options.FilesInUse = {AppIniPath()};
+    options.FilesInUse = InstallationFilesInUse(FSetup.Prefix);
+    options.FilesInUse.push_back({"plik ustawień programu", AppIniPath()});
     if (!LogFileName().empty())
-        options.FilesInUse.push_back(LogFileName());
+        options.FilesInUse.push_back({"dziennik diagnostyczny", LogFileName()});
     const std::uint32_t seed = RandSeed();
     SurveyTally tally;
     if (!GenerateRawFile(options, &tally))

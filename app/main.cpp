@@ -11,11 +11,15 @@
 #include "packaging/icons/SatroveIcon.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
+#include "platform/StandardStreams.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     using namespace satrove;
+    // Before any file is opened: a closed standard descriptor would be taken
+    // by a file the program writes and get the messages of the libraries.
+    EnsureStandardStreams();
 
     // The application object comes first so that a failure during start-up
     // can already be shown in a message box.

@@ -2,18 +2,20 @@
 
 #include "cli/CliOptions.h"
 #include "generator/DateTime.h"
+#include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
 #include "generator/RawRecords.h"
 #include "geodesy/GeoidGrids.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
-#include "platform/ShellFolders.h"
+#include "platform/StandardStreams.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -114,18 +116,18 @@ bool ResolveGrid(std::string grid, const std::string& installPrefix, GenerationO
     return true;
 }
 
-// The window program's settings file, wherever it may be: a RAW file must
-// not replace it.
-std::vector<std::string> WindowSettingsFiles() {
-    std::vector<std::string> files;
-    const std::string programFolder = ExecutableFolder();
-    if (!programFolder.empty())
-        files.push_back(programFolder + "/satrove.ini");
-    const std::string localData = GetShellFolder(CSIDL_LOCAL_APPDATA);
-    if (!localData.empty())
-        for (const char* maker : {"Terravik", "Halvane"})
-            files.push_back(localData + "/" + maker + "/satrove.ini");
-    return files;
+// Whether what was printed on `stream` reached its file; when not, says so
+// on `err` (which may fail as well: the exit code still tells).
+bool Printed(std::ostream& stream, std::ostream& err, const std::string& what, const std::string& note = {}) {
+    errno = 0;
+    stream.flush();
+    if (stream)
+        return true;
+    const int errnum = errno;
+    err << kProgram << ": nie można wypisać " << what << (errnum != 0 ? " (" + SystemErrorText(errnum) + ")" : "")
+        << note << '\n';
+    err.flush();
+    return false;
 }
 
 } // namespace
@@ -143,16 +145,18 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (request.Help) {
         out << CliUsage();
-        return CliExitSuccess;
+        return Printed(out, err, "pomocy") ? CliExitSuccess : CliExitBadInput;
     }
     if (request.Version) {
         out << kProgram << " " << SATROVE_VERSION << '\n';
-        return CliExitSuccess;
+        return Printed(out, err, "wersji") ? CliExitSuccess : CliExitBadInput;
     }
 
     GenerationOptions& options = request.Options;
     if (options.RawFile.empty())
         options.RawFile = ProposedRawFile(options.DetailPointsFile);
+    else if (options.RawFile == "-")
+        options.RawFile = "/dev/stdout";
     if (!request.StartDateGiven)
         options.StartDate = Today();
     if (!ResolveGrid(request.Grid, installPrefix, options, error)) {
@@ -168,7 +172,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         seed = Randomize();
     }
 
-    options.FilesInUse = WindowSettingsFiles();
+    options.FilesInUse = InstallationFilesInUse(installPrefix);
+    // The RAW file on the standard output (by identity: a pipe, or the file
+    // it was redirected to) takes it whole; the summary goes with the
+    // messages then.
+    std::ostream& summary = IsStandardOutput(options.RawFile) ? err : out;
     StreamMessages messages(err);
     ScopedMessages scoped(messages);
     // The RAW file replaces the output only when it is complete, so a run
@@ -191,8 +199,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         // Such as a thread the system could not start, in its own words.
         return stopped(std::string(e.what()) + ".");
     }
-    out << RunSummary(options, tally, seed) << '\n';
-    return CliExitSuccess;
+    summary << RunSummary(options, tally, seed) << '\n';
+    // The file is whole, but a summary that did not reach its reader is a
+    // failure a script must see.
+    return Printed(summary, err, "podsumowania", "; plik RAW „" + options.RawFile + "” został zapisany")
+               ? CliExitSuccess
+               : CliExitBadInput;
 }
 
 } // namespace satrove

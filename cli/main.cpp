@@ -2,6 +2,7 @@
 
 #include "cli/CliRun.h"
 #include "platform/ShellFolders.h"
+#include "platform/StandardStreams.h"
 
 #include <clocale>
 #include <iostream>
@@ -9,6 +10,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard descriptor would be taken
+    // by the first file (the RAW output) and get the messages.
+    satrove::EnsureStandardStreams();
+    // A reader that closes the pipe is a write error with a message and
+    // exit status 2, not the end of the process.
+    satrove::IgnoreBrokenPipes();
     // The system's reasons (a missing file, a full disk) in the user's
     // language; the RAW file's numbers never follow the locale.
     std::setlocale(LC_ALL, "");

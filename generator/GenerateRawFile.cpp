@@ -14,6 +14,7 @@
 #include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/ShellFolders.h"
+#include "platform/StandardStreams.h"
 #include "points/ImportBridge.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"
@@ -84,20 +85,22 @@ bool CheckOutputPath(const GenerationOptions& options, const std::string& gridPa
 }
 
 // Files the program itself lives on: the zone file in use, the
-// point-exchange library, the running program and the caller's own files
-// (such as the settings file).
+// point-exchange library, the running program and the files the caller
+// names (its settings file, the installation's files), compared by identity.
 bool CheckOutputNotInUse(const GenerationOptions& options) {
-    std::vector<std::pair<std::string, std::string>> used = {
+    const std::optional<FileIdentity> output = IdentityOf(options.RawFile);
+    if (!output)
+        return true; // a new file is none of them
+    std::vector<FileInUse> used = {
         {"plik stref układów współrzędnych", ProjectionFilePath()},
         {"biblioteka wymiany punktów", LocateExchangeLibrary()},
         {"uruchomiony program", ExecutablePath()},
     };
-    for (const std::string& file : options.FilesInUse)
-        used.emplace_back("plik używany przez program", file);
-    for (const auto& [what, path] : used) {
-        if (SameFile(options.RawFile, path)) {
-            Messages().Error("Plik RAW " + Quoted(options.RawFile) + " jest plikiem, którego program używa (" + what +
-                             " " + Quoted(path) + "). Wybierz inną nazwę pliku RAW.");
+    used.insert(used.end(), options.FilesInUse.begin(), options.FilesInUse.end());
+    for (const FileInUse& file : used) {
+        if (IdentityOf(file.Path) == output) {
+            Messages().Error("Plik RAW " + Quoted(options.RawFile) + " jest plikiem, którego program używa (" +
+                             file.Role + " " + Quoted(file.Path) + "). Wybierz inną nazwę pliku RAW.");
             return false;
         }
     }

@@ -8,6 +8,12 @@
 
 namespace satrove {
 
+// A file the programs need, and what it is to them ("plik kluczy").
+struct FileInUse {
+    std::string Role;
+    std::string Path;
+};
+
 // The allowed values of a whole-number setting, both ends included.
 struct OptionRange {
     int Min;
@@ -47,10 +53,12 @@ struct GenerationOptions {
     // The grid file's extension as the user gave it; a grid whose file ends
     // in ".gsf" in another case is found as well.
     std::string GridExtension = ".gsf";
-    // Files of the caller that the output must never replace (the settings
-    // file); the zone file, the point-exchange library and the program are
-    // protected anyway.
-    std::vector<std::string> FilesInUse;
+    // Files the output must never be (compared by identity: links and hard
+    // links included), each with its role for the message: the caller's own
+    // (the settings file, the log) and the installation's
+    // (InstallationFilesInUse). The zone file in use, the point-exchange
+    // library and the running program are protected anyway.
+    std::vector<FileInUse> FilesInUse;
     // The survey loop's linear nearest-point search instead of its index:
     // the same file, in quadratic time; for checks and measurements only.
     bool LinearSearch = false;

@@ -2,6 +2,7 @@
 // latitude/longitude raster GDAL reads) into the ".gsf" text grid.
 
 #include "gridtool/GridConverter.h"
+#include "platform/StandardStreams.h"
 
 #include <charconv>
 #include <clocale>
@@ -54,6 +55,10 @@ int Usage(const std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard descriptor would be taken
+    // by the grid being written and get the messages.
+    EnsureStandardStreams();
+    IgnoreBrokenPipes();
     // The system's reasons (a missing file, a full disk) in the user's
     // language; numbers in files never follow the locale.
     std::setlocale(LC_ALL, "");
@@ -109,6 +114,13 @@ int main(int argc, char** argv) {
         const GridConversionSummary s = ConvertGrid(options);
         std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << s.Bmin << " .. " << s.Bmax
                   << ", L " << s.Lmin << " .. " << s.Lmax << ", węzły bez wartości: " << s.NoValueNodes << '\n';
+        // The grid is written, but a summary that did not reach its reader
+        // is a failure a script must see.
+        if (!std::cout.flush()) {
+            std::cerr << "satrove-grid: nie można wypisać podsumowania; siatka " << options.Output
+                      << " została zapisana.\n";
+            return 1;
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << "satrove-grid: " << options.Input << ": Brak pamięci przy zamianie siatki na " << options.Output
                   << "; plik wyjściowy nie został utworzony ani zmieniony.\n";

@@ -7,8 +7,22 @@
 // as it was.
 //
 // A target that is a symbolic link keeps the link: the file it points to is
-// replaced (created when the link dangles). A replaced file keeps its
-// permission bits; a new one gets the usual ones (0666 less the umask).
+// replaced (created when the link dangles). A target the user may not write
+// (its mode, an access control list) is refused with the system's reason and
+// stays as it was. A replaced file keeps its owner and group (when the
+// process may set them), its permission bits, its access control lists and
+// its other extended attributes; a new one gets the usual mode (0666 less
+// the umask). A target with more than one hard link keeps them: once the
+// new content is complete and synced in the temporary file, it is copied
+// into the existing file (this one case is not atomic: a failure while
+// copying can leave it part old, part new).
+//
+// The temporary file has no name where the file system allows it; otherwise
+// (and for a moment before the rename) it is named ".<target's name>.part-"
+// followed by eight letters and digits, beside the target, and locked while
+// it is written. Such a file that a killed run left behind is removed by the
+// next writer of the same target once it can take its lock (no run writes it
+// any more).
 
 #include <cstdint>
 #include <string>
@@ -16,11 +30,15 @@
 
 namespace satrove {
 
-// What becomes of a target that exists and is not a regular file (a device,
-// a FIFO, a terminal, /dev/stdout).
+// What becomes of a target that exists and is not a regular file (a
+// character device, a FIFO, a terminal, /dev/stdout). A directory and a
+// block device are always refused.
 enum class NonRegularTarget {
-    Refuse,        // IoError before anything is written
-    WriteDirectly, // written in place; never removed or replaced
+    Refuse, // IoError before anything is written
+    // Written in place, never removed or replaced. A target that is the
+    // process's standard output (by identity, a regular file included) is
+    // written through that descriptor, at its position.
+    WriteDirectly,
 };
 
 class TWholeFile {
@@ -50,11 +68,15 @@ public:
 private:
     void Fail(int errnum);
     void StartWriteBehind();
+    void CreateTemporary(const std::string& folder);
+    void CopyAttributes(const std::string& from);
+    void CopyIntoTarget();
 
     std::string FTarget;    // the path as given
     std::string FFinal;     // where the new file goes: the target with its links resolved
     std::string FTemporary; // the named temporary file, when there is one
     int FFd = -1;
+    int FTargetFd = -1; // the existing target, open for writing when it has several hard links
     bool FDirect = false;
     bool FUnnamed = false; // the temporary file has no name until Commit()
     bool FDone = false;

@@ -6,6 +6,7 @@
 #include "app/settings/AppIni.h"
 #include "packaging/icons/SatroveIcon.h"
 #include "platform/ShellFolders.h"
+#include "platform/StandardStreams.h"
 #include "viewer/ViewerCli.h"
 #include "viewer/ViewerWindow.h"
 
@@ -19,6 +20,9 @@
 
 int main(int argc, char** argv) {
     using namespace satrove;
+    // Before any file is opened: a closed standard descriptor would be taken
+    // by a file the program writes and get the messages of the libraries.
+    EnsureStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The system's reasons (a missing file, a denied access) in the user's language.
     std::setlocale(LC_ALL, "");

@@ -9,22 +9,32 @@
 
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"
+#include "platform/IoError.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace satrove {
@@ -74,6 +84,9 @@ struct HostileCase {
     std::function<std::vector<std::string>(SurveyEnvironment& env)> setUp;
     int code;
     std::vector<std::string> says;
+    // Run by an ordinary user (root may write whatever it likes): as user
+    // nobody when the tests run as root.
+    bool asUser = false;
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -212,7 +225,7 @@ const HostileCase kHostileCases[] = {
          return args;
      },
      CliExitRefused,
-     {"plik używany przez program", "satrove.ini"}},
+     {"plik ustawień programu satrove", "satrove.ini"}},
     {"OutputIsAFolder",
      [](SurveyEnvironment& env) {
          fs::create_directory(env.File("wynik.raw"));
@@ -232,6 +245,202 @@ const HostileCase kHostileCases[] = {
      {"brak/pomiar.raw"}},
 };
 
+// A case the system cannot set up here (no access control lists, no right
+// to make a device), thrown by setUp.
+struct CaseNotPossible {
+    std::string reason;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Stands in a row's messages for the system's "permission denied" in the
+// locale of the run.
+const std::string kDenied = "(EACCES)";
+
+// Files the programs need, and what a user protected: refused with the
+// file's role or the system's reason, everything left as it was.
+std::vector<std::string> WithOutput(SurveyEnvironment& env, const std::string& output) {
+    auto args = RunArgs(env, PointsAt(7500000.456, 2));
+    args[3] = output;
+    return args;
+}
+
+// system.posix_acl_access for: owner rw, user `reader` r only, group rw,
+// mask rw, others rw.
+std::string AclWithReadOnlyUser(uid_t reader) {
+    std::string value;
+    const auto put = [&value](std::uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value += static_cast<char>((number >> (8 * i)) & 0xFF);
+    };
+    put(2, 4); // version
+    const std::uint32_t none = 0xFFFFFFFF;
+    for (const auto& [tag, perm, id] :
+         {std::tuple{0x01u, 6u, none}, std::tuple{0x02u, 4u, std::uint32_t(reader)}, std::tuple{0x04u, 6u, none},
+          std::tuple{0x10u, 6u, none}, std::tuple{0x20u, 6u, none}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return value;
+}
+
+// The folder writable by the ordinary user, so that only the file's own
+// protection stands in the way.
+void OpenFolderToEveryone(SurveyEnvironment& env) { chmod(env.File("").c_str(), 0777); }
+
+const HostileCase kProtectedCases[] = {
+    {"OutputIsABlockDevice",
+     [](SurveyEnvironment& env) {
+         // A number no driver answers to: nothing could be harmed even if
+         // the device were written.
+         if (mknod(env.File("dysk").c_str(), S_IFBLK | 0600, makedev(240, 0)) != 0)
+             throw CaseNotPossible{"no right to make a device"};
+         return WithOutput(env, env.File("dysk"));
+     },
+     CliExitBadInput,
+     {"urządzenie blokowe", "dysk"}},
+    {"OutputIsReadOnly",
+     [](SurveyEnvironment& env) {
+         OpenFolderToEveryone(env);
+         chown(env.File("pomiar.raw").c_str(), kNobody, kNobody);
+         chmod(env.File("pomiar.raw").c_str(), 0444);
+         return WithOutput(env, env.File("pomiar.raw"));
+     },
+     CliExitBadInput,
+     {kDenied, "pomiar.raw"},
+     true},
+    {"OutputWithAReadOnlyAccessList",
+     [](SurveyEnvironment& env) {
+         OpenFolderToEveryone(env);
+         chmod(env.File("pomiar.raw").c_str(), 0666);
+         const std::string acl = AclWithReadOnlyUser(kNobody);
+         if (setxattr(env.File("pomiar.raw").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+             throw CaseNotPossible{"no access control lists here: " + SystemErrorText(errno)};
+         return WithOutput(env, env.File("pomiar.raw"));
+     },
+     CliExitBadInput,
+     {kDenied, "pomiar.raw"},
+     true},
+    {"OutputIsTheKeyFileByAHardLink",
+     [](SurveyEnvironment& env) {
+         test::WriteFile(env.File("config/Terravik/keys.ini"), "[Software/Terravik/Punktor]\r\npath=/opt\r\n");
+         fs::create_hard_link(env.File("config/Terravik/keys.ini"), env.File("klucze.raw"));
+         return WithOutput(env, env.File("klucze.raw"));
+     },
+     CliExitRefused,
+     {"plik kluczy", "keys.ini"}},
+    {"OutputIsTheViewersSettings",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.File("local/Halvane"));
+         test::WriteFile(env.File("local/Halvane/epokar.ini"), "[setup]\r\n");
+         return WithOutput(env, env.File("local/Halvane/epokar.ini"));
+     },
+     CliExitRefused,
+     {"plik ustawień przeglądarki epokar"}},
+    {"OutputIsAnInstalledProgram",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/bin");
+         test::WriteFile(env.Prefix() + "/bin/satrove-grid", "program");
+         return WithOutput(env, env.Prefix() + "/bin/satrove-grid");
+     },
+     CliExitRefused,
+     {"program instalacji", "satrove-grid"}},
+    {"OutputIsTheMakersProgramThroughALink",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/lib/satrove/programs/Halvane/Epokar");
+         test::WriteFile(env.Prefix() + "/lib/satrove/programs/Halvane/Epokar/Epokar", "program");
+         fs::create_symlink(env.Prefix() + "/lib/satrove/programs/Halvane/Epokar/Epokar", env.File("epokar.raw"));
+         return WithOutput(env, env.File("epokar.raw"));
+     },
+     CliExitRefused,
+     {"program instalacji", "Epokar"}},
+    {"OutputIsTheManual",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/share/satrove");
+         test::WriteFile(env.Prefix() + "/share/satrove/Satrove_instrukcja.pdf", "%PDF");
+         return WithOutput(env, env.Prefix() + "/share/satrove/Satrove_instrukcja.pdf");
+     },
+     CliExitRefused,
+     {"instrukcja obsługi"}},
+    {"OutputIsAGridNotInUse",
+     [](SurveyEnvironment& env) { return WithOutput(env, env.GridsFolder() + "kwazigeoida.gsf"); },
+     CliExitRefused,
+     {"siatka geoidy", "kwazigeoida.gsf"}},
+    {"OutputIsAUsersGrid",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.File("local/Halvane/Grids"));
+         test::WriteFile(env.File("local/Halvane/Grids/moja.gsf"), "52\r\n");
+         return WithOutput(env, env.File("local/Halvane/Grids/moja.gsf"));
+     },
+     CliExitRefused,
+     {"siatka geoidy", "moja.gsf"}},
+    {"OutputIsTheZoneFileNotReadNow",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/share/Terravik/Common/Transf");
+         test::WriteFile(env.Prefix() + "/share/Terravik/Common/Transf/proj.txt", "# zones\r\n");
+         return WithOutput(env, env.Prefix() + "/share/Terravik/Common/Transf/proj.txt");
+     },
+     CliExitRefused,
+     {"plik stref układów współrzędnych"}},
+};
+
+// satrove-cli run by user nobody in a child process when the tests run as
+// root; directly otherwise.
+CliResult CliAsUser(const std::vector<std::string>& args, const std::string& prefix) {
+    if (geteuid() != 0)
+        return Cli(args, prefix);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {-1, "", "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(126);
+        const CliResult r = Cli(args, prefix);
+        const std::string report = std::to_string(r.code) + "\n" + r.out + '\0' + r.err;
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t n = write(channel[1], report.data() + at, report.size() - at);
+            if (n <= 0)
+                _exit(125);
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {-1, "", "the child as nobody failed: " + std::to_string(status)};
+    const std::size_t line = report.find('\n');
+    const std::size_t split = report.find('\0', line);
+    return {std::stoi(report.substr(0, line)), report.substr(line + 1, split - line - 1), report.substr(split + 1)};
+}
+
+struct Stat {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    nlink_t links;
+    friend bool operator==(const Stat&, const Stat&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Stat& s) {
+        return os << "owner " << s.uid << ":" << s.gid << " mode " << std::oct << s.mode << std::dec << " links "
+                  << s.links;
+    }
+};
+
+Stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return {st.st_uid, st.st_gid, st.st_mode, st.st_nlink};
+}
+
 class HostileCli : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
@@ -241,19 +450,31 @@ TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
     fs::create_directories(localData);
     setenv("XDG_DATA_HOME", localData.c_str(), 1);
     test::WriteFile(env.File("pomiar.raw"), kPrevious);
-    const std::vector<std::string> args = c.setUp(env);
+    std::vector<std::string> args;
+    try {
+        args = c.setUp(env);
+    } catch (const CaseNotPossible& e) {
+        unsetenv("XDG_DATA_HOME");
+        GTEST_SKIP() << e.reason;
+    }
     const auto before = Snapshot(env.File(""));
-    const CliResult r = Cli(args, env.Prefix());
+    const Stat previous = StatOf(env.File("pomiar.raw"));
+    const CliResult r = c.asUser ? CliAsUser(args, env.Prefix()) : Cli(args, env.Prefix());
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(r.code, c.code) << r.err;
-    for (const std::string& text : c.says)
+    for (const std::string& said : c.says) {
+        const std::string text = said == kDenied ? SystemErrorText(EACCES) : said;
         EXPECT_NE(r.err.find(text), std::string::npos) << "missing: " << text << "\nin: " << r.err;
+    }
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(test::ReadFile(env.File("pomiar.raw")), kPrevious);
+    EXPECT_EQ(StatOf(env.File("pomiar.raw")), previous);
     EXPECT_EQ(Snapshot(env.File("")), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, HostileCli, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Protected, HostileCli, ::testing::ValuesIn(kProtectedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A disk that fills up midway: the old file stays, no temporary is left.
@@ -346,6 +567,175 @@ int RunProgram(const std::vector<std::string>& args, pid_t* started = nullptr) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program run with the given descriptors as its standard output and
+// error (-1: closed); answers the wait status.
+int RunWithStreams(const std::vector<std::string>& args, int out, int err) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<std::string> copy = args;
+        std::string program = SATROVE_CLI;
+        std::vector<char*> argv{program.data()};
+        for (std::string& arg : copy)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (const auto& [fd, target] : {std::pair{1, out}, std::pair{2, err}}) {
+            if (target < 0)
+                close(fd);
+            else if (target != fd)
+                dup2(target, fd);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string ReadAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+// The standard streams: the RAW file whole wherever the output goes, the
+// summary beside it, and every failure to write either in the exit status.
+class HostileCliStreams : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(env.File("wzorzec"));
+        detail = env.WritePoints("pikiety.txt", PointsAt(7500000.456, 3));
+        empty = env.WritePoints("osnowa.txt", {});
+        // The job is named after the output: "stdout" for the standard output.
+        ASSERT_EQ(RunWithStreams(Args(env.File("wzorzec/stdout.raw")), Null(), Null()), 0);
+        reference = test::ReadFile(env.File("wzorzec/stdout.raw"));
+        ASSERT_TRUE(reference.starts_with("JB,NMstdout,DT07-15-21\r\n")) << reference.substr(0, 60);
+    }
+    void TearDown() override {
+        for (const int fd : opened)
+            close(fd);
+    }
+    std::vector<std::string> Args(const std::string& out) const {
+        // The empty control list says so ("Brak punktów") while the output
+        // is being written.
+        return {"--detail", detail, "--control",    empty,
+                "--out",    out,    "--grid",       env.GridsFolder() + "polska.gsf",
+                "--seed",   "7",    "--start-date", "2021-07-15"};
+    }
+    int Keep(int fd) {
+        opened.push_back(fd);
+        return fd;
+    }
+    int Null() { return Keep(open("/dev/null", O_WRONLY | O_CLOEXEC)); }
+    int FileFd(const std::string& path) {
+        return Keep(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    }
+
+    SurveyEnvironment env;
+    std::string detail, empty, reference;
+    std::vector<int> opened;
+};
+
+TEST_F(HostileCliStreams, ClosedErrorStreamNeverReachesTheRawFile) {
+    const std::string out = env.File("wzorzec/stdout.raw");
+    fs::remove(out);
+    const int status = RunWithStreams(Args(out), Null(), -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(test::ReadFile(out), reference);
+}
+
+TEST_F(HostileCliStreams, RawOnTheStandardOutputSummaryOnTheErrorStream) {
+    fs::create_directories(env.File("wynik"));
+    const std::string redirected = env.File("wynik/stdout.raw");
+    for (const std::string& name : {std::string("-"), std::string("/dev/stdout"), redirected}) {
+        SCOPED_TRACE(name);
+        const int out = FileFd(redirected);
+        const int err = FileFd(env.File("bledy.txt"));
+        const int status = RunWithStreams(Args(name), out, err);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(test::ReadFile(redirected), reference);
+        const std::string messages = test::ReadFile(env.File("bledy.txt"));
+        EXPECT_NE(messages.find(": pomierzono 3 punkty"), std::string::npos) << messages;
+    }
+    // Through a pipe.
+    int channel[2];
+    ASSERT_EQ(pipe2(channel, O_CLOEXEC), 0);
+    Keep(channel[0]);
+    std::string piped;
+    std::thread reader([&] { piped = ReadAll(channel[0]); });
+    const int status = RunWithStreams(Args("/dev/stdout"), channel[1], Null());
+    close(channel[1]);
+    reader.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(piped, reference);
+}
+
+TEST_F(HostileCliStreams, ReaderThatClosesThePipeIsAnErrorNotASignal) {
+    int channel[2];
+    ASSERT_EQ(pipe2(channel, O_CLOEXEC), 0);
+    close(channel[0]);
+    Keep(channel[1]);
+    const int err = FileFd(env.File("bledy.txt"));
+    const int status = RunWithStreams(Args("-"), channel[1], err);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), CliExitBadInput);
+    EXPECT_NE(test::ReadFile(env.File("bledy.txt")).find("/dev/stdout"), std::string::npos);
+}
+
+TEST_F(HostileCliStreams, SummaryThatCannotBeWrittenIsAFailure) {
+    const int full = Keep(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    const int err = FileFd(env.File("bledy.txt"));
+    const std::string out = env.File("wzorzec/stdout.raw");
+    fs::remove(out);
+    const int status = RunWithStreams(Args(out), full, err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == CliExitBadInput) << status;
+    EXPECT_EQ(test::ReadFile(out), reference); // the file itself is whole
+    EXPECT_NE(test::ReadFile(env.File("bledy.txt")).find("nie można wypisać podsumowania"), std::string::npos);
+}
+
+// A replaced output keeps what the user gave it: owner, group, mode, access
+// list, extended attributes and hard links; a temporary file a killed run
+// left beside it is removed, one a running writer holds is not.
+TEST(HostileCliOutputs, ReplacedOutputKeepsItsProtectionsAndLinks) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the file to another user needs root";
+    SurveyEnvironment env;
+    const std::string out = env.File("pomiar.raw");
+    test::WriteFile(out, kPrevious);
+    ASSERT_EQ(chown(out.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+    const bool attributes = setxattr(out.c_str(), "user.zlecenie", "42/2021", 7, 0) == 0;
+    fs::create_hard_link(out, env.File("kopia.raw"));
+    test::WriteFile(env.File(".pomiar.raw.part-Zostawio"), "killed run");
+    test::WriteFile(env.File(".pomiar.raw.part-Pisze123"), "running writer");
+    const int writer = open(env.File(".pomiar.raw.part-Pisze123").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    test::WriteFile(env.File(".pomiar.raw.part-stare"), "the user's own");
+
+    const CliResult r = Cli(RunArgs(env, PointsAt(7500000.456, 3)), env.Prefix());
+    close(writer);
+    ASSERT_EQ(r.code, CliExitSuccess) << r.err;
+    const std::string written = test::ReadFile(out);
+    EXPECT_TRUE(written.starts_with("JB,NMpomiar,DT07-15-21\r\n")) << written.substr(0, 40);
+    EXPECT_EQ(test::ReadFile(env.File("kopia.raw")), written);
+    EXPECT_EQ(StatOf(out), (Stat{kNobody, kNobody, S_IFREG | 0640, 2}));
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(getxattr(out.c_str(), "user.zlecenie", value, sizeof value), 7);
+        EXPECT_STREQ(value, "42/2021");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(env.File("")))
+        if (entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".pomiar.raw.part-Pisze123", ".pomiar.raw.part-stare"}));
 }
 
 std::vector<std::string> ManyPoints(int count) {

@@ -7,15 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace satrove {
@@ -197,6 +205,195 @@ TEST(WholeFile, TargetsThatCannotBeWrittenNameThePath) {
     }
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"katalog"});
     EXPECT_TRUE(fs::is_empty(dir.Path() / "katalog"));
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `work` as user nobody in a child process (as the calling user when
+// that is not root) and answers its exit code; -1 when it could not run.
+int AsOrdinaryUser(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(126);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 0: refused with "Permission denied" and nothing written; 1: written; 2:
+// refused for another reason.
+int TryToReplace(const std::string& target) {
+    try {
+        WriteWholeFile(target, "new");
+        return 1;
+    } catch (const IoError& e) {
+        return e.Reason() == SystemErrorText(EACCES) && e.Path() == target ? 0 : 2;
+    }
+}
+
+// An access list giving user `reader` read access only, everyone else
+// read and write (system.posix_acl_access).
+std::string AclWithReadOnlyUser(uid_t reader) {
+    std::string value;
+    const auto put = [&value](std::uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value += static_cast<char>((number >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    const std::uint32_t none = 0xFFFFFFFF;
+    for (const auto& [tag, perm, id] :
+         {std::tuple{0x01u, 6u, none}, std::tuple{0x02u, 4u, std::uint32_t(reader)}, std::tuple{0x04u, 6u, none},
+          std::tuple{0x10u, 6u, none}, std::tuple{0x20u, 6u, none}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return value;
+}
+
+TEST(WholeFile, TargetTheUserMayNotWriteIsRefusedAndKept) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0); // only the file's own protection stands in the way
+    const std::string readOnly = dir.File("tylko_odczyt.ini");
+    WriteFile(readOnly, "old");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(readOnly.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(AsOrdinaryUser([&] { return TryToReplace(readOnly); }), 0);
+    EXPECT_EQ(ReadFile(readOnly), "old");
+    EXPECT_EQ(ModeOf(readOnly), 0444u);
+
+    if (geteuid() != 0)
+        return; // the access list names user nobody
+    const std::string listed = dir.File("lista.ini");
+    WriteFile(listed, "old");
+    ASSERT_EQ(chmod(listed.c_str(), 0666), 0);
+    const std::string acl = AclWithReadOnlyUser(kNobody);
+    if (setxattr(listed.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here";
+    EXPECT_EQ(AsOrdinaryUser([&] { return TryToReplace(listed); }), 0);
+    EXPECT_EQ(ReadFile(listed), "old");
+    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"lista.ini", "tylko_odczyt.ini"}));
+}
+
+TEST(WholeFile, ReplacedFileKeepsOwnerAccessListAndAttributes) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir dir;
+    const std::string target = dir.File("ustawienia.ini");
+    WriteFile(target, "old");
+    ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+    const std::string acl = AclWithReadOnlyUser(1234);
+    const bool lists = setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    const bool attributes = setxattr(target.c_str(), "user.zlecenie", "42/2021", 7, 0) == 0;
+    if (!lists && !attributes)
+        GTEST_SKIP() << "no extended attributes here";
+    const mode_t mode = ModeOf(target); // the access list sets the group and other bits
+    WriteWholeFile(target, "new");
+    EXPECT_EQ(ReadFile(target), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    char value[256] = {};
+    if (lists) {
+        const ssize_t n = getxattr(target.c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(value, n > 0 ? static_cast<std::size_t>(n) : 0), acl);
+    }
+    if (attributes) {
+        EXPECT_EQ(getxattr(target.c_str(), "user.zlecenie", value, sizeof value), 7);
+        EXPECT_EQ(std::string(value, 7), "42/2021");
+    }
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"ustawienia.ini"});
+}
+
+TEST(WholeFile, HardLinksAreKeptAndSeeTheNewContent) {
+    TempDir dir;
+    const std::string target = dir.File("plik.raw");
+    WriteFile(target, std::string(5000, 'o'));
+    fs::create_hard_link(target, dir.Path() / "drugi.raw");
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    WriteWholeFile(target, "new, shorter");
+    EXPECT_EQ(ReadFile(target), "new, shorter");
+    EXPECT_EQ(ReadFile(dir.File("drugi.raw")), "new, shorter");
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"drugi.raw", "plik.raw"}));
+    // Abandoned: the linked file is untouched.
+    {
+        TWholeFile file(target);
+        file.Write("never");
+    }
+    EXPECT_EQ(ReadFile(dir.File("drugi.raw")), "new, shorter");
+}
+
+// Temporary files are ".<name>.part-" and eight letters or digits; the next
+// writer of the target removes those nobody holds locked.
+TEST(WholeFile, TemporariesLeftByKilledRunsAreRemovedByTheNextWriter) {
+    TempDir dir;
+    const std::string target = dir.File("plik.raw");
+    WriteFile(target, "old");
+    for (const char* name : {".plik.raw.part-Zostawio", ".plik.raw.part-Pisze123", ".plik.raw.part-krotka",
+                             ".inny.raw.part-Zostawio", "plik.raw.part-Zostawio"})
+        WriteFile(dir.File(name), "x");
+    const int running = open(dir.File(".plik.raw.part-Pisze123").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(running, LOCK_EX), 0);
+    WriteWholeFile(target, "new");
+    close(running);
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(Listing(dir.Path()),
+              (std::vector<std::string>{".inny.raw.part-Zostawio", ".plik.raw.part-Pisze123", ".plik.raw.part-krotka",
+                                        "plik.raw", "plik.raw.part-Zostawio"}));
+}
+
+TEST(WholeFile, BlockDeviceIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    const std::string device = dir.File("dysk");
+    // A number no driver answers to: nothing could be harmed.
+    if (mknod(device.c_str(), S_IFBLK | 0600, makedev(240, 0)) != 0)
+        GTEST_SKIP() << "no right to make a device";
+    try {
+        WriteWholeFile(device, "x", NonRegularTarget::WriteDirectly);
+        ADD_FAILURE() << "written";
+    } catch (const IoError& e) {
+        EXPECT_NE(e.Reason().find("urządzenie blokowe"), std::string::npos) << e.Reason();
+    }
+    EXPECT_TRUE(fs::is_block_file(device));
+}
+
+// A target that is the standard output (here a file it was redirected to) is
+// written through it, after what was written there before.
+TEST(WholeFile, StandardOutputIsWrittenThroughItsDescriptor) {
+    TempDir dir;
+    const std::string target = dir.File("wyjscie.raw");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || write(STDOUT_FILENO, "before|", 7) != 7)
+            _exit(2);
+        try {
+            TWholeFile file(target, NonRegularTarget::WriteDirectly);
+            file.Write("raw");
+            file.Commit();
+            _exit(file.WritesDirectly() && write(STDOUT_FILENO, "|after", 6) == 6 ? 0 : 3);
+        } catch (const IoError&) {
+            _exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(target), "before|raw|after");
 }
 
 } // namespace
