@@ -172,7 +172,7 @@ Wykazy punktów i plik wynikowy:
   --control PLIK              punkty osnowy, mierzone przed pikietami i po nich
   --benchmarks PLIK           repery (punkty o znanej wysokości)
   --out PLIK                  plik RAW do zapisania (domyślnie: pomiar_<nazwa>.raw
-                              obok pliku pikiet)
+                              obok pliku pikiet); „-”: standardowe wyjście
   --grid NAZWA|ŚCIEŻKA        siatka geoidy: nazwa z folderów siatek albo plik .gsf
                               (domyślnie: PL-geoid-2021-PL-EVRF2007-NH, a gdy jej
                               nie ma, pierwsza według nazwy)

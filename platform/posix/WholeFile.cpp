@@ -210,13 +210,16 @@ TWholeFile::TWholeFile(std::string target, NonRegularTarget nonRegular) : FTarge
     RemoveLeftTemporaries(FFinal);
     try {
         CreateTemporary(FolderOf(FFinal));
-        if (exists && fchown(FFd, st.st_uid, st.st_gid) != 0) {
+        // A file with several links is written in place and keeps its own
+        // owner and attributes; a replaced one gets them from the old.
+        const bool replaces = exists && FTargetFd < 0;
+        if (replaces && fchown(FFd, st.st_uid, st.st_gid) != 0) {
             // Not the owner's: at least the group, when the user belongs to it.
             [[maybe_unused]] const int ignored = fchown(FFd, static_cast<uid_t>(-1), st.st_gid);
         }
         if (fchmod(FFd, mode) != 0)
             throw IoError(FTarget, SystemErrorText(errno));
-        if (exists)
+        if (replaces)
             CopyAttributes(FFinal);
     } catch (...) {
         Abandon();

@@ -39,6 +39,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace satrove {
 namespace {
 
@@ -401,6 +404,47 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     window.BitBtn1->click();
     EXPECT_TRUE(fs::exists(env.File("pomiar.raw")));
     EXPECT_EQ(env.Messages.entries.back().text, "Plik RAW wygenerowany.");
+    window.close();
+}
+
+// Files the programs need, by any name, and outputs that are not files: the
+// window refuses them as the command line does, and they stay as they were.
+TEST_F(MainWindowTest, FilesInUseAndDevicesAreRefusedAndKept) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    fs::create_directories(env.File("config/Terravik"));
+    test::WriteFile(env.File("config/Terravik/keys.ini"), "[Software/Terravik/Punktor]\r\n");
+    fs::create_hard_link(env.File("config/Terravik/keys.ini"), env.File("klucze.raw"));
+    const std::string viewer = MakeProgram("programs/Halvane/Epokar/Epokar");
+    fs::create_symlink(viewer, env.File("przegladarka.raw"));
+    struct Row {
+        std::string output;
+        std::string says;
+    };
+    std::vector<Row> rows = {{env.File("klucze.raw"), "plik kluczy"},
+                             {env.File("przegladarka.raw"), "program instalacji"},
+                             {env.GridsFolder() + "kwazigeoida.gsf", "siatka geoidy"},
+                             {iniPath, "plik ustawień programu"}};
+    if (mknod(env.File("dysk").c_str(), S_IFBLK | 0600, makedev(240, 0)) == 0)
+        rows.push_back({env.File("dysk"), "urządzenie blokowe"});
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output);
+        const bool device = fs::is_block_file(row.output);
+        const std::string before = device ? std::string() : test::ReadFile(row.output);
+        env.Messages.entries.clear();
+        window.FilenameEditRaw->setText(QString::fromStdString(row.output));
+        window.BitBtn1->click();
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+        EXPECT_NE(env.Messages.entries[0].text.find(row.says), std::string::npos) << env.Messages.entries[0].text;
+        if (device)
+            EXPECT_TRUE(fs::is_block_file(row.output));
+        else
+            EXPECT_EQ(test::ReadFile(row.output), before);
+    }
+    EXPECT_TRUE(window.isVisible());
     window.close();
 }
 

@@ -711,7 +711,6 @@ TEST(HostileCliOutputs, ReplacedOutputKeepsItsProtectionsAndLinks) {
     ASSERT_EQ(chown(out.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chmod(out.c_str(), 0640), 0);
     const bool attributes = setxattr(out.c_str(), "user.zlecenie", "42/2021", 7, 0) == 0;
-    fs::create_hard_link(out, env.File("kopia.raw"));
     test::WriteFile(env.File(".pomiar.raw.part-Zostawio"), "killed run");
     test::WriteFile(env.File(".pomiar.raw.part-Pisze123"), "running writer");
     const int writer = open(env.File(".pomiar.raw.part-Pisze123").c_str(), O_RDONLY | O_CLOEXEC);
@@ -723,8 +722,7 @@ TEST(HostileCliOutputs, ReplacedOutputKeepsItsProtectionsAndLinks) {
     ASSERT_EQ(r.code, CliExitSuccess) << r.err;
     const std::string written = test::ReadFile(out);
     EXPECT_TRUE(written.starts_with("JB,NMpomiar,DT07-15-21\r\n")) << written.substr(0, 40);
-    EXPECT_EQ(test::ReadFile(env.File("kopia.raw")), written);
-    EXPECT_EQ(StatOf(out), (Stat{kNobody, kNobody, S_IFREG | 0640, 2}));
+    EXPECT_EQ(StatOf(out), (Stat{kNobody, kNobody, S_IFREG | 0640, 1}));
     if (attributes) {
         char value[16] = {};
         EXPECT_EQ(getxattr(out.c_str(), "user.zlecenie", value, sizeof value), 7);
@@ -736,6 +734,16 @@ TEST(HostileCliOutputs, ReplacedOutputKeepsItsProtectionsAndLinks) {
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".pomiar.raw.part-Pisze123", ".pomiar.raw.part-stare"}));
+
+    // With a second hard link both names see the new file.
+    fs::create_hard_link(out, env.File("kopia.raw"));
+    auto again = RunArgs(env, PointsAt(7500000.456, 3));
+    again[7] = "8"; // another seed, another file
+    ASSERT_EQ(Cli(again, env.Prefix()).code, CliExitSuccess);
+    const std::string rewritten = test::ReadFile(out);
+    EXPECT_NE(rewritten, written);
+    EXPECT_EQ(test::ReadFile(env.File("kopia.raw")), rewritten);
+    EXPECT_EQ(StatOf(out), (Stat{kNobody, kNobody, S_IFREG | 0640, 2}));
 }
 
 std::vector<std::string> ManyPoints(int count) {
