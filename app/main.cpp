@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     // by a file the program writes and get the messages of the libraries.
     EnsureStandardStreams();
 
-    // The application object comes first so that a failure during start-up
+    // The application object comes next so that a failure during start-up
     // can already be shown in a message box.
     QApplication application(argc, argv);
     ScopedMessageBoxes messageBoxes;
