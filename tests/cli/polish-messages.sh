@@ -55,6 +55,11 @@ expect "grid missing input" 1 "Nie ma takiego pliku ani katalogu" -- "$grid" "$w
 expect "grid area outside" 1 "obszar wykracza poza szerokości siatki" -- \
   "$grid" --area 10 19 11 20 "$tiff" "$work/w.gsf"
 expect "grid summary" 0 "węzły bez wartości: 0" -- "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
+# Started without a standard output the program writes its summary nowhere
+# and succeeds; a summary that cannot be written is a failure.
+expect "grid closed output" 0 "" -- bash -c '"$0" "$@" >&-' "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
+expect "grid summary on a full device" 1 "nie można wypisać podsumowania" -- \
+  bash -c '"$0" "$@" >/dev/full' "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
 
 # Out of memory: the message says what was being read and the exit code is
 # the usual one for a file that cannot be read. Each limit leaves the
