@@ -42,8 +42,10 @@ void CreateLogFile(const std::string& path) {
 
 void StartLog() {
     gLogEnabled = IniReadBool("DEBUG", "log", false);
-    gLogFileName = PathWithoutExt(AppIniPath()) + ".log";
-    if (!gLogEnabled)
+    // No settings file, no log: it is never made beside the program either.
+    const std::string settings = AppIniPath();
+    gLogFileName = settings.empty() ? std::string() : PathWithoutExt(settings) + ".log";
+    if (!gLogEnabled || gLogFileName.empty())
         return;
     std::error_code ec;
     if (!std::filesystem::exists(gLogFileName, ec))

@@ -31,6 +31,11 @@ inline constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
 std::string GetShellFolder(int csidl);
 std::string GetShellFolder(int csidl, const std::string& installPrefix);
 
+// Where a folder of the user comes from, for a message when GetShellFolder
+// answers empty: "$HOME/.local/share" for 28 on Linux; empty for the
+// folders that never depend on the user's environment.
+std::string ShellFolderSource(int csidl);
+
 // The running program's <prefix>: the folder above it when it lives in a
 // "bin" folder, else its own folder.
 std::string InstallPrefix();

@@ -29,35 +29,53 @@ const std::string& ProgramPath() {
 
 void SetProgramPath(std::string path) { gProgramPath = std::move(path); }
 
-std::string AppIniPath() {
+namespace {
+
+struct AppIniPlace {
+    std::string path;         // empty: no settings file
+    std::string unknownPlace; // where it would be, for the message
+};
+
+AppIniPlace LocateAppIni() {
     const std::string& program = ProgramPath();
     const std::string fileName = FileNameWithoutExt(program) + ".ini";
     const fs::path programFolder = fs::path(program).parent_path();
     const fs::path besideProgram = programFolder / fileName;
     std::error_code ec;
     if (fs::exists(besideProgram, ec))
-        return besideProgram.string();
+        return {besideProgram.string(), {}};
 
+    // A folder relative to whatever the working folder is would be no
+    // better a place than the program's own.
     const std::string localData = GetShellFolder(CSIDL_LOCAL_APPDATA);
-    if (localData.empty())
-        return besideProgram.string();
+    if (localData.empty() || !fs::path(localData).is_absolute())
+        return {{}, ShellFolderSource(CSIDL_LOCAL_APPDATA) + "/Halvane/" + fileName};
     fs::path folder = fs::path(localData) / "Terravik";
     if (!IsFolder(folder))
         folder = fs::path(localData) / "Halvane";
-    if (!IsFolder(folder)) {
+    // When it cannot be created, writing the file there fails with the
+    // system's reason and the path.
+    if (!IsFolder(folder))
         fs::create_directories(folder, ec);
-        if (!IsFolder(folder))
-            folder = programFolder;
-    }
-    return (folder / fileName).string();
+    return {(folder / fileName).string(), {}};
 }
+
+} // namespace
+
+std::string AppIniPath() { return LocateAppIni().path; }
 
 TIniFile* AppIni() { return gAppIni.get(); }
 
 bool OpenAppIni() {
     if (gAppIni)
         return false;
-    gAppIni = std::make_unique<TIniFile>(AppIniPath());
+    const AppIniPlace place = LocateAppIni();
+    gAppIni = std::make_unique<TIniFile>(place.path);
+    if (place.path.empty())
+        gAppIni->RefuseWrites(place.unknownPlace,
+                              "nie wiadomo, gdzie jest folder danych użytkownika (zmienna środowiskowa HOME nie jest "
+                              "ustawiona albo nie jest ścieżką bezwzględną), a pliku ustawień nie tworzy się obok "
+                              "programu");
     gAppIni->Hold();
     return true;
 }

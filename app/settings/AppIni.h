@@ -4,8 +4,11 @@
 // The settings file is named after the program file: a file "<name>.ini"
 // beside the program always wins; otherwise it lives in the folder
 // "Terravik" of the local application data folder when that exists, else in
-// the folder "Halvane" there (created on first use), else beside the
-// program.
+// the folder "Halvane" there (created on first use). It is never created
+// beside the program (that file would become every user's): when the local
+// application data folder is unknown (no HOME), there is no settings file,
+// reads answer their defaults and a write fails with a message saying where
+// the file would be and why it is not.
 //
 // AppIni() exists only between an OpenAppIni() that answered true and the
 // matching CloseAppIni(); nothing keeps it open while the user works:
@@ -31,6 +34,7 @@ const std::string& ProgramPath();
 void SetProgramPath(std::string path);
 
 // Path of the settings file (see above); may create the folder "Halvane".
+// Empty when there is none.
 std::string AppIniPath();
 
 // The settings-file object, or nullptr when it is not open.

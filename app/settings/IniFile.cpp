@@ -52,9 +52,19 @@ unsigned char AnsiLower(unsigned char c) {
     return c;
 }
 
-// Names compare without regard to case, as the code page defines it.
+// Names compare without regard to case, as the code page defines it. A
+// name with characters the code page lacks folds its ASCII letters only (and
+// never equals a name that fits the code page).
 std::string Fold(std::string_view name) {
-    std::string ansi = Utf8ToAnsi(TrimBlanks(name));
+    bool lossless = true;
+    std::string ansi = Utf8ToAnsi(TrimBlanks(name), lossless);
+    if (!lossless) {
+        std::string utf8 = "\x01" + std::string(TrimBlanks(name));
+        for (char& c : utf8)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        return utf8;
+    }
     for (char& c : ansi)
         c = static_cast<char>(AnsiLower(static_cast<unsigned char>(c)));
     return ansi;
@@ -169,18 +179,109 @@ std::vector<std::string> DecodeLines(std::string bytes) {
     return SplitLines(AnsiToUtf8(bytes));
 }
 
-// An existing file that cannot be read must not be replaced by one that
-// holds only the new value.
-std::vector<std::string> ReadLinesForWriting(const std::string& fileName) {
-    std::error_code ec;
-    if (!fs::exists(fileName, ec))
-        return {};
-    return DecodeLines(ReadFileBytes(fileName));
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The code points of well-formed UTF-8.
+std::vector<char32_t> CodePoints(std::string_view utf8) {
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        points.push_back(c);
+        i += length;
+    }
+    return points;
+}
+
+// Bytes that were read as Windows-1250 but are well-formed UTF-8 of
+// ordinary text (Latin, Greek or Cyrillic letters and common punctuation):
+// a line written by a UTF-8 editor into a Windows-1250 file. Windows-1250
+// text that happens to be well-formed UTF-8 ("ÓŁ") decodes to rare
+// Cyrillic letters and is not taken for it.
+bool LooksLikeUtf8Text(std::string_view bytes) {
+    if (IsAscii(bytes) || !IsValidUtf8(bytes))
+        return false;
+    for (const char32_t c : CodePoints(bytes)) {
+        const bool ordinary = c < 0x80 || (c >= 0xA0 && c <= 0x24F) || (c >= 0x370 && c <= 0x45F) ||
+                              (c >= 0x2010 && c <= 0x206F) || c == 0x20AC || c == 0x2122;
+        if (!ordinary)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
+
+void TIniFile::RefuseWrites(std::string place, std::string reason) {
+    FRefusedPlace = std::move(place);
+    FRefusedReason = std::move(reason);
+}
+
+// An existing file that cannot be read must not be replaced by one that
+// holds only the new value. Notes how the file holds its lines (FForm).
+std::vector<std::string> TIniFile::ReadLinesForWriting() const {
+    FForm = TFileForm{};
+    std::error_code ec;
+    if (FFileName.empty() || !fs::exists(FFileName, ec))
+        return {};
+    const std::string bytes = ReadFileBytes(FFileName);
+    std::vector<std::string> lines = DecodeLines(bytes);
+    const bool bom = bytes.rfind(kUtf8Bom, 0) == 0;
+    const std::vector<std::string> raw = SplitLines(bom ? std::string_view(bytes).substr(kUtf8Bom.size()) : bytes);
+    if (raw.size() != lines.size())
+        return lines; // another encoding (UTF-16): every line is written from its text
+    // A mark before bytes that are not UTF-8 was read as Windows-1250 text.
+    FForm.Bom = bom && (lines.empty() || lines.front().rfind(AnsiToUtf8(kUtf8Bom), 0) != 0);
+    FForm.Utf8 = FForm.Bom;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsAscii(raw[i]))
+            continue;
+        if (raw[i] == lines[i])
+            FForm.Utf8 = true;
+        else if (AnsiToUtf8(raw[i]) == lines[i])
+            FForm.AnsiLines[lines[i]].push_back(raw[i]);
+    }
+    return lines;
+}
+
+// Windows-1250 while every line fits it and the file was not UTF-8; UTF-8
+// otherwise, with a byte-order mark when the file had one or a line needs
+// characters the code page lacks. A line read as Windows-1250 is written
+// with its own bytes while the file stays Windows-1250.
+std::string TIniFile::EncodeLines(const std::vector<std::string>& lines) const {
+    bool fits = true;
+    for (const std::string& line : lines) {
+        bool lossless = true;
+        Utf8ToAnsi(line, lossless);
+        if (!lossless) {
+            fits = false;
+            break;
+        }
+    }
+    const bool utf8 = FForm.Utf8 || !fits;
+    std::string content;
+    if (FForm.Bom || !fits)
+        content += kUtf8Bom;
+    auto ansiLines = FForm.AnsiLines;
+    for (const std::string& line : lines) {
+        std::optional<std::string> raw;
+        if (const auto it = ansiLines.find(line); it != ansiLines.end() && !it->second.empty()) {
+            raw = std::move(it->second.front());
+            it->second.pop_front();
+        }
+        if (!utf8)
+            content += raw ? *raw : Utf8ToAnsi(line);
+        else
+            content += raw && LooksLikeUtf8Text(*raw) ? *raw : line;
+        content += "\r\n";
+    }
+    return content;
+}
 
 std::string TIniFile::ReadProblem() const {
     std::error_code ec;
@@ -213,7 +314,7 @@ void TIniFile::LoadHeld() const {
     if (FHeldLoaded)
         return;
     try {
-        FHeld = ReadLinesForWriting(FFileName);
+        FHeld = ReadLinesForWriting();
         FHeldReadable = true;
     } catch (const IoError&) {
         FHeld.clear();
@@ -224,10 +325,10 @@ void TIniFile::LoadHeld() const {
 
 std::vector<std::string> TIniFile::LinesForWriting() const {
     if (!FHolding)
-        return ReadLinesForWriting(FFileName);
+        return ReadLinesForWriting();
     LoadHeld();
     if (!FHeldReadable)
-        return ReadLinesForWriting(FFileName); // throws the reason it cannot be read
+        return ReadLinesForWriting(); // throws the reason it cannot be read
     return FHeld;
 }
 
@@ -239,11 +340,9 @@ void TIniFile::WriteLines(const std::vector<std::string>& lines) {
         FChanged = true;
         return;
     }
-    std::string content;
-    for (const std::string& line : lines) {
-        content += Utf8ToAnsi(line);
-        content += "\r\n";
-    }
+    if (!FRefusedReason.empty())
+        throw IoError(FRefusedPlace, FRefusedReason);
+    const std::string content = EncodeLines(lines);
     try {
         WriteWholeFile(FFileName, content);
     } catch (const IoError& error) {
@@ -288,12 +387,12 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
     const std::string text = ReadString(section, key, "");
-    return ParseRegionalFloat(text).value_or(defaultValue);
+    return ParseSettingsFloat(text).value_or(defaultValue);
 }
 
 double TIniFile::ReadDate(std::string_view section, std::string_view key, double defaultValue) const {
     const std::string text = ReadString(section, key, "");
-    return ParseRegionalDate(text).value_or(defaultValue);
+    return ParseSettingsDate(text).value_or(defaultValue);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -325,11 +424,11 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
-    WriteString(section, key, FormatRegionalFloat(value));
+    WriteString(section, key, FormatSettingsFloat(value));
 }
 
 void TIniFile::WriteDate(std::string_view section, std::string_view key, double value) {
-    WriteString(section, key, FormatRegionalDate(value));
+    WriteString(section, key, FormatSettingsDate(value));
 }
 
 bool TIniFile::SectionExists(std::string_view section) const { return !FindSections(ReadLines(), section).empty(); }

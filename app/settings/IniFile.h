@@ -12,14 +12,22 @@
 // reading never creates anything.
 //
 // The file is Windows-1250 text with CR LF line ends (a file that is valid
-// UTF-8 is accepted as such on reading). Outside Hold() ... Release()
+// UTF-8 is accepted as such on reading). A file that must hold characters
+// Windows-1250 lacks (a recent file in a Cyrillic folder) is written as
+// UTF-8 with a byte-order mark, and so is one that had the mark; a file read
+// as UTF-8 stays UTF-8. Lines the program did not change keep their bytes
+// (a section of the user's own in another encoding survives every write);
+// only when the whole file has to change from Windows-1250 to UTF-8 are
+// they rewritten, each with its text. Outside Hold() ... Release()
 // nothing is cached: every read reads the file, and every write rewrites the
 // whole file (TWholeFile: a temporary file beside it, synced and renamed over
 // the old one), so a crash or a full disk never leaves a half-written
 // settings file. A write that fails throws IoError naming the settings file.
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +43,12 @@ public:
     // The path the object is bound to.
     const std::string& FileName() const { return FFileName; }
 
+    // A settings file that has no place on disk (empty FileName()): reads
+    // answer their defaults, and a write throws IoError with `place` (where
+    // the file would be) and `reason`, so the user learns where nothing
+    // could be written.
+    void RefuseWrites(std::string place, std::string reason);
+
     // Why an existing file cannot be read (a folder, no permission), in the
     // system's words; empty when it reads or does not exist. Reads still
     // answer their defaults then; this lets the caller tell the user.
@@ -46,10 +60,11 @@ public:
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // Read as an integer; any non-zero integer means yes.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
-    // The user's regional decimal separator (a point is accepted as well).
+    // A point or a comma as the decimal separator, whatever the locale.
     double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
-    // A date in the user's regional short date format, as a day number
-    // (days since 30 December 1899, no time of day).
+    // A date as WriteDate writes it, or in a regional short date form of
+    // older files (ParseSettingsDate), as a day number (days since
+    // 30 December 1899, no time of day).
     double ReadDate(std::string_view section, std::string_view key, double defaultValue) const;
 
     // Writes replace the key's value in place or add the key at the end of
@@ -60,9 +75,10 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value); // "1" / "0"
-    // Shortest form that reads back the same number, regional decimal separator.
+    // Shortest form that reads back the same number, with a decimal point
+    // under every locale.
     void WriteFloat(std::string_view section, std::string_view key, double value);
-    // The date part of a day number, regional short date format.
+    // The date part of a day number as year-month-day ("2021-07-15").
     void WriteDate(std::string_view section, std::string_view key, double value);
 
     bool SectionExists(std::string_view section) const;
@@ -99,7 +115,19 @@ public:
     bool Holding() const { return FHolding; }
 
 private:
+    // How the file held its lines when it was last read for writing.
+    struct TFileForm {
+        bool Utf8 = false; // lines beyond ASCII were UTF-8
+        bool Bom = false;  // it began with a UTF-8 byte-order mark
+        // The bytes of the lines read as Windows-1250 (those beyond ASCII),
+        // by the text they were read as, in file order.
+        std::unordered_map<std::string, std::deque<std::string>> AnsiLines;
+    };
+
     std::string FFileName;
+    std::string FRefusedPlace;
+    std::string FRefusedReason;
+    mutable TFileForm FForm;
     bool FHolding = false;
     bool FChanged = false;
     mutable bool FHeldLoaded = false;
@@ -109,6 +137,8 @@ private:
     void LoadHeld() const;
     std::vector<std::string> LinesForWriting() const;
     void WriteLines(const std::vector<std::string>& lines);
+    std::vector<std::string> ReadLinesForWriting() const;
+    std::string EncodeLines(const std::vector<std::string>& lines) const;
 };
 
 } // namespace satrove

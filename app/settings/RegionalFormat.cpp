@@ -2,11 +2,13 @@
 
 #include "points/TextFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
@@ -65,11 +67,13 @@ std::vector<std::string_view> DigitGroups(std::string_view text) {
     return groups;
 }
 
-// Order of day ('d'), month ('m') and year ('y') in the regional short date,
-// found by formatting a date whose parts cannot be confused.
-std::string DateOrder() {
-    const std::string probe =
-        FormatRegionalDate(static_cast<double>((sys_days{year{2033} / December / 25} - kDayZero).count()));
+// The regional short date of a date whose parts cannot be confused.
+std::string RegionalProbeDate() {
+    return FormatRegionalDate(static_cast<double>((sys_days{year{2033} / December / 25} - kDayZero).count()));
+}
+
+// Order of day ('d'), month ('m') and year ('y') in the regional short date.
+std::string RegionalDateOrder(const std::string& probe) {
     std::string order;
     for (std::string_view group : DigitGroups(probe)) {
         if (group == "25")
@@ -84,6 +88,36 @@ std::string DateOrder() {
     return order;
 }
 
+// The character after the first group of digits; 0 when there is none.
+char SeparatorAfterFirstGroup(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && !(text[i] >= '0' && text[i] <= '9'))
+        ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i < text.size() ? text[i] : '\0';
+}
+
+// The order of day, month and year in a date written with `separator`
+// (see ParseSettingsDate).
+std::string DateOrderFor(std::string_view firstGroup, char separator) {
+    if (firstGroup.size() >= 3)
+        return "ymd";
+    const std::string probe = RegionalProbeDate();
+    if (SeparatorAfterFirstGroup(probe) == separator)
+        return RegionalDateOrder(probe);
+    return separator == '/' ? "mdy" : "dmy";
+}
+
+std::optional<year_month_day> MakeDate(int y, int m, int d) {
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok())
+        return std::nullopt;
+    return ymd;
+}
+
 } // namespace
 
 char RegionalDecimalSeparator() {
@@ -93,27 +127,21 @@ char RegionalDecimalSeparator() {
     return '.';
 }
 
-std::string FormatRegionalFloat(double value) {
+std::string FormatSettingsFloat(double value) {
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), result.ptr);
-    const char separator = RegionalDecimalSeparator();
-    for (char& c : text)
-        if (c == '.')
-            c = separator;
-    return text;
+    return std::string(buffer.data(), result.ptr);
 }
 
-std::optional<double> ParseRegionalFloat(std::string_view text) {
+std::optional<double> ParseSettingsFloat(std::string_view text) {
     std::string s(TrimBlanks(text));
     if (!s.empty() && s.front() == '+')
         s.erase(0, 1);
     if (s.empty() || s.front() == '+')
         return std::nullopt;
-    const char separator = RegionalDecimalSeparator();
     bool seenSeparator = false;
     for (char& c : s) {
-        if (c == separator || c == '.') {
+        if (c == ',' || c == '.') {
             if (seenSeparator)
                 return std::nullopt;
             seenSeparator = true;
@@ -129,11 +157,19 @@ std::optional<double> ParseRegionalFloat(std::string_view text) {
     return value;
 }
 
+std::string FormatSettingsDate(double dateTime) {
+    const std::tm tm = ToTm(dateTime);
+    std::array<char, 32> buffer{};
+    const int n =
+        std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return std::string(buffer.data(), static_cast<std::size_t>(std::max(n, 0)));
+}
+
 std::string FormatRegionalDate(double dateTime) { return Strftime("%x", ToTm(dateTime)); }
 
 std::string FormatRegionalTime(double dateTime) { return Strftime("%X", ToTm(dateTime)); }
 
-std::optional<double> ParseRegionalDate(std::string_view text) {
+std::optional<double> ParseSettingsDate(std::string_view text) {
     const std::string_view trimmed = TrimBlanks(text);
     const std::vector<std::string_view> groups = DigitGroups(trimmed);
     if (groups.size() != 3)
@@ -142,7 +178,7 @@ std::optional<double> ParseRegionalDate(std::string_view text) {
     for (char c : trimmed)
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             return std::nullopt;
-    const std::string order = DateOrder();
+    const std::string order = DateOrderFor(groups[0], SeparatorAfterFirstGroup(trimmed));
     int parts[3] = {0, 0, 0}; // day, month, year
     int yearDigits = 0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -166,10 +202,14 @@ std::optional<double> ParseRegionalDate(std::string_view text) {
         else if (y > current + 49)
             y -= 100;
     }
-    const year_month_day ymd{year{y}, month{static_cast<unsigned>(parts[1])}, day{static_cast<unsigned>(parts[0])}};
-    if (!ymd.ok())
+    // "07/15/60" written month first is read the same whichever order was
+    // guessed: a month of 15 cannot be.
+    std::optional<year_month_day> ymd = MakeDate(y, parts[1], parts[0]);
+    if (!ymd && parts[0] <= 12)
+        ymd = MakeDate(y, parts[0], parts[1]);
+    if (!ymd)
         return std::nullopt;
-    return static_cast<double>((sys_days{ymd} - kDayZero).count());
+    return static_cast<double>((sys_days{*ymd} - kDayZero).count());
 }
 
 double NowDateTime() {

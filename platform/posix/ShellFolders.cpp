@@ -76,6 +76,19 @@ std::string GetShellFolder(int csidl) {
     }
 }
 
+std::string ShellFolderSource(int csidl) {
+    switch (csidl) {
+    case CSIDL_PERSONAL:
+        return "$HOME/Documents";
+    case CSIDL_APPDATA:
+        return "$HOME/.config";
+    case CSIDL_LOCAL_APPDATA:
+        return "$HOME/.local/share";
+    default:
+        return {};
+    }
+}
+
 std::string GetShellFolder(int csidl, const std::string& prefix) {
     std::string result;
     switch (csidl) {

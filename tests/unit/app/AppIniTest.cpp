@@ -2,6 +2,7 @@
 #include "app/DiagnosticLog.h"
 
 #include "TestSupport.h"
+#include "platform/IoError.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,98 @@ TEST_F(AppIniTest, TheMakersFolderIsCreatedOnFirstUse) {
     EXPECT_FALSE(fs::exists(LocalData() + "/Halvane/satrove.ini"));
 }
 
-TEST_F(AppIniTest, AFolderThatCannotBeCreatedFallsBackToTheProgramFolder) {
+// The settings file is never created beside the program: it would become
+// every user's. A write says where it could not be made instead.
+void ExpectCloseFailsNaming(const std::string& place, const std::string& reasonPart) {
+    ASSERT_TRUE(OpenAppIni());
+    EXPECT_EQ(AppIni()->ReadString("setup", "StartDate", "<none>"), "<none>");
+    AppIni()->WriteString("setup", "StartDate", "2021-07-15");
+    try {
+        CloseAppIni();
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), place);
+        EXPECT_NE(error.Reason().find(reasonPart), std::string::npos) << error.Reason();
+    }
+    EXPECT_EQ(AppIni(), nullptr);
+}
+
+TEST_F(AppIniTest, AFolderThatCannotBeCreatedIsNamedWhenWritingFails) {
     // A file where the folder should be.
     test::WriteFile(FDir.File("blocked"), "");
     setenv("XDG_DATA_HOME", FDir.File("blocked").c_str(), 1);
+    const std::string place = FDir.File("blocked/Halvane/satrove.ini");
+    EXPECT_EQ(AppIniPath(), place);
+    ExpectCloseFailsNaming(place, "");
+    EXPECT_TRUE(fs::is_empty(FDir.Path() / "bin"));
+}
+
+// An environment variable for the lifetime of the object, as it was after it.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const char* name) : FName(name) {
+        if (const char* value = std::getenv(name))
+            FValue = value;
+    }
+    ~ScopedEnvironment() {
+        if (FValue)
+            setenv(FName, FValue->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* FName;
+    std::optional<std::string> FValue;
+};
+
+TEST_F(AppIniTest, WithoutHomeNothingIsWrittenBesideTheProgram) {
+    const ScopedEnvironment home("HOME");
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(AppIniPath(), "");
+    ExpectCloseFailsNaming("$HOME/.local/share/Halvane/satrove.ini", "HOME");
+    setenv("HOME", "relative/home", 1); // a folder relative to the working folder is no better
+    EXPECT_EQ(AppIniPath(), "");
+    ExpectCloseFailsNaming("$HOME/.local/share/Halvane/satrove.ini", "HOME");
+    StartLog();
+    EXPECT_EQ(LogFileName(), "");
+    EXPECT_TRUE(fs::is_empty(FDir.Path() / "bin"));
+    EXPECT_FALSE(fs::exists("relative"));
+    // A portable installation's file beside the program still serves.
+    test::WriteFile(BesideProgram(), "[setup]\r\nA=1\r\n");
     EXPECT_EQ(AppIniPath(), BesideProgram());
+    {
+        const ScopedAppIni ini;
+        EXPECT_EQ(ini->ReadInteger("setup", "A", 0), 1);
+        ini->WriteInteger("setup", "A", 2);
+    }
+    EXPECT_EQ(test::ReadFile(BesideProgram()), "[setup]\r\nA=2\r\n");
+}
+
+// The viewer's recent files in a Cyrillic folder and a user's own section
+// written by a UTF-8 editor, through the open-and-close discipline.
+TEST_F(AppIniTest, EveryCharacterAndForeignSectionSurviveACloseAndAReopen) {
+    const std::string foreign = "[Notatki]\r\nTekst=Документы с у\r\n";
+    test::WriteFile(BesideProgram(), "[setup]\r\nSecondSuffix=\xB3\r\n" + foreign);
+    const std::string recent = "/home/jan/Документы/пробный.raw";
+    {
+        const ScopedAppIni ini;
+        ini->WriteString("RecentFiles", "File1", recent);
+        ini->WriteString("setup", "ControlSuffix", "k");
+    }
+    EXPECT_EQ(test::ReadFile(BesideProgram()), "\xEF\xBB\xBF[setup]\r\nSecondSuffix=ł\r\nControlSuffix=k\r\n" +
+                                                   foreign + "[RecentFiles]\r\nFile1=" + recent + "\r\n");
+    for (int close = 0; close < 2; ++close) {
+        const ScopedAppIni ini;
+        EXPECT_EQ(ini->ReadString("RecentFiles", "File1", ""), recent);
+        EXPECT_EQ(ini->ReadString("setup", "SecondSuffix", ""), "ł");
+        EXPECT_EQ(ini->ReadString("Notatki", "Tekst", ""), "Документы с у");
+        ini->WriteString("setup", "ControlSuffix", close ? "k" : "x");
+    }
+    EXPECT_NE(test::ReadFile(BesideProgram()).find(foreign), std::string::npos);
 }
 
 TEST_F(AppIniTest, OpenAndCloseDiscipline) {
