@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 namespace satrove {
@@ -83,6 +84,21 @@ std::optional<std::string> ReadUserKey(const std::string& file, const std::strin
             return Unquote(Trim(line.substr(eq + 1)));
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ReadUserKeyPath(const std::string& keyFile, const std::string& keyPath,
+                                           const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::optional<std::string> value = ReadUserKey(keyFile, keyPath, name);
+    if (!value || value->empty())
+        return std::nullopt;
+    const fs::path path(*value);
+    if (path.is_absolute())
+        return path.lexically_normal().string();
+    const fs::path keyFolder = fs::path(keyFile).parent_path();
+    if (!keyFolder.is_absolute())
+        return std::nullopt;
+    return (keyFolder / path).lexically_normal().string();
 }
 
 } // namespace satrove

@@ -18,6 +18,13 @@ namespace satrove {
 // file `keyFile`, or nothing.
 std::optional<std::string> ReadUserKey(const std::string& keyFile, const std::string& keyPath, const std::string& name);
 
+// A value that names a folder or file, made absolute: an absolute path as
+// it stands, a relative one taken relative to the key file's folder (never
+// to the working folder); nothing when the value is missing or empty, or
+// when a relative path meets a key file whose own path is relative.
+std::optional<std::string> ReadUserKeyPath(const std::string& keyFile, const std::string& keyPath,
+                                           const std::string& name);
+
 // The same in the user's own key file (UserKeyFilePath()).
 std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name);
 

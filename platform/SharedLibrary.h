@@ -13,7 +13,10 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // Loads the library; false with Error() set when it cannot be loaded.
+    // Loads the library from an absolute path; false with Error() set when
+    // it cannot be loaded. A relative path or a bare name is refused: the
+    // system would look for it in the working folder or along its library
+    // path, not where the caller meant.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return FHandle != nullptr; }

@@ -131,13 +131,19 @@ std::string LinesText(TGetLines report, const std::string& fileName, const std::
 std::string ExchangeLibraryFileName() { return "libzbiorio.so"; }
 
 std::string LocateExchangeLibrary(const ImportSetup& setup) {
+    // Only ever an absolute path: a library is never looked for in the
+    // working folder, nor along the system's library path.
+    const auto absoluteIn = [](const std::string& folder) {
+        if (folder.empty() || !std::filesystem::path(folder).is_absolute())
+            return std::string();
+        return JoinPath(folder, ExchangeLibraryFileName());
+    };
     std::string candidate;
-    if (const auto folder = ReadUserKey(setup.KeyFile, kUserKey, "path"); folder && !folder->empty())
-        candidate = JoinPath(*folder, ExchangeLibraryFileName());
-    if (!FileExists(candidate))
-        candidate =
-            setup.ProgramFolder.empty() ? std::string() : JoinPath(setup.ProgramFolder, ExchangeLibraryFileName());
-    return FileExists(candidate) ? candidate : std::string();
+    if (const auto folder = ReadUserKeyPath(setup.KeyFile, kUserKey, "path"))
+        candidate = absoluteIn(*folder);
+    if (candidate.empty() || !FileExists(candidate))
+        candidate = absoluteIn(setup.ProgramFolder);
+    return !candidate.empty() && FileExists(candidate) ? candidate : std::string();
 }
 
 std::string GetSupportedFormats(const ImportSetup& setup) {

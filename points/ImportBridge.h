@@ -38,8 +38,9 @@ typedef void (*TPointCallback)(const char* nr, const char* code, double x, doubl
 std::string ExchangeLibraryFileName();
 
 // Full path of the library: the folder named by the value "path" of the
-// user key "Software/Terravik/Punktor", else the program's folder; empty
-// when neither holds it.
+// user key "Software/Terravik/Punktor" (a relative one is taken relative to
+// the key file's folder), else the program's folder; empty when neither
+// holds it. Always an absolute path: the working folder is never searched.
 std::string LocateExchangeLibrary(const ImportSetup& setup = {});
 
 // The file-dialog filter of the types the library reads, with its standard

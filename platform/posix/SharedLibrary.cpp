@@ -7,6 +7,10 @@ namespace satrove {
 bool SharedLibrary::Open(const std::string& path) {
     Close();
     FError.clear();
+    if (path.empty() || path.front() != '/') {
+        FError = "ścieżka biblioteki nie jest bezwzględna: " + path;
+        return false;
+    }
     dlerror();
     FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace satrove;
 
@@ -15,14 +21,55 @@ TEST(SharedLibrary, ReportsTheSystemsReason) {
     EXPECT_EQ(missing.Symbol("anything"), nullptr);
 }
 
+namespace {
+
+// Where the loaded libm lies.
+std::string LoadedLibm() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && line.find("/libm.so") != std::string::npos)
+            return line.substr(slash);
+    }
+    return {};
+}
+
+} // namespace
+
 TEST(SharedLibrary, LooksUpEntryPoints) {
-    SharedLibrary libm("libm.so.6");
+    const std::string path = LoadedLibm();
+    if (path.empty())
+        GTEST_SKIP() << "libm is not mapped into the test";
+    SharedLibrary libm(path);
     ASSERT_TRUE(libm.IsOpen()) << libm.Error();
     auto cosine = libm.Function<double (*)(double)>("cos");
     ASSERT_NE(cosine, nullptr);
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
     EXPECT_EQ(libm.Symbol("no_such_entry_point"), nullptr);
     EXPECT_FALSE(libm.Error().empty());
+}
+
+// The system would look for these in the working folder or along its
+// library path: only an absolute path is loaded.
+TEST(SharedLibrary, RefusesAnythingButAnAbsolutePath) {
+    const std::string libm = LoadedLibm();
+    if (libm.empty())
+        GTEST_SKIP() << "libm is not mapped into the test";
+    test::TempDir dir;
+    std::filesystem::copy_file(libm, dir.File("libcopy.so"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    for (const std::string& path : std::vector<std::string>{
+             "libcopy.so", "./libcopy.so", "../" + dir.Path().filename().string() + "/libcopy.so", "libm.so.6", ""}) {
+        SharedLibrary library;
+        EXPECT_FALSE(library.Open(path)) << path;
+        EXPECT_FALSE(library.IsOpen()) << path;
+        EXPECT_NE(library.Error().find("bezwzględn"), std::string::npos) << library.Error();
+    }
+    SharedLibrary absolute;
+    EXPECT_TRUE(absolute.Open(dir.File("libcopy.so"))) << absolute.Error();
+    std::filesystem::current_path(previous);
 }
 
 TEST(IoError, CarriesPathAndReason) {

@@ -94,6 +94,77 @@ TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
     EXPECT_EQ(messages.entries[0].text.rfind(kNoPunktor, 0), 0u);
 }
 
+// The working folder for the lifetime of the object.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) : FPrevious(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { fs::current_path(FPrevious); }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    fs::path FPrevious;
+};
+
+// Where the key file and the program folder lead, with a usable library in
+// <temp>/keys/punktor (beside the key file) and in <temp>/work/punktor and
+// <temp>/work itself (the working folder). "<keys>" is <temp>/keys.
+struct PathRuleCase {
+    const char* name;
+    const char* keyFile;       // relative to <temp>; "relative:" keeps it relative to the working folder
+    const char* keyValue;      // "path=" of the key file
+    const char* programFolder; // "" none; relative ones stay relative
+    const char* expected;      // relative to <temp>; "" not found
+    friend void PrintTo(const PathRuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LibraryPathRule : public Bridge, public ::testing::WithParamInterface<PathRuleCase> {};
+
+TEST_P(LibraryPathRule, TheLibraryIsLoadedByAnAbsolutePathOnly) {
+    const PathRuleCase& c = GetParam();
+    for (const char* folder : {"keys", "keys/punktor", "work", "work/punktor", "work/keys"})
+        fs::create_directories(dir.Path() / folder);
+    for (const char* folder : {"keys/punktor", "work/punktor", "work"})
+        fs::copy_file(BuiltLibrary(), dir.Path() / folder / ExchangeLibraryFileName());
+    const std::string keyText = std::string("[Software/Terravik/Punktor]\r\npath=") + c.keyValue + "\r\n";
+    test::WriteFile(dir.File("keys/keys.ini"), keyText);
+    test::WriteFile(dir.File("work/keys/keys.ini"), keyText);
+    const std::string relativePrefix = "relative:";
+    const std::string keyFile = c.keyFile;
+    setup.KeyFile = keyFile.rfind(relativePrefix, 0) == 0 ? keyFile.substr(relativePrefix.size()) : dir.File(keyFile);
+    setup.ProgramFolder = c.programFolder;
+    const ScopedWorkingFolder working(dir.File("work"));
+
+    const std::string expected = *c.expected ? dir.File(c.expected) : std::string();
+    EXPECT_EQ(LocateExchangeLibrary(setup), expected);
+    EXPECT_EQ(ExchangeLibraryAvailable(setup), !expected.empty());
+    EXPECT_EQ(table.ImportFile(test::TestData("points/blanks.txt"), setup), !expected.empty());
+    if (expected.empty()) {
+        ASSERT_FALSE(messages.entries.empty());
+        EXPECT_EQ(messages.entries[0].text.rfind(kNoPunktor, 0), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LibraryPathRule,
+    ::testing::Values(PathRuleCase{"RelativeKeyPathIsTakenFromTheKeyFilesFolder", "keys/keys.ini", "punktor", "",
+                                   "keys/punktor/libzbiorio.so"},
+                      PathRuleCase{"DotIsTheKeyFilesFolderNotTheWorkingFolder", "keys/keys.ini", ".", "", ""},
+                      PathRuleCase{"DotDotLeadsFromTheKeyFilesFolder", "keys/keys.ini", "../keys/punktor", "",
+                                   "keys/punktor/libzbiorio.so"},
+                      PathRuleCase{"ARelativeKeyFileIsRefused", "relative:keys/keys.ini", "punktor", "", ""},
+                      PathRuleCase{"ARelativeProgramFolderIsRefused", "keys/keys.ini", "missing", "punktor", ""}));
+
+TEST_F(Bridge, AnAbsoluteKeyPathIsTakenAsItStands) {
+    const std::string folder = FolderWithLibrary("punktor", BuiltLibrary());
+    // Written as a user might, with a redundant part.
+    PointKeyStoreTo(dir.File("unused/../punktor/"));
+    setup.ProgramFolder = emptyFolder;
+    EXPECT_EQ(LocateExchangeLibrary(setup), folder + "/" + ExchangeLibraryFileName());
+}
+
 struct BrokenCase {
     const char* name;
     std::string (*source)(const std::string& tempFile);
