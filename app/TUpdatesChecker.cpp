@@ -56,6 +56,18 @@ bool ServerUnreachable(const QNetworkReply& reply) {
 
 // ---------------------------------------------------------------- the desktop
 
+namespace {
+
+// The texts hold lines from the server: they are shown as typed, never as
+// a page (no markup rendered, no link to follow, no image loaded), and
+// their line breaks stay.
+void ShowAsPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+} // namespace
+
 UpdateCheckerUi::UpdateCheckerUi(QWidget* parent) : FParent(parent) {}
 
 UpdateCheckerUi::~UpdateCheckerUi() = default;
@@ -63,12 +75,14 @@ UpdateCheckerUi::~UpdateCheckerUi() = default;
 void UpdateCheckerUi::ShowInformation(const std::string& text) {
     QMessageBox box(QMessageBox::Information, MessageBoxSink::TitleOf(MessageKind::Information),
                     QString::fromStdString(text), QMessageBox::Ok, FParent.data());
+    ShowAsPlainText(box);
     box.exec();
 }
 
 void UpdateCheckerUi::ShowError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, MessageBoxSink::TitleOf(MessageKind::Error), QString::fromStdString(text),
                     QMessageBox::Ok, FParent.data());
+    ShowAsPlainText(box);
     box.exec();
 }
 
@@ -78,6 +92,7 @@ UpdateCheckerUi::TAnswer UpdateCheckerUi::Ask(const std::string& text, bool offe
         buttons |= QMessageBox::Ignore;
     QMessageBox box(QMessageBox::Information, MessageBoxSink::TitleOf(MessageKind::Information),
                     QString::fromStdString(text), buttons, FParent.data());
+    ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes:

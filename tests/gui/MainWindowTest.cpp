@@ -510,6 +510,8 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(Setting("setup", "RawSoftwarePath"), viewer);
+    // The same date under every locale.
+    EXPECT_EQ(Setting("setup", "StartDate"), "2021-03-02");
     EXPECT_EQ(Setting("setup", "GeoidFileName"), "polska");
     EXPECT_EQ(Setting("TCheckBox", "CheckBoxHAnt2"), "1");
     EXPECT_EQ(Setting("TEdit", "ValEditHAnt"), "1,500");
@@ -661,6 +663,34 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     // The file and the system's reason, in the user's language.
     EXPECT_EQ(env.Messages.entries[0].text, "Nie można zapisać ustawień w pliku " + iniPath + ": Jest katalogiem.");
+}
+
+// A settings file made beside the program would become every user's.
+TEST_F(MainWindowTest, WithoutHomeTheWindowSaysWhereItCouldNotWriteAndWritesNothingBesideItself) {
+    fs::remove(iniPath);
+    std::optional<std::string> home;
+    if (const char* value = std::getenv("HOME"))
+        home = value;
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    {
+        TPomirakmainFrm window(nullptr, WindowSetup());
+        window.show();
+        EXPECT_TRUE(env.Messages.entries.empty());
+        window.StartDatePicker->setDate(QDate(2021, 3, 2));
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+    }
+    if (home)
+        setenv("HOME", home->c_str(), 1);
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+    EXPECT_EQ(env.Messages.entries[0].text,
+              "Nie można zapisać ustawień w pliku $HOME/.local/share/Halvane/satrove.ini: nie wiadomo, gdzie jest "
+              "folder danych użytkownika (zmienna środowiskowa HOME nie jest ustawiona albo nie jest ścieżką "
+              "bezwzględną), a pliku ustawień nie tworzy się obok programu.");
+    EXPECT_FALSE(fs::exists(iniPath));
+    EXPECT_FALSE(fs::exists(env.File("bin/satrove.log")));
 }
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStand) {

@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -24,6 +29,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <cmath>
@@ -518,6 +525,91 @@ TEST_F(UpdatesCheckerTest, IgnoreInABackgroundCheckSilencesThatVersionOnly) {
     }
 }
 
+// ------------------------------------------------------------ the desktop's own box
+
+// Records every address the desktop is asked to open, in place of the
+// desktop's programs.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedUrls() {
+        for (const char* scheme : {"file", "http", "https", "ftp", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~OpenedUrls() override {
+        for (const char* scheme : {"file", "http", "https", "ftp", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QStringList urls;
+
+public slots:
+    void Open(const QUrl& url) { urls << url.toString(); }
+};
+
+// The real message box; only opening the offered page is recorded.
+class DesktopBoxUi : public UpdateCheckerUi {
+public:
+    bool OpenAddress(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+// A version line and a description that would make a page of the box:
+// markup, links to a local file and to any address, an embedded image.
+TEST_F(UpdatesCheckerTest, TheOfferIsShownAsTypedAndOpensNothingButItsOwnPage) {
+    const std::string version = "2099 <a href=\"file:///etc/passwd\"><img src=\"/usr/share/icons/x.png\" width=\"900\" "
+                                "height=\"300\">KLIKNIJ TUTAJ</a> <b>teraz</b>";
+    const std::string description = "<h1>Opis</h1><br>drugi &lt;wiersz&gt;#13<a href=\"http://evil.example/\">"
+                                    "trzeci</a> & <script>x</script>";
+    TestWebServer server;
+    server.Serve("/download/upd/pikometr1.upd",
+                 Info(version + "\r\nhttps://www.halvane.example/nowa\r\n" + description + "\r\n"));
+    const std::string shownText = "Jest dostępna aktualizacja programu do wersji " + version + "\n\n" +
+                                  "<h1>Opis</h1><br>drugi &lt;wiersz&gt;\n<a href=\"http://evil.example/\">trzeci</a> "
+                                  "& <script>x</script>\n\nCzy chcesz dowiedzieć się więcej?";
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        UseServer(server);
+        const OpenedUrls desktop;
+        auto desktopUi = std::make_shared<DesktopBoxUi>();
+        bool seen = false;
+        // While the box is up: what it shows, then a click on every spot of
+        // its text, then the answer.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || seen)
+                return;
+            seen = true;
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            if (label) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_EQ(label->text().toStdString(), shownText);
+                for (int y = 2; y < label->height(); y += 6)
+                    for (int x = 2; x < label->width(); x += 6)
+                        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
+            } else {
+                ADD_FAILURE() << "the box has no text label";
+            }
+            box->button(answer)->click();
+        });
+        poll.start(20);
+
+        TUpdatesChecker checker(desktopUi);
+        EXPECT_TRUE(checker.CheckForUpdates());
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(desktop.urls, QStringList{});
+        if (answer == QMessageBox::Yes)
+            EXPECT_EQ(desktopUi->opened, std::vector<std::string>{"https://www.halvane.example/nowa"});
+        else
+            EXPECT_TRUE(desktopUi->opened.empty());
+    }
+}
+
 // ------------------------------------------------------------ asynchronous checks
 
 TEST_F(UpdatesCheckerTest, AsynchronousCheckOffersTheUpdateAndFreesItself) {
@@ -737,3 +829,5 @@ TEST_F(UpdatesCheckerTest, DownloadNeverCreatesItsTargetNorFetchesOtherSchemes) 
 
 } // namespace
 } // namespace satrove
+
+#include "UpdatesCheckerTest.moc"
