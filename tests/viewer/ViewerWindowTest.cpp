@@ -117,6 +117,36 @@ TEST_F(ViewerWindowTest, OpeningFillsEveryViewAndTheRecentFiles) {
     EXPECT_FALSE(recent.contains(absolute));
 }
 
+// A recent file in a Cyrillic folder, and a section of the user's own that
+// a UTF-8 editor put into a Windows-1250 settings file: both survive.
+TEST_F(ViewerWindowTest, ARecentFileInACyrillicFolderOpensAgainAndForeignSectionsKeepTheirBytes) {
+    const std::string foreign = "[Moje]\r\nNotatka=Документы с у\r\n";
+    test::WriteFile(FDir.File("bin/epokar.ini"), "[setup]\r\nSecondSuffix=\xB3\r\n" + foreign);
+    fs::create_directories(FDir.File("Документы"));
+    const std::string path = WriteBook("Документы/пробный.raw", 5);
+    const QString absolute = QString::fromStdString(fs::absolute(path).string());
+    {
+        TViewerWindow window;
+        Show(window);
+        Open(window, path);
+        EXPECT_EQ(window.RecentFiles(), QStringList{absolute});
+    }
+    const std::string ini = test::ReadFile(FDir.File("bin/epokar.ini"));
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF[setup]\r\nSecondSuffix=ł\r\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find(foreign), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File1=" + absolute.toStdString() + "\r\n"), std::string::npos) << ini;
+
+    TViewerWindow window;
+    Show(window);
+    EXPECT_EQ(window.RecentFiles(), QStringList{absolute});
+    EXPECT_EQ(window.Summary()->SecondSuffixEdit()->text(), "ł");
+    ASSERT_EQ(window.RecentMenu()->actions().size(), 1);
+    QSignalSpy opened(&window, &TViewerWindow::BookOpened);
+    window.RecentMenu()->actions().front()->trigger();
+    ASSERT_TRUE(opened.wait(20000));
+    EXPECT_EQ(window.windowTitle(), "Epokar — пробный.raw");
+}
+
 TEST_F(ViewerWindowTest, AFileThatCannotBeReadIsReportedAndUnreadableLinesListed) {
     TViewerWindow window;
     QSignalSpy failed(&window, &TViewerWindow::OpenFailed);
