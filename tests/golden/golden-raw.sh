@@ -29,6 +29,9 @@ cases=(
   "single|${detail[*]} ${control[*]} ${benchmarks[*]} ${common[*]} --seed 20210715"
   "list-order|${detail[*]} ${common[*]} --no-auto-order --epochs 1 --seed 1"
   "pairs|${detail[*]} ${control[*]} ${benchmarks[*]} ${common[*]} --double --double-control --second-antenna-height 2.05 --antenna-offset 0.125 --seed 7"
+  # Two-hour days from Thursday: three working days with the weekend between the second and the third, and a
+  # breakfast break on the full days.
+  "week|--detail $expected_dir/week-points.txt --start-date 2021-07-15 --grid EGM96-Polska --start-hour 12 --end-hour 14 --seed 15"
   "second-series|${detail[*]} ${control[*]} ${benchmarks[*]} ${common[*]} --double --no-double-pairs --double-control --second-suffix b --control-suffix K --saturdays --sundays --no-breakfast --start-hour 6 --end-hour 14 --epochs 3 --control-epochs 10 --antenna-height 2 --seed 4294967295"
 )
 

@@ -461,6 +461,30 @@ TEST_F(UpdatesCheckerTest, BackgroundCheckWithinSevenDaysSendsNothing) {
     EXPECT_TRUE(server.Requests.isEmpty());
 }
 
+// A background check is due once more than seven days have passed since the
+// recent check age: six days wait, eight days (and a month) ask the server.
+TEST_F(UpdatesCheckerTest, BackgroundCheckIsDueAfterSevenDays) {
+    const struct {
+        long long daysAgo;
+        bool due;
+    } cases[] = {{6, false}, {8, true}, {30, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.daysAgo);
+        TestWebServer server;
+        server.Serve("/download/upd/pikometr1.upd", Info("2021.0\r\n"));
+        const std::string recent = std::to_string(static_cast<long long>(TUpdatesChecker::Now()) - c.daysAgo);
+        UseServer(server, "http", "RecentCheckAge=" + recent + "\r\n");
+        TUpdatesChecker checker(ui);
+        EXPECT_EQ(checker.CheckForUpdatesInBackground(false), c.due);
+        EXPECT_EQ(server.Requests.size(), c.due ? 1 : 0);
+        if (c.due)
+            EXPECT_NE(Setting("RecentCheckAge"), recent); // moved on by the check
+        else
+            EXPECT_EQ(Setting("RecentCheckAge"), recent);
+    }
+    EXPECT_TRUE(ui->shown.empty());
+}
+
 TEST_F(UpdatesCheckerTest, BackgroundCheckWaitsWhileOffline) {
     TestWebServer server;
     server.Serve("/download/upd/pikometr1.upd", Info("2030\r\n"));

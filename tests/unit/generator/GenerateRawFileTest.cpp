@@ -7,6 +7,7 @@
 #include "generator/DateTime.h"
 #include "generator/RawRecords.h"
 #include "geodesy/CoordinateSystems.h"
+#include "geodesy/TGeoid.h"
 
 #include "SurveyEnvironment.h"
 #include "SurveyRuns.h"
@@ -295,20 +296,37 @@ TEST(GenerateRawFile, AntennaRecordsAndOffset) {
         env, env.WritePoints("punkty.txt", {"1 5790000.123 7500000.456 100.123 a", "2 5790050.123 7500000.456",
                                             "3 5790100.123 7500000.456 100.5"}));
     o.AutoOrder = false;
-    o.AntennaOffset = 0.001;
+    o.AntennaOffset = 0.125;
     ASSERT_TRUE(RunSeeded(o, 6));
     auto lines = RawLines(o.RawFile);
-    EXPECT_EQ(lines[2], "EQ,DCROVER,RX,RS0,VO0.0010");
+    EXPECT_EQ(lines[2], "EQ,DCROVER,RX,RS0,VO0.1250");
     const auto ah = RecordsOf(lines, "AH");
     EXPECT_EQ(ah, (std::vector<std::string>{"AH,DCROVER,MA1.8000", "AH,DCROVER,MA99.0000", "AH,DCROVER,MA1.8000"}));
     // Point 2 without height: EL 100.000 and HT = N + 100 + 99 + offset.
-    const auto ep = RecordsOf(lines, "EP");
     const auto gs = RecordsOf(lines, "GS");
     EXPECT_EQ(Fields(gs[1])[4], "EL100.000");
-    const double n1 = NumberOf(Fields(ep[0])[4]) - 100.123 - 1.8 - 0.001;
-    const double n2 = NumberOf(Fields(ep[1])[4]) - 100.0 - 99.0 - 0.001;
-    EXPECT_NEAR(n2, n1, 0.002); // 50 m apart on a smooth grid
-    EXPECT_GT(n1, 30.0);
+    // Every occupation: HT = N + H + antenna height + offset, N from the grid
+    // at the occupation's latitude and longitude.
+    const TGeoid geoid(env.GridsFolder() + "polska.gsf");
+    double antenna = 0;
+    std::string lastEpoch;
+    int checked = 0;
+    for (const std::string& line : lines) {
+        if (Tag(line) == "AH")
+            antenna = NumberOf(Fields(line)[2]);
+        else if (Tag(line) == "EP")
+            lastEpoch = line;
+        else if (Tag(line) == "GS") {
+            SCOPED_TRACE(line);
+            ASSERT_FALSE(lastEpoch.empty());
+            const auto ep = Fields(lastEpoch);
+            const double n = geoid.GetUndulation(DegreesOf(ep[2]), DegreesOf(ep[3]));
+            EXPECT_GT(n, 30.0);
+            EXPECT_NEAR(NumberOf(ep[4]), n + NumberOf(Fields(line)[4]) + antenna + 0.125, 0.0006) << lastEpoch;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3);
 
     o.AntennaOffset = 0;
     o.AntennaHeight = 0;
@@ -369,6 +387,37 @@ TEST(GenerateRawFile, RefusalsLeaveNoFile) {
             EXPECT_NE(env.Messages.entries.back().text.find("„" + ProjectionFilePath() + "”"), std::string::npos)
                 << env.Messages.entries.back().text;
         }
+    }
+}
+
+// The zone check holds for every list: a control point or a benchmark of
+// another zone refuses the run as a detail point would.
+TEST(GenerateRawFile, ControlPointOrBenchmarkOutsideTheZoneIsRefused) {
+    SurveyEnvironment env;
+    const std::string inside = "Z1 5790500.111 7500500.222 101.333";
+    const std::string outside = "Z9 5790835.067 6500060.011 101.333"; // zone 2000/6
+    const struct {
+        const char* name;
+        std::vector<std::string> control, benchmarks;
+        const char* file;
+    } cases[] = {
+        {"control point", {inside, outside}, {inside}, "osnowa.txt"},
+        {"benchmark", {inside}, {inside, outside}, "repery.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Messages.entries.clear();
+        GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(3, 60)));
+        o.ControlPointsFile = env.WritePoints("osnowa.txt", c.control);
+        o.BenchmarksFile = env.WritePoints("repery.txt", c.benchmarks);
+        EXPECT_FALSE(RunSeeded(o, 5));
+        EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+        ASSERT_FALSE(env.Messages.entries.empty());
+        const auto& last = env.Messages.entries.back();
+        EXPECT_EQ(last.kind, MessageKind::Error);
+        for (const std::string& part : {std::string("poza strefą „2000/7”"), std::string("liczba punktów: 1"),
+                                        "„Z9” z pliku „" + env.File(c.file) + "”", std::string("Y 6500060.011")})
+            EXPECT_NE(last.text.find(part), std::string::npos) << part << "\n" << last.text;
     }
 }
 

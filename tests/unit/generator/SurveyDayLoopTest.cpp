@@ -121,6 +121,36 @@ TEST(SurveyDay, BreakfastBreakPlacementAndNewBase) {
     }
 }
 
+// More than 15 minutes without a stored point calls for a new base: over
+// many seeds (breakfasts without a random new base among them), every pair
+// of consecutive occupations more than 900 s apart has a base between them.
+TEST(SurveyDay, LongPauseWithoutAStoredPointSetsUpANewBase) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
+    o.AutoOrder = false;
+    int longPauses = 0;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(RunSeeded(o, seed));
+        int previous = -1;
+        bool baseSincePrevious = false;
+        for (const std::string& line : RawLines(o.RawFile)) {
+            if (Tag(line) == "BP" || Tag(line) == "JB")
+                baseSincePrevious = true;
+            if (Tag(line) != "EP")
+                continue;
+            const int now = SecondsOf(Fields(line)[1]);
+            if (previous >= 0 && now - previous > 900) {
+                ++longPauses;
+                EXPECT_TRUE(baseSincePrevious) << line;
+            }
+            previous = now;
+            baseSincePrevious = false;
+        }
+    }
+    EXPECT_GE(longPauses, 20);
+}
+
 TEST(SurveyDay, WithoutBreakfastNoLongPause) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));

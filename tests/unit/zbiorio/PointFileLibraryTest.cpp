@@ -272,6 +272,30 @@ TEST_P(FilesAsFound, AreReadAsWrittenOrReported) {
     EXPECT_EQ(std::vector<int32_t>(replaced.begin(), replaced.begin() + std::min(count, 10)), c.replaced);
 }
 
+// Each of the five bytes Windows-1250 leaves without a character marks its
+// line as replaced; the neighbouring bytes that are letters or signs do not.
+TEST_F(PointFileLibrary, EveryUnassignedWindows1250ByteMarksItsLine) {
+    const struct {
+        unsigned char byte;
+        bool replaced;
+    } cases[] = {{0x81, true},  {0x83, true},  {0x88, true},  {0x90, true},  {0x98, true},
+                 {0x80, false}, {0x82, false}, {0x89, false}, {0x8A, false}, {0x99, false}};
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        const std::string code = std::string("KOD") + static_cast<char>(c.byte);
+        test::WriteFile(dir.File("p.txt"), "1 100 200 1 PKT\r\n2 100 200 1 " + code + "\r\n3 1 2 3\r\n");
+        const auto got = Load(dir.File("p.txt"));
+        ASSERT_EQ(got.size(), 3U);
+        EXPECT_EQ(got[1].code, code);
+        EXPECT_TRUE(Rejected().empty());
+        std::array<int32_t, 10> replaced{};
+        const int32_t count = GetReplacedLines(replaced.data(), 10);
+        EXPECT_EQ(std::vector<int32_t>(replaced.begin(), replaced.begin() + std::min(count, 10)),
+                  c.replaced ? std::vector<int32_t>{2} : std::vector<int32_t>{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Issue, FilesAsFound,
     ::testing::Values(
