@@ -1,8 +1,9 @@
 // A settings write that fails never costs the user the settings already
 // kept: every change is written to a temporary file first, and the file in
 // use is replaced only by a complete one. The failures made here are a disk
-// that fills up (a file size limit, which binds root too) and, for ordinary
-// users, a folder without write permission.
+// that fills up (a file size limit, which binds root too) and a folder
+// without write permission (written by user nobody when the tests run as
+// root, since permission bits do not stop root).
 //
 // The other promises are kept elsewhere: an output path that names an input
 // is refused (GenerateRawFile.OutputNeverOverwritesAnInput), an unwritable
@@ -28,8 +29,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace satrove {
@@ -97,12 +100,48 @@ TEST_P(FailedSettingsWrite, OnAFullDiskKeepsThePreviousFile) {
     EXPECT_NE(test::ReadFile(path), kSettings);
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Runs `work` in a child process, as user nobody when the tests run as root
+// (permission bits do not stop root), and answers its exit code; -1 when it
+// could not run.
+int AsOrdinaryUser(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(126);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_P(FailedSettingsWrite, InAFolderWithoutWritePermissionKeepsThePreviousFile) {
+    // The folder belongs to the user who writes (nobody when run as root) and
+    // may be read but not written.
     if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root (the full-disk case covers root)";
+        ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    ExpectRefusedAndIntact();
+    // 0: refused with an error naming the settings file; 1: written; 2: another error.
+    const int outcome = AsOrdinaryUser([this] {
+        try {
+            TIniFile ini(path);
+            GetParam().apply(ini);
+            return 1;
+        } catch (const IoError& error) {
+            return error.Path() == path ? 0 : 2;
+        } catch (...) {
+            return 2;
+        }
+    });
     fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(test::ReadFile(path), kSettings);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NothingLost, FailedSettingsWrite, ::testing::ValuesIn(kChanges));

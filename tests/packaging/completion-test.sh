@@ -10,6 +10,13 @@ export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME/Halvane/Grids" "$work/lists"
 touch "$XDG_DATA_HOME/Halvane/Grids/PL-geoid-2021.gsf" "$XDG_DATA_HOME/Halvane/Grids/Moja siatka.gsf" \
   "$work/lists/pikiety.txt" "$work/lists/osnowa.txt"
+# The program the completion finds is one of this test's own, in a prefix with one installed grid, ahead of any
+# installed package: the answers do not depend on what this machine has installed.
+mkdir -p "$work/prefix/bin" "$work/prefix/share/Halvane/Grids"
+printf '#!/bin/sh\nexit 0\n' >"$work/prefix/bin/satrove-cli"
+chmod +x "$work/prefix/bin/satrove-cli"
+touch "$work/prefix/share/Halvane/Grids/EGM96-Polska.gsf"
+export PATH=$work/prefix/bin:/usr/bin:/bin
 cd "$work/lists"
 
 status=0
@@ -38,7 +45,8 @@ expect "--grid" satrove-cli --gr
 expect $'--second-antenna-height\n--second-suffix\n--seed' satrove-cli --detail x.txt --se
 expect $'osnowa.txt\npikiety.txt' satrove-cli --detail ""
 expect "pikiety.txt" satrove-cli --control pik
-expect $'Moja siatka\nPL-geoid-2021' satrove-cli --grid ""
+expect $'EGM96-Polska\nMoja siatka\nPL-geoid-2021' satrove-cli --grid ""
+expect "EGM96-Polska" satrove-cli --grid EG
 expect "PL-geoid-2021" satrove-cli --detail pikiety.txt --grid PL
 expect "" satrove-cli --epochs ""
 exit $status
