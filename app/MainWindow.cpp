@@ -11,6 +11,7 @@
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 #include "app/settings/ControlStateStore.h"
+#include "generator/DateTime.h"
 #include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/IoError.h"
@@ -18,6 +19,7 @@
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -84,9 +86,10 @@ QCheckBox* MakeCheck(const char* name, const QString& caption, bool checked) {
     return check;
 }
 
-TValEdit* MakeValEdit(const char* name, double value) {
+TValEdit* MakeValEdit(const char* name, MetreRange range, double value) {
     auto* edit = new TValEdit;
     edit->setObjectName(name);
+    edit->SetRange(range.Min, range.Max);
     edit->SetPrecision(3);
     edit->SetValue(value);
     edit->setAlignment(Qt::AlignRight);
@@ -245,7 +248,8 @@ QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
     StartDatePicker->setCalendarPopup(true);
     StartDatePicker->setDisplayFormat("dd.MM.yyyy");
     // The field book's calendar starts on 1 March 1900.
-    StartDatePicker->setDateRange(QDate(1900, 3, 1), QDate(9999, 12, 31));
+    // Only the dates a RAW file can hold (its years have two digits).
+    StartDatePicker->setDateRange(QDate(FirstRawYear, 1, 1), QDate(LastRawYear, 12, 31));
     StartDatePicker->setDate(QDate::currentDate());
     CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", defaults.WorkSaturdays);
     CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", defaults.WorkSundays);
@@ -275,11 +279,11 @@ QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
 
 // Antenna heights and the geoid grid.
 QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults) {
-    ValEditHAnt = MakeValEdit("ValEditHAnt", defaults.AntennaHeight);
+    ValEditHAnt = MakeValEdit("ValEditHAnt", AntennaHeightRange, defaults.AntennaHeight);
     CheckBoxHAnt2 = MakeCheck("CheckBoxHAnt2", "Dodatkowa wysokość anteny:", false);
-    ValEditHAnt2 = MakeValEdit("ValEditHAnt2", 2.2);
+    ValEditHAnt2 = MakeValEdit("ValEditHAnt2", AntennaHeightRange, 2.2);
     ValEditHAnt2->setEnabled(false);
-    ValEditOAnt = MakeValEdit("ValEditOAnt", defaults.AntennaOffset);
+    ValEditOAnt = MakeValEdit("ValEditOAnt", AntennaOffsetRange, defaults.AntennaOffset);
     ComboBoxGrid = new QComboBox;
     ComboBoxGrid->setObjectName("ComboBoxGrid");
     ComboBoxGrid->setEditable(false);
@@ -439,7 +443,16 @@ void TPomirakmainFrm::FormShow() {
             Messages().Warning("Nie można odczytać pliku ustawień " + ini->FileName() + ": " + problem +
                                ".\nProgram zaczyna od ustawień domyślnych.");
         const double today = static_cast<double>(kDayZero.daysTo(QDate::currentDate()));
-        SetStartDate(ini->ReadDate(kSetup, "StartDate", today));
+        const double stored = ini->ReadDate(kSetup, "StartDate", today);
+        if (InRawDateWindow(stored)) {
+            SetStartDate(stored);
+        } else {
+            // The picker would silently move it to the nearest date it offers.
+            WriteLogLine("Ustawienie setup/StartDate=" + FormatIsoDate(stored) + " poza zakresem " +
+                         FormatIsoDate(FirstRawDate()) + ".." + FormatIsoDate(LastRawDate()) +
+                         "; użyto wartości domyślnej " + FormatIsoDate(today));
+            SetStartDate(today);
+        }
         LoadControls(*ini, PersistedControls());
         FindViewer();
         FillGridList();
@@ -540,7 +553,31 @@ void TPomirakmainFrm::ComboBoxGridChange() {
         SelectGrid(index);
 }
 
+bool TPomirakmainFrm::CheckNumberFields() {
+    const struct {
+        TValEdit* edit;
+        const char* label;
+    } fields[] = {{ValEditHAnt, "Wysokość anteny"},
+                  {CheckBoxHAnt2->isChecked() ? ValEditHAnt2 : nullptr, "Dodatkowa wysokość anteny"},
+                  {ValEditOAnt, "Ofset anteny"}};
+    for (const auto& field : fields) {
+        if (!field.edit || field.edit->ValueInRange())
+            continue;
+        Messages().Error(std::string(field.label) + ": wartość „" + S(field.edit->text()) +
+                         "” nie jest liczbą z zakresu " + FormatFixed(0, field.edit->Minimum()) + ".." +
+                         FormatFixed(0, field.edit->Maximum()) + " m. Plik RAW nie został utworzony.");
+        field.edit->setFocus();
+        field.edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void TPomirakmainFrm::BitBtn1Click() {
+    // A number that no field may hold is refused by the field's name: "1e999"
+    // would otherwise be read as 0.
+    if (!CheckNumberFields())
+        return;
     // A detail list that is not named, or names no readable file, is
     // reported by the run itself.
     GenerationOptions options = CollectOptions();
@@ -550,8 +587,12 @@ void TPomirakmainFrm::BitBtn1Click() {
         options.FilesInUse.push_back({"dziennik diagnostyczny", LogFileName()});
     const std::uint32_t seed = RandSeed();
     SurveyTally tally;
-    if (!GenerateRawFile(options, &tally))
-        return;
+    try {
+        if (!GenerateRawFile(options, &tally))
+            return;
+    } catch (const ReportedStop&) {
+        return; // the user has been told why
+    }
     // With the seed the same file can be made again by satrove-cli --seed.
     if (LogEnabled())
         WriteLogLine(RunSummary(options, tally, seed));

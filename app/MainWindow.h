@@ -137,6 +137,9 @@ private:
     void FillGridList();
     void SelectGrid(int index);
     void FindViewer();
+    // False, after saying which field and why, when a numeric field does not
+    // hold a number within its range.
+    bool CheckNumberFields();
 
     const MainWindowSetup FSetup;
     std::vector<GeoidGridEntry> FGrids; // the grids listed, in the list's order

@@ -29,6 +29,27 @@ TValEdit::TValEdit(QWidget* parent) : QLineEdit(parent) { setText(FormatValue(0.
 
 double TValEdit::Value() const { return StrToFloatAny(text().toStdString()); }
 
+std::optional<double> TValEdit::FiniteValue() const { return StrToFiniteFloatAny(text().toStdString()); }
+
+std::optional<double> TValEdit::ValueInRange() const {
+    const std::optional<double> value = FiniteValue();
+    if (value && *value >= FMinimum && *value <= FMaximum)
+        return value;
+    return std::nullopt;
+}
+
+bool TValEdit::Accepts(const QString& candidate) const {
+    const std::optional<double> value = StrToFiniteFloatAny(candidate.toStdString());
+    return value && *value >= FMinimum && *value <= FMaximum;
+}
+
+void TValEdit::Reformat() {
+    // A number no double holds stays as typed, to be refused by name
+    // rather than silently becoming 0.
+    if (FiniteValue())
+        SetValue(Value());
+}
+
 QString TValEdit::FormatValue(double value, int precision) {
     if (!std::isfinite(value))
         value = 0.0;
@@ -42,21 +63,21 @@ void TValEdit::SetValue(double value) { setText(FormatValue(value, FPrecision));
 
 void TValEdit::SetPrecision(int precision) {
     FPrecision = precision;
-    SetValue(Value());
+    Reformat();
 }
 
 long long TValEdit::RoundValue() const { return std::llrint(Value()); }
 
 void TValEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        SetValue(Value());
+        Reformat();
     QLineEdit::keyPressEvent(event);
 }
 
 void TValEdit::focusOutEvent(QFocusEvent* event) {
     if (FOnExit)
         FOnExit(this);
-    SetValue(Value());
+    Reformat();
     QLineEdit::focusOutEvent(event);
 }
 

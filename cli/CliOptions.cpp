@@ -6,13 +6,16 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string_view>
 
 namespace satrove {
 namespace {
 
-// A decimal number with a point or a comma, nothing else around it.
+// A decimal number with a point or a comma (an exponent allowed), nothing
+// else around it; "inf" and "nan" are read as what they are. An integer
+// too large or too small for a double is read as infinity.
 bool ParseDecimal(std::string text, double& value) {
     for (char& c : text)
         if (c == ',')
@@ -21,34 +24,63 @@ bool ParseDecimal(std::string text, double& value) {
     const char* end = begin + text.size();
     if (begin != end && *begin == '+')
         ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-    return begin != end && ec == std::errc() && ptr == end && std::isfinite(value);
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (begin == end || ptr != end)
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large, or too small to tell from zero: either way not a
+        // number of metres to take as it stands.
+        value = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    return ec == std::errc();
+}
+
+// An optional sign and digits only: a whole number, however large.
+bool IsWholeNumberText(const std::string& text) {
+    std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
 }
 
 struct Parser {
     CliRequest& request;
     std::string& error;
 
+    bool OutOfRange(const std::string& option, const std::string& range, const std::string& text) {
+        error = "opcja " + option + " musi mieścić się w zakresie " + range + ", a nie " + text;
+        request.OutOfRange = true;
+        return false;
+    }
+
     bool Integer(const std::string& option, const std::string& text, OptionRange range, int& target) {
+        const std::string limits = std::to_string(range.Min) + ".." + std::to_string(range.Max);
         const std::optional<long long> value = ParseInteger<long long>(text);
+        if (!value && IsWholeNumberText(text))
+            return OutOfRange(option, limits, text);
         if (!value) {
             error = "opcja " + option + " wymaga liczby całkowitej, a nie „" + text + "”";
             return false;
         }
-        if (!range.Contains(*value)) {
-            error = "opcja " + option + " musi mieścić się w zakresie " + std::to_string(range.Min) + ".." +
-                    std::to_string(range.Max) + ", a nie " + text;
-            return false;
-        }
+        if (!range.Contains(*value))
+            return OutOfRange(option, limits, text);
         target = static_cast<int>(*value);
         return true;
     }
 
-    bool Decimal(const std::string& option, const std::string& text, double& target) {
-        if (!ParseDecimal(text, target)) {
+    bool Decimal(const std::string& option, const std::string& text, MetreRange range, double& target) {
+        double value = 0;
+        if (!ParseDecimal(text, value)) {
             error = "opcja " + option + " wymaga liczby metrów (np. 1,800), a nie „" + text + "”";
             return false;
         }
+        if (!range.Contains(value))
+            return OutOfRange(option, FormatFixed(0, range.Min) + ".." + FormatFixed(0, range.Max) + " m", text);
+        target = value;
         return true;
     }
 
@@ -87,9 +119,10 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--end-hour", [&](auto& n, auto& v) { return p.Integer(n, v, EndHourRange, o.EndHour); }},
         {"--epochs", [&](auto& n, auto& v) { return p.Integer(n, v, EpochCountRange, o.EpochCount); }},
         {"--control-epochs", [&](auto& n, auto& v) { return p.Integer(n, v, EpochCountRange, o.ControlEpochCount); }},
-        {"--antenna-height", [&](auto& n, auto& v) { return p.Decimal(n, v, o.AntennaHeight); }},
-        {"--antenna-offset", [&](auto& n, auto& v) { return p.Decimal(n, v, o.AntennaOffset); }},
-        {"--second-antenna-height", [&](auto& n, auto& v) { return p.Decimal(n, v, o.SecondAntennaHeight); }},
+        {"--antenna-height", [&](auto& n, auto& v) { return p.Decimal(n, v, AntennaHeightRange, o.AntennaHeight); }},
+        {"--antenna-offset", [&](auto& n, auto& v) { return p.Decimal(n, v, AntennaOffsetRange, o.AntennaOffset); }},
+        {"--second-antenna-height",
+         [&](auto& n, auto& v) { return p.Decimal(n, v, AntennaHeightRange, o.SecondAntennaHeight); }},
         {"--second-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.SecondMeasurementSuffix, true); }},
         {"--control-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.ControlSuffix, true); }},
         {"--grid", [&](auto& n, auto& v) { return p.Text(n, v, request.Grid, false); }},
@@ -97,6 +130,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--seed",
          [&](auto& n, auto& v) {
              const std::optional<std::uint32_t> value = ParseInteger<std::uint32_t>(v);
+             if (!value && IsWholeNumberText(v))
+                 return p.OutOfRange(n, "0..4294967295", v);
              if (!value) {
                  error = "opcja " + n + " wymaga liczby całkowitej 0..4294967295, a nie „" + v + "”";
                  return false;
@@ -177,7 +212,8 @@ Wykazy punktów i plik wynikowy:
                               (domyślnie: PL-geoid-2021-PL-EVRF2007-NH, a gdy jej
                               nie ma, pierwsza według nazwy)
 Kalendarz:
-  --start-date RRRR-MM-DD     pierwszy dzień pomiaru (domyślnie: dziś)
+  --start-date RRRR-MM-DD     pierwszy dzień pomiaru (domyślnie: dziś); cały
+                              harmonogram musi się zmieścić w latach 1980..2079
   --start-hour G              najwcześniejsza godzina rozpoczęcia dnia pracy, 4..18
                               (domyślnie 8)
   --end-hour G                najpóźniejsza godzina zakończenia dnia pracy, 14..22
@@ -188,15 +224,16 @@ Pomiar:
   --epochs N                  liczba epok na pikietę, 1..100 (domyślnie 5)
   --control-epochs N          liczba epok na punkt osnowy lub reper, 1..100
                               (domyślnie 30)
-  --antenna-height M          wysokość anteny w metrach (domyślnie 1,8)
-  --antenna-offset M          ofset anteny w metrach (domyślnie 0: brak)
-  --second-antenna-height M   dodatkowa wysokość anteny, używana od czasu do czasu
-                              (domyślnie 0: brak)
+  --antenna-height M          wysokość anteny w metrach, 0..100 (domyślnie 1,8)
+  --antenna-offset M          ofset anteny w metrach, 0..10 (domyślnie 0: brak)
+  --second-antenna-height M   dodatkowa wysokość anteny, używana od czasu do czasu,
+                              0..100 (domyślnie 0: brak)
   --no-auto-order             punkty w kolejności z wykazu, nie od najbliższego
   --double                    podwójny pomiar każdej pikiety
   --no-double-pairs           z --double: cała druga seria zamiast pomiaru parami
   --double-control            podwójny pomiar punktów osnowy i reperów
-  --second-suffix TEKST       przyrostek numeru drugiego pomiaru (domyślnie p2)
+  --second-suffix TEKST       przyrostek numeru drugiego pomiaru (domyślnie p2);
+                              przy podwójnym pomiarze nie może być pusty
   --control-suffix TEKST      przyrostek numeru punktów osnowy i reperów
                               (domyślnie k)
 Szybkość:
@@ -211,9 +248,9 @@ Powtarzalność:
 
 Liczby można pisać z przecinkiem albo z kropką.
 
-Kod wyjścia: 0 plik zapisany; 1 program odmówił (przyczyna na standardowym
-wyjściu błędów); 2 błędne argumenty albo plik, którego nie można odczytać lub
-zapisać.
+Kod wyjścia: 0 plik zapisany; 1 program odmówił, także liczbie spoza zakresu
+opcji (przyczyna na standardowym wyjściu błędów); 2 błędne argumenty albo plik,
+którego nie można odczytać lub zapisać. Ostrzeżenia zaczynają się od „uwaga:”.
 )";
 }
 

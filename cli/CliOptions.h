@@ -18,11 +18,16 @@ struct CliRequest {
     bool StartDateGiven = false; // otherwise the run starts today
     std::string Grid;            // --grid: a grid name or a ".gsf" path; empty: the default grid
     std::optional<std::uint32_t> Seed;
+    // Set when the arguments were refused for a number outside its range
+    // (or not finite) rather than for a malformed argument.
+    bool OutOfRange = false;
 };
 
 // Reads the arguments (without the program name). False, with a message in
-// `error`, for an unknown option, a missing or malformed value, or a value
-// out of range; "--opt value" and "--opt=value" are both accepted.
+// `error` naming the option, for an unknown option, a missing or malformed
+// value, or a number outside its range or not finite (then
+// request.OutOfRange is set); "--opt value" and "--opt=value" are both
+// accepted.
 bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request, std::string& error);
 
 // The --help text.

@@ -38,7 +38,7 @@ class StreamMessages : public UserMessages {
 public:
     explicit StreamMessages(std::ostream& err) : FErr(err) {}
     void Show(MessageKind kind, std::string_view text) override {
-        const char* label = kind == MessageKind::Error ? "błąd: " : kind == MessageKind::Warning ? "ostrzeżenie: " : "";
+        const char* label = kind == MessageKind::Error ? "błąd: " : kind == MessageKind::Warning ? "uwaga: " : "";
         FErr << kProgram << ": " << label << text << '\n';
     }
 
@@ -141,7 +141,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string error;
     if (!ParseCliArguments(args, request, error)) {
         err << kProgram << ": " << error << "\nPomoc: " << kProgram << " --help\n";
-        return CliExitBadInput;
+        // A number outside its range is refused like the run's own checks.
+        return request.OutOfRange ? CliExitRefused : CliExitBadInput;
     }
     if (request.Help) {
         out << CliUsage();
@@ -190,6 +191,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         if (!GenerateRawFile(options, &tally))
             return CliExitRefused;
+    } catch (const ReportedStop&) {
+        return CliExitBadInput; // the reason has been told
     } catch (const IoError& e) {
         err << kProgram << ": " << e.what() << '\n';
         return CliExitBadInput;

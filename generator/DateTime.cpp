@@ -91,4 +91,19 @@ std::string FormatIsoDate(double dateTime) {
     return buffer;
 }
 
+double FirstRawDate() { return EncodeDate(FirstRawYear, 1, 1); }
+
+double LastRawDate() { return EncodeDate(LastRawYear, 12, 31); }
+
+bool InRawDateWindow(double dateTime) {
+    const double day = std::floor(dateTime);
+    return day >= FirstRawDate() && day <= LastRawDate();
+}
+
+int FullRawYear(int twoDigitYear) {
+    const int century = FirstRawYear / 100 * 100;
+    const int year = century + twoDigitYear;
+    return year < FirstRawYear ? year + 100 : year;
+}
+
 } // namespace satrove

@@ -34,4 +34,17 @@ bool TryParseIsoDate(std::string_view text, double& date);
 // "YYYY-MM-DD" of a date-time's whole-day part.
 std::string FormatIsoDate(double dateTime);
 
+// The RAW file keeps only the last two digits of a year. Writer and reader
+// use one window of a hundred years for them: 80..99 are 1980..1999 and
+// 00..79 are 2000..2079. A date outside it cannot be written.
+inline constexpr int FirstRawYear = 1980;
+inline constexpr int LastRawYear = 2079;
+// 1 January of FirstRawYear and 31 December of LastRawYear.
+double FirstRawDate();
+double LastRawDate();
+// Whether the whole-day part of a date-time lies in the window.
+bool InRawDateWindow(double dateTime);
+// The full year of a two-digit year 0..99 in the window.
+int FullRawYear(int twoDigitYear);
+
 } // namespace satrove

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -124,9 +125,17 @@ void CheckListReadable(const std::string& path) {
         ListUnreadable(path, "to nie jest zwykły plik");
 }
 
+// A named list as read: `Imported` is false when the point-exchange library
+// could not read it at all and has told the user why (no usable library,
+// too many points); the list is then empty.
+struct ListRead {
+    std::unique_ptr<TGeoTable> Table;
+    bool Imported = true;
+};
+
 // Reads a named list with the run's threads; a file the library could not
 // read is an input error.
-std::unique_ptr<TGeoTable> ReadList(const std::string& path, int threads) {
+ListRead ReadList(const std::string& path, int threads) {
     CheckListReadable(path);
     auto table = NewMemoryTable();
     // Memory running out while the list is read or its points are kept.
@@ -143,11 +152,11 @@ std::unique_ptr<TGeoTable> ReadList(const std::string& path, int threads) {
     if (imported)
         if (const int error = LastImportError(); error != 0)
             ListUnreadable(path, error == ENOMEM ? noMemory : SystemErrorText(error));
-    return table;
+    return {std::move(table), imported};
 }
 
-std::unique_ptr<TGeoTable> ReadOptionalList(const std::string& path, int threads) {
-    return path.empty() ? nullptr : ReadList(path, threads);
+ListRead ReadOptionalList(const std::string& path, int threads) {
+    return path.empty() ? ListRead{nullptr, true} : ReadList(path, threads);
 }
 
 // A text that would break its record: a comma splits the field, a line
@@ -389,12 +398,86 @@ bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridC
     return false;
 }
 
-bool CheckNotNegative(double value, const std::string& what) {
-    if (!(value < 0))
+// A number as the user would write it: three decimals, or the shortest
+// general form for a number too large for them to help.
+std::string ShownNumber(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    if (std::fabs(value) < 1e15)
+        return FormatFixed(3, value);
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+bool CheckMetres(double value, MetreRange range, const std::string& what) {
+    if (range.Contains(value))
         return true;
-    Messages().Error(what + ": wartość ujemna (" + FormatFixed(3, value) +
-                     " m) jest niedopuszczalna. Plik RAW nie został utworzony.");
+    Messages().Error(what + ": wartość " + ShownNumber(value) + " m jest poza dopuszczalnym zakresem " +
+                     FormatFixed(0, range.Min) + ".." + FormatFixed(0, range.Max) +
+                     " m. Plik RAW nie został utworzony.");
     return false;
+}
+
+bool CheckWhole(int value, OptionRange range, const std::string& what) {
+    if (range.Contains(value))
+        return true;
+    Messages().Error(what + ": wartość " + std::to_string(value) + " jest poza dopuszczalnym zakresem " +
+                     std::to_string(range.Min) + ".." + std::to_string(range.Max) + ". Plik RAW nie został utworzony.");
+    return false;
+}
+
+std::string RawDateWindowText() {
+    return "plik RAW zapisuje rok dwiema cyframi i mieści tylko daty od " + FormatIsoDate(FirstRawDate()) + " do " +
+           FormatIsoDate(LastRawDate());
+}
+
+// The first working day of a schedule starting on `startDate`: the day
+// itself, or the Monday after a weekend that is not worked.
+double FirstWorkingDay(double startDate, const GenerationOptions& options) {
+    double day = DateOf(startDate);
+    if (!options.WorkSaturdays && DayOfWeek(day) == Saturday)
+        day += 1;
+    if (!options.WorkSundays && DayOfWeek(day) == Sunday)
+        day += 1;
+    return day;
+}
+
+// Whether a second measurement will be made: then its number needs a suffix.
+bool MeasuresTwice(const GenerationOptions& options) {
+    return options.DoubleMeasurement || (options.DoubleMeasurementControl &&
+                                         (!options.ControlPointsFile.empty() || !options.BenchmarksFile.empty()));
+}
+
+// Every number of the settings within its range, a first day the file can
+// hold and a suffix that tells the two measurements apart; checked before
+// anything is read.
+bool CheckSettings(const GenerationOptions& options) {
+    if (!CheckWhole(options.EpochCount, EpochCountRange, "Liczba epok") ||
+        !CheckWhole(options.ControlEpochCount, EpochCountRange, "Liczba epok punktów osnowy") ||
+        !CheckWhole(options.StartHour, StartHourRange, "Minimalna godzina rozpoczęcia pomiaru") ||
+        !CheckWhole(options.EndHour, EndHourRange, "Maksymalna godzina zakończenia pomiaru") ||
+        (options.Threads != 0 && !CheckWhole(options.Threads, ThreadCountRange, "Liczba wątków")) ||
+        !CheckMetres(options.AntennaHeight, AntennaHeightRange, "Wysokość anteny") ||
+        !CheckMetres(options.SecondAntennaHeight, AntennaHeightRange, "Dodatkowa wysokość anteny") ||
+        !CheckMetres(options.AntennaOffset, AntennaOffsetRange, "Ofset anteny"))
+        return false;
+    if (!std::isfinite(options.StartDate) || !InRawDateWindow(options.StartDate) ||
+        !InRawDateWindow(FirstWorkingDay(options.StartDate, options))) {
+        const std::string shown = std::isfinite(options.StartDate) && std::fabs(options.StartDate) < 4e6
+                                      ? FormatIsoDate(FirstWorkingDay(options.StartDate, options))
+                                      : ShownNumber(options.StartDate);
+        Messages().Error("Pierwszy dzień pomiaru " + shown + " leży poza datami pliku RAW: " + RawDateWindowText() +
+                         ". Wybierz inną datę rozpoczęcia pomiaru; plik RAW nie został utworzony.");
+        return false;
+    }
+    if (MeasuresTwice(options) && options.SecondMeasurementSuffix.empty()) {
+        Messages().Error("Przyrostek numeru dla drugiego pomiaru jest pusty: dwóch pomiarów punktu nie dałoby się "
+                         "odróżnić. Podaj przyrostek; plik RAW nie został utworzony.");
+        return false;
+    }
+    return true;
 }
 
 // The second series: the detail points mirrored about their position, the
@@ -485,9 +568,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
     const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
     if (!CheckOutputPath(options, gridPath))
         return false;
-    if (!CheckNotNegative(options.AntennaHeight, "Wysokość anteny") ||
-        !CheckNotNegative(options.SecondAntennaHeight, "Dodatkowa wysokość anteny") ||
-        !CheckNotNegative(options.AntennaOffset, "Ofset anteny"))
+    if (!CheckSettings(options))
         return false;
 
     if (options.DetailPointsFile.empty()) {
@@ -508,13 +589,20 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         } catch (const std::system_error&) {
         }
     }
-    std::unique_ptr<TGeoTable> detail = ReadList(options.DetailPointsFile, threads);
+    ListRead detailRead = ReadList(options.DetailPointsFile, threads);
+    // The library has said why it could not read the list; nothing is to
+    // be added to that.
+    if (!detailRead.Imported)
+        throw ReportedStop("the point-exchange library could not read the detail points");
+    std::unique_ptr<TGeoTable> detail = std::move(detailRead.Table);
     if (CountOf(*detail) == 0) {
         Messages().Error("Brak punktów w pliku z pikietami");
         return false;
     }
-    AddMillimetreNoiseToTable(rng, *detail);
 
+    // The zone is recognised, and every point checked against it, with the
+    // coordinates as listed: the millimetre noise is added after that, so a
+    // point on a zone's edge is taken or refused whatever the draws.
     const TGeoPointGNSS& first = detail->PointList.front();
     const std::optional<ZoneBox> zone = FindCoordinateZone(first.x, first.y);
     // The messages name the zone file read, since a user's own copy shadows
@@ -541,8 +629,10 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
 
     // The control points and benchmarks are read before the RAW file exists,
     // so that every check below can refuse without touching the output.
-    std::unique_ptr<TGeoTable> control = ReadOptionalList(options.ControlPointsFile, threads);
-    std::unique_ptr<TGeoTable> benchmarks = ReadOptionalList(options.BenchmarksFile, threads);
+    ListRead controlRead = ReadOptionalList(options.ControlPointsFile, threads);
+    ListRead benchmarksRead = ReadOptionalList(options.BenchmarksFile, threads);
+    std::unique_ptr<TGeoTable> control = std::move(controlRead.Table);
+    std::unique_ptr<TGeoTable> benchmarks = std::move(benchmarksRead.Table);
     if (!CheckInsideZone(*zone, {{detail.get(), options.DetailPointsFile},
                                  {control.get(), options.ControlPointsFile},
                                  {benchmarks.get(), options.BenchmarksFile}}))
@@ -555,6 +645,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         !CheckText(options.ControlSuffix, "Przyrostek punktów osnowy") || !CheckText(jobName, "Nazwa pliku RAW") ||
         !CheckText(options.GridName, "Nazwa siatki geoidy"))
         return false;
+    AddMillimetreNoiseToTable(rng, *detail);
 
     std::unique_ptr<TGeoTable> copy;
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
@@ -569,6 +660,20 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
                           {benchmarks.get(), options.BenchmarksFile, kBenchmarkRoughRange}},
                          geoid, gridFileName))
         return false;
+
+    // What the user should know about a run that goes on, said before the
+    // output is opened. A list the library could not read has been
+    // reported by the library itself.
+    if (control && controlRead.Imported && CountOf(*control) == 0)
+        Messages().Warning("Brak punktów w pliku z osnową " + Quoted(options.ControlPointsFile) +
+                           "; pomiar bez punktów osnowy.");
+    if (benchmarks && benchmarksRead.Imported && CountOf(*benchmarks) == 0)
+        Messages().Warning("Brak punktów w pliku z reperami " + Quoted(options.BenchmarksFile) +
+                           "; pomiar bez reperów.");
+    if (options.StartHour >= options.EndHour)
+        Messages().Warning("Minimalna godzina rozpoczęcia pomiaru (" + std::to_string(options.StartHour) +
+                           ") nie jest wcześniejsza niż maksymalna godzina zakończenia (" +
+                           std::to_string(options.EndHour) + "): każdy dzień pracy obejmie tylko jeden punkt.");
 
     TRawFile file(options.RawFile);
     SurveyState state;
@@ -588,9 +693,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         auto early = NewMemoryTable();
         auto late = NewMemoryTable();
         if (control) {
-            if (CountOf(*control) == 0)
-                Messages().Error("Brak punktów w pliku z osnową");
-            else
+            if (CountOf(*control) > 0)
                 WriteControlPoints(rng, file, *control, *early, *late, options.ControlSuffix);
             control.reset();
         }
@@ -642,6 +745,17 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
             SetUpPause(state, 180, 240);
             SurveyPointList(state, *late, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);
+        }
+        if (records.Discarding()) {
+            // The schedule ran past the last date the file can hold; its
+            // records were not written and the file is dropped.
+            state.Records = nullptr;
+            Messages().Error("Harmonogram pomiaru sięga dnia " + FormatIsoDate(state.Day) + ", a " +
+                             RawDateWindowText() +
+                             ". Wybierz wcześniejszą datę rozpoczęcia pomiaru albo mniej "
+                             "punktów; plik RAW " +
+                             Quoted(options.RawFile) + " nie został utworzony ani zmieniony.");
+            return false;
         }
         records.Finish();
         state.Records = nullptr;

@@ -9,6 +9,7 @@
 #include "points/UserMessages.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace satrove {
@@ -20,6 +21,14 @@ namespace satrove {
 struct GenerationContext {
     TRandom& Rng;           // every draw of the run advances it
     UserMessages& Messages; // told why a run refused (on the run's thread)
+};
+
+// A run stopped for a reason the user has already been told (the
+// point-exchange library could not read the detail points at all): the
+// caller adds no message of its own. A failure of the input, like IoError.
+class ReportedStop : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // True when every pass has been written and the whole file put at the

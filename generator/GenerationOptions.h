@@ -26,12 +26,24 @@ inline constexpr OptionRange EndHourRange{14, 22};
 inline constexpr OptionRange EpochCountRange{1, 100};  // detail and control points alike
 inline constexpr OptionRange ThreadCountRange{1, 256}; // when given; 0 chooses one per core
 
+// The allowed values of a setting in metres, both ends included; a value
+// that is not finite is never allowed.
+struct MetreRange {
+    double Min;
+    double Max;
+    constexpr bool Contains(double value) const { return value >= Min && value <= Max; } // false for NaN
+};
+
+inline constexpr MetreRange AntennaHeightRange{0.0, 100.0}; // the antenna height and the second one
+inline constexpr MetreRange AntennaOffsetRange{0.0, 10.0};
+
 struct GenerationOptions {
     std::string DetailPointsFile;  // detail-point list (required)
     std::string ControlPointsFile; // control-point list; empty: none
     std::string BenchmarksFile;    // benchmark list; empty: none
     std::string RawFile;           // output, created or replaced as a whole
-    double StartDate = 0;          // first survey day (days since 30 December 1899); only the date part is used
+    double StartDate = 0;          // first survey day (days since 30 December 1899); only the date part is used;
+                                   // the whole schedule must lie within FirstRawDate()..LastRawDate()
     int StartHour = 8;             // StartHourRange, earliest hour a working day may begin
     int EndHour = 16;              // EndHourRange, latest hour a working day may end
     int EpochCount = 5;            // EpochCountRange, epochs of a detail-point occupation
@@ -39,9 +51,9 @@ struct GenerationOptions {
     bool WorkSaturdays = false;
     bool WorkSundays = false;
     bool BreakfastBreak = true;
-    double AntennaHeight = 1.8;            // metres
-    double AntennaOffset = 0;              // metres; 0 or less: none
-    double SecondAntennaHeight = 0;        // metres, used now and then; 0: none
+    double AntennaHeight = 1.8;            // AntennaHeightRange, metres
+    double AntennaOffset = 0;              // AntennaOffsetRange, metres; 0: none
+    double SecondAntennaHeight = 0;        // AntennaHeightRange, metres, used now and then; 0: none
     bool AutoOrder = true;                 // nearest remaining point next, instead of list order
     bool DoubleMeasurement = false;        // every detail point measured twice
     bool DoubleMeasurementPairs = true;    // the two measurements follow one another; off: a second series

@@ -19,9 +19,31 @@ void AppendTwoDigits(std::string& text, long long value) {
     text += static_cast<char>('0' + value % 10);
 }
 
+[[noreturn]] void NotWritable(std::string_view field, const std::string& value) {
+    throw RecordValueError("Błąd programu: pole " + std::string(field) +
+                           " rekordu pliku RAW nie może zawierać wartości " + value + ".");
+}
+
+// The value, when it is finite; `field` names the field in the message.
+double Finite(double value, std::string_view field) {
+    if (!std::isfinite(value))
+        NotWritable(field, std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+    return value;
+}
+
+void AppendCheckedFixed(std::string& out, int decimals, double value, std::string_view field) {
+    AppendFixed(out, decimals, Finite(value, field));
+}
+
+std::string CheckedFixed(int decimals, double value, std::string_view field) {
+    return FormatFixed(decimals, Finite(value, field));
+}
+
 } // namespace
 
 std::string RawDate(double dateTime) {
+    if (!InRawDateWindow(dateTime))
+        NotWritable("DT", std::isfinite(dateTime) ? FormatIsoDate(dateTime) : "nan/inf");
     int year = 0, month = 0, day = 0;
     DecodeDate(dateTime, year, month, day);
     std::string text;
@@ -39,7 +61,7 @@ void AppendRawTime(std::string& text, double dateTime) {
     // Rounding the whole value to the millisecond first lets 11:59:59.9996
     // carry into 12:00:00; the seconds are then cut.
     constexpr long long kMsPerDay = 86400000LL;
-    long long ms = std::llround(std::fabs(dateTime) * static_cast<double>(kMsPerDay)) % kMsPerDay;
+    long long ms = std::llround(std::fabs(Finite(dateTime, "TM")) * static_cast<double>(kMsPerDay)) % kMsPerDay;
     const long long seconds = ms / 1000;
     AppendTwoDigits(text, seconds / 3600);
     text += ':';
@@ -70,11 +92,11 @@ struct AsFileLine {
 // ",LA<lat>,LN<lon>,HT<h>": the position fields of the base and epoch records.
 void AppendPosition(std::string& out, double latitude, double longitude, double height) {
     out += ",LA";
-    AppendDMS(out, latitude);
+    AppendDMS(out, Finite(latitude, "LA"));
     out += ",LN";
-    AppendDMS(out, longitude);
+    AppendDMS(out, Finite(longitude, "LN"));
     out += ",HT";
-    AppendFixed(out, 3, height);
+    AppendCheckedFixed(out, 3, height, "HT");
 }
 
 template <class As> void Base(std::string& out, int baseName, double latitude, double longitude, double height) {
@@ -93,9 +115,9 @@ void Epoch(std::string& out, double time, double latitude, double longitude, dou
     AppendRawTime(out, time);
     AppendPosition(out, latitude, longitude, height);
     out += ",RH";
-    AppendFixed(out, 6, horizontalPrecision);
+    AppendCheckedFixed(out, 6, horizontalPrecision, "RH");
     out += ",RV";
-    AppendFixed(out, 6, verticalPrecision);
+    AppendCheckedFixed(out, 6, verticalPrecision, "RV");
     out += ",DH,DV,GM4,CL1";
     As::End(out);
 }
@@ -105,7 +127,7 @@ template <class As> void Quality(std::string& out, int satellites, double pdop, 
     out += "GQ,DCROVER,SV";
     out.append(number, std::to_chars(number, number + sizeof number, satellites).ptr);
     out += ",PD";
-    AppendFixed(out, 3, pdop);
+    AppendCheckedFixed(out, 3, pdop, "PD");
     out += ",NE";
     out.append(number, std::to_chars(number, number + sizeof number, epochs).ptr);
     As::End(out);
@@ -116,11 +138,11 @@ void StoredGnssPoint(std::string& out, std::string_view number, double x, double
     out += "GS,PN";
     As::Text(out, number);
     out += ",N ";
-    AppendFixed(out, 3, x);
+    AppendCheckedFixed(out, 3, x, "N");
     out += ",E ";
-    AppendFixed(out, 3, y);
+    AppendCheckedFixed(out, 3, y, "E");
     out += ",EL";
-    AppendFixed(out, 3, h);
+    AppendCheckedFixed(out, 3, h, "EL");
     out += ",--";
     As::Text(out, code);
     As::End(out);
@@ -134,7 +156,7 @@ std::string RawTime(double dateTime) {
     return text;
 }
 
-std::string RawHeight(double height) { return height == kNoValue ? std::string() : FormatFixed(3, height); }
+std::string RawHeight(double height) { return height == kNoValue ? std::string() : CheckedFixed(3, height, "EL"); }
 
 std::string JobRecord(std::string_view jobName, double date) {
     return "JB,NM" + std::string(jobName) + ",DT" + RawDate(date);
@@ -144,14 +166,16 @@ std::string CoordinateSystemRecord(std::string_view zoneName) {
     return "CS,CO3,ZGPolska,ZN" + std::string(zoneName) + ",DNWGS84";
 }
 
-std::string EquipmentRecord(double antennaOffset) { return "EQ,DCROVER,RX,RS0,VO" + FormatFixed(4, antennaOffset); }
+std::string EquipmentRecord(double antennaOffset) {
+    return "EQ,DCROVER,RX,RS0,VO" + CheckedFixed(4, antennaOffset, "VO");
+}
 
 std::string GeoidRecord(std::string_view gridFileName) {
     return "VA,PV2,N ,E ,LZ,SO,SA,GN" + std::string(gridFileName);
 }
 
 std::string StoredControlPointRecord(std::string_view number, double x, double y, double h) {
-    return "SP,PN" + std::string(number) + ",N " + FormatFixed(3, x) + ",E " + FormatFixed(3, y) + ",EL" +
+    return "SP,PN" + std::string(number) + ",N " + CheckedFixed(3, x, "N") + ",E " + CheckedFixed(3, y, "E") + ",EL" +
            RawHeight(h) + ",--";
 }
 
@@ -167,7 +191,7 @@ std::string BaseRecord(int baseName, double latitude, double longitude, double h
     return record;
 }
 
-std::string AntennaRecord(double antennaHeight) { return "AH,DCROVER,MA" + FormatFixed(4, antennaHeight); }
+std::string AntennaRecord(double antennaHeight) { return "AH,DCROVER,MA" + CheckedFixed(4, antennaHeight, "MA"); }
 
 std::string EpochRecord(double time, double latitude, double longitude, double height, double horizontalPrecision,
                         double verticalPrecision) {

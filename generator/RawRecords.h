@@ -7,12 +7,23 @@
 
 #include "platform/WholeFile.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace satrove {
 
-// Value formats of the fields.
+// A number no record may hold: one that is not finite, or a date outside the
+// two-digit-year window (FirstRawDate()..LastRawDate()). Every setting and
+// point is checked before a run writes anything, so this is a fault of the
+// program; the run stops and an existing output stays as it was.
+class RecordValueError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Value formats of the fields. Every record function and line below throws
+// RecordValueError for a number it cannot write.
 std::string RawDate(double dateTime); // "mm-dd-yy" of the whole-day part
 std::string RawTime(double dateTime); // "hh:nn:ss": rounded to the millisecond, then the seconds cut
 std::string RawHeight(double height); // F3, empty for NoValue

@@ -119,6 +119,8 @@ TRecordStream::~TRecordStream() {
 }
 
 void TRecordStream::Record(std::string_view record) {
+    if (FDiscarding)
+        return;
     if (FThreads == 1) {
         FFile.WriteRecord(record);
         return;
@@ -127,6 +129,8 @@ void TRecordStream::Record(std::string_view record) {
 }
 
 void TRecordStream::Base(const BaseSetUp& base, std::string_view pointName) {
+    if (FDiscarding)
+        return;
     if (FThreads == 1) {
         WriteNow(EntryKind::Base, base, {}, pointName, {});
         return;
@@ -138,6 +142,8 @@ void TRecordStream::Base(const BaseSetUp& base, std::string_view pointName) {
 }
 
 void TRecordStream::Occupation(const OccupationFix& fix, std::string_view name, std::string_view code) {
+    if (FDiscarding)
+        return;
     if (FThreads == 1) {
         WriteNow(EntryKind::Occupation, {}, fix, name, code);
         return;

@@ -80,6 +80,11 @@ public:
     // as the one-thread stream throws it at that record.
     void Finish();
 
+    // From now on every record handed over is dropped unseen: the run goes
+    // on only to learn where its schedule ends, and its file is not kept.
+    void Discard() { FDiscarding = true; }
+    bool Discarding() const { return FDiscarding; }
+
 private:
     enum class EntryKind : unsigned char { Text, Base, Occupation };
     struct Entry;
@@ -102,6 +107,7 @@ private:
     const ProjectionParameters FSystem;
     const TGeoid& FGeoid;
     int FThreads = 1;
+    bool FDiscarding = false;
     std::string FLines; // the lines of one entry, with one thread
 
     std::unique_ptr<Batch> FFilling;

@@ -38,7 +38,12 @@ void StartDay(SurveyState& state, const SurveySettings& settings) {
     state.Clock = state.Day + settings.StartHour / 24.0 + DrawJitter(*state.Rng, 4500);
     state.DayEnd = state.Day + settings.EndHour / 24.0 - DrawJitter(*state.Rng, 3500);
     state.BreakfastTime = state.Day + (settings.StartHour + settings.EndHour - 1) / 48.0 + DrawJitter(*state.Rng, 3500);
-    state.Records->Record(DayRecord(state.Day));
+    // A day the file cannot hold (its year has two digits): nothing more is
+    // written, and the run goes on only to learn its last day.
+    if (!state.Records->Discarding() && !InRawDateWindow(state.Day))
+        state.Records->Discard();
+    if (!state.Records->Discarding())
+        state.Records->Record(DayRecord(state.Day));
     ++state.Tally.WorkingDays;
     state.NewBase = true;
     state.BreakfastPending = true;

@@ -69,7 +69,11 @@ void AppendTwoDigits(std::string& text, int n) {
 
 } // namespace
 
-double StrToFloatAny(std::string_view input) {
+namespace {
+
+// The text StrToFloatAny reads: number characters only, a point for the
+// first separator, no leading exponent letters.
+std::string CleanedNumberText(std::string_view input) {
     std::string text;
     text.reserve(input.size());
     for (char c : input) {
@@ -82,8 +86,6 @@ double StrToFloatAny(std::string_view input) {
     while (start < text.size() && (text[start] == 'E' || text[start] == 'e'))
         ++start;
     text.erase(0, start);
-    if (text.empty())
-        return 0.0;
     bool seenSeparator = false;
     std::string cleaned;
     cleaned.reserve(text.size());
@@ -96,9 +98,31 @@ double StrToFloatAny(std::string_view input) {
         }
         cleaned += c;
     }
+    return cleaned;
+}
+
+} // namespace
+
+double StrToFloatAny(std::string_view input) {
+    const std::string cleaned = CleanedNumberText(input);
+    if (cleaned.empty())
+        return 0.0;
     // The longest well-formed leading part counts; from_chars stops there.
     double value = 0.0;
     const auto result = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
+    if (result.ec != std::errc())
+        return 0.0;
+    return value;
+}
+
+std::optional<double> StrToFiniteFloatAny(std::string_view input) {
+    const std::string cleaned = CleanedNumberText(input);
+    if (cleaned.empty())
+        return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return std::nullopt;
     if (result.ec != std::errc())
         return 0.0;
     return value;

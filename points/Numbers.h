@@ -17,6 +17,9 @@ namespace satrove {
 // empty text gives 0. A text still malformed after cleaning gives the value
 // of its longest well-formed leading part (0 when there is none).
 double StrToFloatAny(std::string_view text);
+// The same reading, but nothing for a number a double cannot hold (such as
+// "1e999" or "1e-999"), which StrToFloatAny reads as 0.
+std::optional<double> StrToFiniteFloatAny(std::string_view text);
 
 // Fixed notation with exactly `decimals` digits (0..20), rounded half to
 // even at the scaled value; never "-0.000". Throws std::invalid_argument

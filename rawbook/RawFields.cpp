@@ -119,7 +119,7 @@ bool ParseRawDate(std::string_view text, double& date) {
     const int month = TwoDigits(text, 0), day = TwoDigits(text, 3), year = TwoDigits(text, 6);
     if (month < 1 || month > 12 || day < 1 || year < 0)
         return false;
-    const int fullYear = year < 80 ? 2000 + year : 1900 + year;
+    const int fullYear = FullRawYear(year);
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (fullYear % 4 == 0 && fullYear % 100 != 0) || fullYear % 400 == 0;
     if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))

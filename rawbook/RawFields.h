@@ -20,8 +20,9 @@ bool ParseRawInteger(std::string_view text, int& value);
 bool ParseRawDms(std::string_view text, double& degrees);
 // Seconds since midnight, 0..86399.
 bool ParseRawTime(std::string_view text, int& seconds);
-// Days since 30 December 1899. Years 00..79 are 2000..2079, 80..99 are
-// 1980..1999 (the file keeps only the year's last two digits).
+// Days since 30 December 1899. The file keeps only the year's last two
+// digits, read in the window the generator writes (FullRawYear): 00..79
+// are 2000..2079, 80..99 are 1980..1999.
 bool ParseRawDate(std::string_view text, double& date);
 
 } // namespace satrove

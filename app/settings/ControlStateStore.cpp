@@ -1,5 +1,6 @@
 #include "app/settings/ControlStateStore.h"
 
+#include "app/DiagnosticLog.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 
@@ -195,6 +196,33 @@ void ReadGridByKeys(const TIniFile& ini, QTableWidget* grid) {
         }
 }
 
+// A number in the settings file outside the range its control accepts (a
+// spin edit's, or the "minimum" and "maximum" of a numeric edit) is not
+// taken: the control keeps its value, and the diagnostic log says so.
+std::string RangeText(double minimum, double maximum) {
+    return FormatFixed(0, minimum) + ".." + FormatFixed(0, maximum);
+}
+
+void LogOutOfRange(const std::string& section, const std::string& name, const std::string& value,
+                   const std::string& range, const std::string& kept) {
+    WriteLogLine("Ustawienie " + section + "/" + name + "=" + value + " poza zakresem " + range +
+                 "; użyto wartości domyślnej " + kept);
+}
+
+// Whether the text read for an edit may replace its text: always, unless the
+// edit states a range its number must lie in.
+bool EditAccepts(const QObject* control, const std::string& text, std::string& range) {
+    const QVariant minimum = control->property("minimum");
+    const QVariant maximum = control->property("maximum");
+    if (!minimum.isValid() || !maximum.isValid())
+        return true;
+    const std::optional<double> value = StrToFiniteFloatAny(text);
+    if (value && *value >= minimum.toDouble() && *value <= maximum.toDouble())
+        return true;
+    range = RangeText(minimum.toDouble(), maximum.toDouble());
+    return false;
+}
+
 } // namespace
 
 ControlKind ControlKindOf(const QObject* control) {
@@ -298,7 +326,12 @@ void LoadControlState(TIniFile& ini, QObject* control) {
         case ControlKind::Edit:
             if (const char* property = TextPropertyOf(control)) {
                 const std::string current = control->property(property).toString().toStdString();
-                control->setProperty(property, QString::fromStdString(ini.ReadString(section, name, current)));
+                const std::string stored = ini.ReadString(section, name, current);
+                std::string range;
+                if (EditAccepts(control, stored, range))
+                    control->setProperty(property, QString::fromStdString(stored));
+                else
+                    LogOutOfRange(section, name, stored, range, current);
             }
             break;
         case ControlKind::CheckBox:
@@ -315,7 +348,14 @@ void LoadControlState(TIniFile& ini, QObject* control) {
         }
         case ControlKind::SpinEdit: {
             auto* spin = static_cast<QSpinBox*>(control);
-            spin->setValue(ini.ReadInteger(section, name, spin->value()));
+            const int stored = ini.ReadInteger(section, name, spin->value());
+            // The spin edit would silently move it to its nearest limit.
+            if (stored >= spin->minimum() && stored <= spin->maximum())
+                spin->setValue(stored);
+            else
+                LogOutOfRange(section, name, std::to_string(stored),
+                              std::to_string(spin->minimum()) + ".." + std::to_string(spin->maximum()),
+                              std::to_string(spin->value()));
             break;
         }
         case ControlKind::Grid:

@@ -5,6 +5,7 @@
 #include "CliTestSupport.h"
 #include "cli/CliOptions.h"
 #include "generator/GenerateRawFile.h"
+#include "points/Numbers.h"
 
 #include "SurveyEnvironment.h"
 #include "generator/DateTime.h"
@@ -50,18 +51,43 @@ TEST_P(CliBadArguments, RefusedWithExitCode2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliBadArguments,
-    ::testing::Values(BadArgs{{"--bogus"}, "nieznana opcja --bogus"}, BadArgs{{"--start-hour", "3"}, "4..18"},
-                      BadArgs{{"--start-hour", "19"}, "4..18"}, BadArgs{{"--end-hour", "23"}, "14..22"},
-                      BadArgs{{"--end-hour=13"}, "14..22"}, BadArgs{{"--epochs", "0"}, "1..100"},
-                      BadArgs{{"--control-epochs", "101"}, "1..100"}, BadArgs{{"--epochs", "5x"}, "liczby całkowitej"},
+    ::testing::Values(BadArgs{{"--bogus"}, "nieznana opcja --bogus"}, BadArgs{{"--epochs", "5x"}, "liczby całkowitej"},
                       BadArgs{{"--antenna-height", "abc"}, "liczby metrów"},
-                      BadArgs{{"--antenna-offset", "nan"}, "liczby metrów"},
+                      BadArgs{{"--antenna-height", "1,8m"}, "liczby metrów"},
                       BadArgs{{"--start-date", "2021-02-29"}, "RRRR-MM-DD"},
-                      BadArgs{{"--start-date", "15.07.2021"}, "RRRR-MM-DD"}, BadArgs{{"--seed", "-1"}, "0..4294967295"},
-                      BadArgs{{"--seed", "4294967296"}, "0..4294967295"}, BadArgs{{"--out"}, "wymaga wartości"},
-                      BadArgs{{"--threads", "0"}, "1..256"}, BadArgs{{"--threads", "all"}, "liczby całkowitej"},
+                      BadArgs{{"--start-date", "15.07.2021"}, "RRRR-MM-DD"}, BadArgs{{"--seed", "x1"}, "0..4294967295"},
+                      BadArgs{{"--out"}, "wymaga wartości"}, BadArgs{{"--threads", "all"}, "liczby całkowitej"},
                       BadArgs{{"--double=yes"}, "nie przyjmuje wartości"},
                       BadArgs{{"stray"}, "nieoczekiwany argument"}));
+
+// A number outside its range, or not finite, is refused like the run's own
+// checks (exit 1), naming the option and its range.
+class CliNumberOutOfRange : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(CliNumberOutOfRange, RefusedWithExitCode1) {
+    std::vector<std::string> args = {"--detail", "x.txt"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, CliExitRefused) << r.err;
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("opcja " + GetParam().args.front().substr(0, GetParam().args.front().find('='))),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliNumberOutOfRange,
+    ::testing::Values(BadArgs{{"--start-hour", "3"}, "4..18"}, BadArgs{{"--start-hour", "19"}, "4..18"},
+                      BadArgs{{"--end-hour", "23"}, "14..22"}, BadArgs{{"--end-hour=13"}, "14..22"},
+                      BadArgs{{"--epochs", "0"}, "1..100"}, BadArgs{{"--control-epochs", "101"}, "1..100"},
+                      BadArgs{{"--antenna-offset", "nan"}, "0..10 m"},
+                      BadArgs{{"--antenna-offset", "10,001"}, "0..10 m"},
+                      BadArgs{{"--antenna-height", "-inf"}, "0..100 m"},
+                      BadArgs{{"--antenna-height", "1e-999"}, "0..100 m"},
+                      BadArgs{{"--second-antenna-height", "100.5"}, "0..100 m"},
+                      BadArgs{{"--seed", "-1"}, "0..4294967295"}, BadArgs{{"--seed", "4294967296"}, "0..4294967295"},
+                      BadArgs{{"--threads", "0"}, "1..256"}, BadArgs{{"--threads", "257"}, "1..256"}));
 
 TEST(CliOptions, DefaultsAreTheWindowDefaults) {
     CliRequest request;
@@ -123,6 +149,26 @@ TEST(CliOptions, LimitsAreTheRunsLimits) {
                 << value;
         }
         EXPECT_NE(help.find(std::to_string(c.range.Min) + ".." + std::to_string(c.range.Max)), std::string::npos);
+    }
+    // The metre ranges: both ends taken, just beyond either refused, and stated.
+    const struct {
+        const char* option;
+        MetreRange range;
+        const char* stated;
+    } metres[] = {{"--antenna-height", AntennaHeightRange, "0..100"},
+                  {"--second-antenna-height", AntennaHeightRange, "0..100"},
+                  {"--antenna-offset", AntennaOffsetRange, "0..10"}};
+    for (const auto& c : metres) {
+        SCOPED_TRACE(c.option);
+        for (const double value : {c.range.Min - 0.001, c.range.Min, c.range.Max, c.range.Max + 0.001}) {
+            CliRequest request;
+            std::string error;
+            EXPECT_EQ(ParseCliArguments({"--detail", "d.txt", c.option, FormatFixed(3, value)}, request, error),
+                      c.range.Contains(value))
+                << value;
+            EXPECT_EQ(request.OutOfRange, !c.range.Contains(value)) << value;
+        }
+        EXPECT_NE(help.find(std::string(c.stated) + " ("), std::string::npos) << c.stated;
     }
     const GenerationOptions defaults;
     for (const std::string& stated :
@@ -221,6 +267,35 @@ TEST(Cli, GridByNameByPathOrTheDefault) {
     r = Cli({"--detail", detail, "--out", out, "--seed", "1", "--grid", "moja"}, env.Prefix());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::RawLines(out)[2], "VA,PV2,N ,E ,LZ,SO,SA,GNMoja.gsf");
+}
+
+// A run that goes on warns ("uwaga:") and still ends with exit 0; a start on
+// the last days the file can hold is read back with its own year.
+TEST(Cli, WarningsAreWarningsAndTheRunGoesOn) {
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("pikiety.txt", Points());
+    const std::string empty = env.WritePoints("puste.txt", {});
+    const std::string out = env.File("w.raw");
+    const CliResult r =
+        Cli({"--detail", detail, "--control", empty, "--benchmarks", empty, "--out", out, "--grid", "polska", "--seed",
+             "5", "--start-date", "2079-12-27", "--start-hour", "18", "--end-hour", "18"},
+            env.Prefix());
+    ASSERT_EQ(r.code, CliExitSuccess) << r.err;
+    EXPECT_EQ(r.err.find("błąd"), std::string::npos) << r.err;
+    for (const char* warning :
+         {"satrove-cli: uwaga: Brak punktów w pliku z osnową „",
+          "satrove-cli: uwaga: Brak punktów w pliku z reperami „",
+          "satrove-cli: uwaga: Minimalna godzina rozpoczęcia pomiaru (18) nie jest wcześniejsza "
+          "niż maksymalna godzina zakończenia (18): każdy dzień pracy obejmie tylko jeden punkt."})
+        EXPECT_NE(r.err.find(warning), std::string::npos) << warning << "\nin: " << r.err;
+    // Three points on three days: Wednesday to Friday, 2079-12-29.
+    std::vector<std::string> days;
+    for (const std::string& line : test::RawLines(out))
+        if (line.rfind("JB,", 0) == 0)
+            days.push_back(line);
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days.back(), "JB,DT12-29-79");
+    EXPECT_NE(r.out.find(", ostatni 2079-12-29 "), std::string::npos) << r.out;
 }
 
 TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {

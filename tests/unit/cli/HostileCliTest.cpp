@@ -10,6 +10,7 @@
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"
 #include "platform/IoError.h"
+#include "platform/KeyStore.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 
@@ -87,6 +88,8 @@ struct HostileCase {
     // Run by an ordinary user (root may write whatever it likes): as user
     // nobody when the tests run as root.
     bool asUser = false;
+    std::vector<std::string> saysOnce = {}; // each exactly once
+    std::vector<std::string> neverSays = {};
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -153,18 +156,101 @@ const HostileCase kHostileCases[] = {
      [](SurveyEnvironment& env) { return RunArgs(env, {"\"1\t2\" 5790715.062 7500000.004 112.353 sl"}); },
      CliExitRefused,
      {"Numery punktów", "„1\\t2”"}},
+    // Numbers outside their range, or not finite, and dates the file cannot
+    // hold: refused before anything is read, naming the option.
     {"NegativeAntennaHeight",
      [](SurveyEnvironment& env) {
          return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-height", "-1.8"});
      },
      CliExitRefused,
-     {"Wysokość anteny: wartość ujemna (-1.800 m)"}},
+     {"opcja --antenna-height musi mieścić się w zakresie 0..100 m, a nie -1.8"}},
     {"NegativeAntennaOffset",
      [](SurveyEnvironment& env) {
          return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-offset", "-0.1"});
      },
      CliExitRefused,
-     {"Ofset anteny: wartość ujemna (-0.100 m)"}},
+     {"opcja --antenna-offset musi mieścić się w zakresie 0..10 m, a nie -0.1"}},
+    {"HugeAntennaHeight",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-height", "1e308"});
+     },
+     CliExitRefused,
+     {"opcja --antenna-height musi mieścić się w zakresie 0..100 m, a nie 1e308"}},
+    {"AntennaHeightBeyondADouble",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--second-antenna-height", "1" + std::string(400, '0')});
+     },
+     CliExitRefused,
+     {"opcja --second-antenna-height musi mieścić się w zakresie 0..100 m"}},
+    {"AntennaOffsetNotFinite",
+     [](SurveyEnvironment& env) { return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-offset=inf"}); },
+     CliExitRefused,
+     {"opcja --antenna-offset musi mieścić się w zakresie 0..10 m, a nie inf"}},
+    {"AntennaOffsetNotANumber",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--antenna-offset", "nan"});
+     },
+     CliExitRefused,
+     {"opcja --antenna-offset musi mieścić się w zakresie 0..10 m, a nie nan"}},
+    {"EpochsOutOfRange",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--epochs", "101"});
+     },
+     CliExitRefused,
+     {"opcja --epochs musi mieścić się w zakresie 1..100, a nie 101"}},
+    {"EndHourFarOutOfRange",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--end-hour", "99999999999999999999999"});
+     },
+     CliExitRefused,
+     {"opcja --end-hour musi mieścić się w zakresie 14..22"}},
+    {"SeedOutOfRange",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--seed", "-1"});
+     },
+     CliExitRefused,
+     {"opcja --seed musi mieścić się w zakresie 0..4294967295, a nie -1"}},
+    {"StartAfterTheYearsOfTheFile",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--start-date", "2099-07-15"});
+     },
+     CliExitRefused,
+     {"Pierwszy dzień pomiaru 2099-07-15", "od 1980-01-01 do 2079-12-31"}},
+    {"StartBeforeTheYearsOfTheFile",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--start-date", "1960-07-15"});
+     },
+     CliExitRefused,
+     {"Pierwszy dzień pomiaru 1960-07-15", "od 1980-01-01 do 2079-12-31"}},
+    {"ScheduleRunningPastTheYearsOfTheFile",
+     // One point a day, twelve working days from Wednesday 2079-12-20.
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 12),
+                        {"--start-date", "2079-12-20", "--start-hour", "18", "--end-hour", "14"});
+     },
+     CliExitRefused,
+     {"uwaga: Minimalna godzina rozpoczęcia pomiaru (18)", "Harmonogram pomiaru sięga dnia 2080-01-04", "do 2079-12-31",
+      "nie został utworzony ani zmieniony"}},
+    {"EmptySecondSuffixWhileMeasuringTwice",
+     [](SurveyEnvironment& env) {
+         return RunArgs(env, PointsAt(7500000.456, 2), {"--double", "--second-suffix", ""});
+     },
+     CliExitRefused,
+     {"Przyrostek numeru dla drugiego pomiaru jest pusty"}},
+    {"ExchangeLibraryThatCannotBeLoaded",
+     // The key store names a folder whose library is no library at all.
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.File("punktor"));
+         test::WriteFile(env.File("punktor/" + ExchangeLibraryFileName()), "to nie jest biblioteka\n");
+         fs::create_directories(fs::path(UserKeyFilePath()).parent_path());
+         test::WriteFile(UserKeyFilePath(), "[Software/Terravik/Punktor]\r\npath=" + env.File("punktor") + "\r\n");
+         return RunArgs(env, PointsAt(7500000.456, 2));
+     },
+     CliExitBadInput,
+     {"Nie można użyć biblioteki", "punktor/" + ExchangeLibraryFileName()},
+     false,
+     {"Nie znalazłem programu Punktor"},
+     {"Brak punktów", "błąd"}},
     {"OptionInsteadOfAValue",
      [](SurveyEnvironment& env) {
          return std::vector<std::string>{"--detail", env.WritePoints("pikiety.txt", PointsAt(7500000.456, 2)), "--out",
@@ -466,6 +552,13 @@ TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
         const std::string text = said == kDenied ? SystemErrorText(EACCES) : said;
         EXPECT_NE(r.err.find(text), std::string::npos) << "missing: " << text << "\nin: " << r.err;
     }
+    for (const std::string& text : c.saysOnce) {
+        const auto at = r.err.find(text);
+        EXPECT_TRUE(at != std::string::npos && r.err.find(text, at + 1) == std::string::npos)
+            << "not once: " << text << "\nin: " << r.err;
+    }
+    for (const std::string& text : c.neverSays)
+        EXPECT_EQ(r.err.find(text), std::string::npos) << "said: " << text << "\nin: " << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(test::ReadFile(env.File("pomiar.raw")), kPrevious);
     EXPECT_EQ(StatOf(env.File("pomiar.raw")), previous);

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -421,15 +422,224 @@ TEST(GenerateRawFile, ControlPointOrBenchmarkOutsideTheZoneIsRefused) {
     }
 }
 
-TEST(GenerateRawFile, EmptyControlFileIsReportedAndTheRunGoesOn) {
+// Messages with whether the output existed when each was shown.
+class MessagesWithOutput : public UserMessages {
+public:
+    explicit MessagesWithOutput(std::string output) : FOutput(std::move(output)) {}
+    void Show(MessageKind kind, std::string_view text) override {
+        entries.push_back({kind, std::string(text)});
+        outputExisted.push_back(std::filesystem::exists(FOutput));
+    }
+    std::vector<RecordingMessages::Entry> entries;
+    std::vector<bool> outputExisted;
+
+private:
+    std::string FOutput;
+};
+
+// Runs that go on are warned about, each warning before the output is
+// opened; with both lists empty each is named.
+TEST(GenerateRawFile, EmptyListsAndOnePointDaysAreWarnedAboutBeforeTheOutput) {
     SurveyEnvironment env;
-    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(3, 60)));
     o.ControlPointsFile = env.WritePoints("osnowa.txt", {});
     o.BenchmarksFile = env.WritePoints("repery.txt", {});
-    EXPECT_TRUE(RunSeeded(o, 2));
+    o.StartHour = 16;
+    o.EndHour = 16;
+    MessagesWithOutput messages(o.RawFile);
+    TRandom rng(2);
+    ASSERT_TRUE(GenerateRawFile(o, {rng, messages}));
+    ASSERT_EQ(messages.entries.size(), 3u);
+    const char* expected[] = {"Brak punktów w pliku z osnową „", "Brak punktów w pliku z reperami „",
+                              "Minimalna godzina rozpoczęcia pomiaru (16) nie jest wcześniejsza niż maksymalna "
+                              "godzina zakończenia (16): każdy dzień pracy obejmie tylko jeden punkt."};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(messages.entries[i].kind, MessageKind::Warning) << messages.entries[i].text;
+        EXPECT_EQ(messages.entries[i].text.rfind(expected[i], 0), 0u) << messages.entries[i].text;
+        EXPECT_FALSE(messages.outputExisted[i]) << messages.entries[i].text;
+    }
+    const auto lines = RawLines(o.RawFile);
+    EXPECT_EQ(OccupiedNames(lines), (std::vector<std::string>{"1", "2", "3"}));
+    // Every working day holds one point, as warned.
+    EXPECT_EQ(RecordsOf(lines, "JB").size(), 4u); // the job record and three days
+
+    // Hours that leave room for a day give no warning.
+    MessagesWithOutput quiet(o.RawFile);
+    o.ControlPointsFile.clear();
+    o.BenchmarksFile.clear();
+    o.StartHour = 15;
+    TRandom again(2);
+    ASSERT_TRUE(GenerateRawFile(o, {again, quiet}));
+    EXPECT_TRUE(quiet.entries.empty());
+}
+
+// Every number of the settings outside its range, or not finite, is refused
+// by the field's name before anything is read; an existing output stays.
+TEST(GenerateRawFile, SettingsOutsideTheirRangesAreRefusedByName) {
+    SurveyEnvironment env;
+    const GenerationOptions base = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        void (*change)(GenerationOptions&, double);
+        double value;
+        const char* says;
+    } cases[] = {
+        {[](GenerationOptions& o, double v) { o.AntennaHeight = v; }, 1e308, "Wysokość anteny: wartość 1e+308 m"},
+        {[](GenerationOptions& o, double v) { o.AntennaHeight = v; }, -0.001, "Wysokość anteny: wartość -0.001 m"},
+        {[](GenerationOptions& o, double v) { o.AntennaHeight = v; }, std::nan(""), "Wysokość anteny: wartość nan"},
+        {[](GenerationOptions& o, double v) { o.SecondAntennaHeight = v; }, inf,
+         "Dodatkowa wysokość anteny: wartość inf"},
+        {[](GenerationOptions& o, double v) { o.AntennaOffset = v; }, 10.001, "Ofset anteny: wartość 10.001 m"},
+        {[](GenerationOptions& o, double v) { o.AntennaOffset = v; }, -inf, "Ofset anteny: wartość -inf"},
+        {[](GenerationOptions& o, double v) { o.EpochCount = static_cast<int>(v); }, 0, "Liczba epok: wartość 0"},
+        {[](GenerationOptions& o, double v) { o.ControlEpochCount = static_cast<int>(v); }, 101, "Liczba epok punktów"},
+        {[](GenerationOptions& o, double v) { o.StartHour = static_cast<int>(v); }, 3, "Minimalna godzina"},
+        {[](GenerationOptions& o, double v) { o.EndHour = static_cast<int>(v); }, 23, "Maksymalna godzina"},
+        {[](GenerationOptions& o, double v) { o.Threads = static_cast<int>(v); }, 257, "Liczba wątków"},
+        {[](GenerationOptions& o, double v) { o.StartDate = v; }, inf, "Pierwszy dzień pomiaru inf"},
+    };
+    test::WriteFile(base.RawFile, "poprzedni\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        GenerationOptions o = base;
+        c.change(o, c.value);
+        env.Messages.entries.clear();
+        EXPECT_FALSE(RunSeeded(o, 1));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+        EXPECT_EQ(env.Messages.entries[0].text.rfind(c.says, 0), 0u) << env.Messages.entries[0].text;
+        EXPECT_EQ(test::ReadFile(base.RawFile), "poprzedni\r\n");
+    }
+    // Both ends of every range are taken.
+    for (const double height : {AntennaHeightRange.Min, AntennaHeightRange.Max}) {
+        GenerationOptions o = base;
+        o.AntennaHeight = height;
+        o.SecondAntennaHeight = height;
+        o.AntennaOffset = height == 0 ? AntennaOffsetRange.Min : AntennaOffsetRange.Max;
+        EXPECT_TRUE(RunSeeded(o, 1)) << height;
+    }
+}
+
+// The n-th working day from `start` (itself when it is one), weekends off.
+double NthWorkingDay(double start, int n) {
+    double day = start;
+    for (int found = 0;; day += 1) {
+        if (DayOfWeek(day) == Saturday || DayOfWeek(day) == Sunday)
+            continue;
+        if (++found == n)
+            return day;
+    }
+}
+
+// The file keeps two-digit years: a first day outside 1980..2079 is refused
+// up front, and a schedule running past 2079 is refused naming its last
+// day, with any number of threads; an existing output stays as it was.
+TEST(GenerateRawFile, SchedulesStayWithinTheYearsTheFileCanHold) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(30, 25)));
+    test::WriteFile(o.RawFile, "poprzedni\r\n");
+    for (const double start : {EncodeDate(2099, 7, 15), EncodeDate(1960, 7, 15), EncodeDate(1979, 12, 31)}) {
+        SCOPED_TRACE(FormatIsoDate(start));
+        o.StartDate = start;
+        env.Messages.entries.clear();
+        EXPECT_FALSE(RunSeeded(o, 1));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].text.rfind("Pierwszy dzień pomiaru " + FormatIsoDate(start), 0), 0u)
+            << env.Messages.entries[0].text;
+        EXPECT_NE(env.Messages.entries[0].text.find("od 1980-01-01 do 2079-12-31"), std::string::npos);
+    }
+    // Saturday 2079-12-30 would be worked on the Monday after: 2080.
+    o.StartDate = EncodeDate(2079, 12, 30);
+    env.Messages.entries.clear();
+    EXPECT_FALSE(RunSeeded(o, 1));
     ASSERT_EQ(env.Messages.entries.size(), 1u);
-    EXPECT_EQ(env.Messages.entries[0].text, "Brak punktów w pliku z osnową");
-    EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(env.Messages.entries[0].text.rfind("Pierwszy dzień pomiaru 2080-01-01", 0), 0u)
+        << env.Messages.entries[0].text;
+
+    // One point a day: thirty working days from 2079-12-01.
+    o.StartHour = 18;
+    o.EndHour = 14;
+    o.StartDate = EncodeDate(2079, 12, 1);
+    const std::string last = FormatIsoDate(NthWorkingDay(o.StartDate, 30));
+    ASSERT_EQ(last.substr(0, 4), "2080");
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.File("")))
+        listing.push_back(entry.path().string());
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        o.Threads = threads;
+        env.Messages.entries.clear();
+        EXPECT_FALSE(RunSeeded(o, 1));
+        ASSERT_EQ(env.Messages.entries.size(), 2u); // the one-point days, then the refusal
+        EXPECT_EQ(env.Messages.entries[1].kind, MessageKind::Error);
+        EXPECT_EQ(env.Messages.entries[1].text.rfind("Harmonogram pomiaru sięga dnia " + last + ", a plik RAW", 0), 0u)
+            << env.Messages.entries[1].text;
+        EXPECT_EQ(test::ReadFile(o.RawFile), "poprzedni\r\n");
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(env.File("")))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, listing) << "no temporary file is left";
+    }
+    // Ending on the last working day of 2079 is written, its years read back.
+    o.StartDate = EncodeDate(2079, 11, 20);
+    ASSERT_EQ(FormatIsoDate(NthWorkingDay(o.StartDate, 30)), "2079-12-29");
+    env.Messages.entries.clear();
+    ASSERT_TRUE(RunSeeded(o, 1));
+    const auto days = RecordsOf(RawLines(o.RawFile), "JB");
+    EXPECT_EQ(days.back(), "JB,DT12-29-79");
+}
+
+// Measuring twice needs a suffix that tells the two measurements apart.
+TEST(GenerateRawFile, AnEmptySecondSuffixIsRefusedOnlyWhenPointsAreMeasuredTwice) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.SecondMeasurementSuffix = "";
+    EXPECT_TRUE(RunSeeded(o, 1));      // single measurement: the suffix is not used
+    o.DoubleMeasurementControl = true; // without control points or benchmarks nothing is measured twice
+    EXPECT_TRUE(RunSeeded(o, 1));
+    for (const bool pairs : {true, false}) {
+        o.DoubleMeasurement = true;
+        o.DoubleMeasurementPairs = pairs;
+        env.Messages.entries.clear();
+        std::filesystem::remove(o.RawFile);
+        EXPECT_FALSE(RunSeeded(o, 1));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].text.rfind("Przyrostek numeru dla drugiego pomiaru jest pusty", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+    }
+    o.DoubleMeasurement = false;
+    o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
+    env.Messages.entries.clear();
+    EXPECT_FALSE(RunSeeded(o, 1));
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+}
+
+// The zone is judged by the coordinates as listed: a point exactly on the
+// zone's edge, which the millimetre noise would move to either side, is
+// refused for every seed.
+TEST(GenerateRawFile, APointOnTheZonesEdgeIsJudgedTheSameForEverySeed) {
+    SurveyEnvironment env;
+    // 2000/7 spans Y 7390000..7610000, edges excluded.
+    const GenerationOptions o = OptionsFor(
+        env, env.WritePoints("punkty.txt", {"1 5790000.12 7500000.45 100.0", "2 5790100.12 7390000.00 100.0"}));
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        env.Messages.entries.clear();
+        EXPECT_FALSE(RunSeeded(o, seed));
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_NE(env.Messages.entries[0].text.find("poza strefą „2000/7”"), std::string::npos)
+            << env.Messages.entries[0].text;
+        EXPECT_NE(env.Messages.entries[0].text.find("X 5790100.120, Y 7390000.000"), std::string::npos)
+            << env.Messages.entries[0].text;
+    }
+    // The first point itself on the edge: no zone, whatever the seed.
+    const GenerationOptions edge = OptionsFor(env, env.WritePoints("brzeg.txt", {"1 5790000.12 7610000.00 100.0"}));
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        env.Messages.entries.clear();
+        EXPECT_FALSE(RunSeeded(edge, seed)) << seed;
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].text.rfind("Nie rozpoznano układu współrzędnych", 0), 0u);
+    }
 }
 
 TEST(GenerateRawFile, OutputNeverOverwritesAnInput) {

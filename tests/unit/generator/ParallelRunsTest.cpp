@@ -86,7 +86,8 @@ TEST(ParallelRuns, TwoThreadsWriteWhatEachRunWritesAlone) {
         EXPECT_EQ(test::ReadFile(b.Options.RawFile), aloneB);
         EXPECT_TRUE(messagesA.entries.empty());
         ASSERT_EQ(messagesB.entries.size(), 1u);
-        EXPECT_EQ(messagesB.entries[0].text, "Brak punktów w pliku z osnową");
+        EXPECT_EQ(messagesB.entries[0].kind, MessageKind::Warning);
+        EXPECT_EQ(messagesB.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u) << messagesB.entries[0].text;
     }
     // Runs with generators of their own leave the program's alone, and tell
     // the program's sink nothing.

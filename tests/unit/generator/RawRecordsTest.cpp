@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -80,6 +83,50 @@ TEST(RawRecords, HeaderAndStoredPointRecords) {
 TEST(RawRecords, NegativeValueRoundingToZeroHasNoSign) {
     EXPECT_EQ(StoredGnssPointRecord("1", 0.0, -0.0004, -0.0004, ""), "GS,PN1,N 0.000,E 0.000,EL0.000,--");
     EXPECT_EQ(StoredGnssPointRecord("2", 1.0, 2.0, -1.5, "a b"), "GS,PN2,N 1.000,E 2.000,EL-1.500,--a b");
+}
+
+// The record writer itself refuses a number that is not finite, and a date
+// its two-digit years cannot hold, naming the field; nothing is appended.
+TEST(RawRecords, NumbersNoRecordCanHoldAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    const double day = EncodeDate(2021, 7, 15);
+    const struct {
+        const char* field;
+        std::function<void(std::string&)> write;
+    } cases[] = {
+        {"VO", [&](std::string&) { EquipmentRecord(inf); }},
+        {"MA", [&](std::string&) { AntennaRecord(nan); }},
+        {"EL", [&](std::string&) { StoredControlPointRecord("K1", 1.0, 2.0, -inf); }},
+        {"N", [&](std::string&) { StoredControlPointRecord("K1", nan, 2.0, 3.0); }},
+        {"EL", [&](std::string&) { StoredBenchmarkRecord("R1", inf); }},
+        {"HT", [&](std::string& out) { AppendBaseLine(out, 900, 52.0, 21.0, inf); }},
+        {"LA", [&](std::string& out) { AppendEpochLine(out, day, nan, 21.0, 100.0, 0.01, 0.02); }},
+        {"HT", [&](std::string& out) { AppendEpochLine(out, day, 52.0, 21.0, 1e308 * 10, 0.01, 0.02); }},
+        {"RV", [&](std::string& out) { AppendEpochLine(out, day, 52.0, 21.0, 100.0, 0.01, nan); }},
+        {"TM", [&](std::string& out) { AppendEpochLine(out, inf, 52.0, 21.0, 100.0, 0.01, 0.02); }},
+        {"PD", [&](std::string& out) { AppendQualityLine(out, 12, nan, 5); }},
+        {"E", [&](std::string& out) { AppendStoredGnssPointLine(out, "1", 1.0, -inf, 3.0, ""); }},
+        {"DT", [&](std::string&) { DayRecord(EncodeDate(2080, 1, 1)); }},
+        {"DT", [&](std::string&) { JobRecord("pomiar", EncodeDate(1979, 12, 31)); }},
+        {"DT", [&](std::string&) { DayRecord(nan); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string out = "A";
+        try {
+            c.write(out);
+            ADD_FAILURE() << "written: " << out;
+        } catch (const RecordValueError& e) {
+            EXPECT_NE(std::string(e.what()).find("pole " + std::string(c.field) + " "), std::string::npos) << e.what();
+        }
+        // Whatever was appended before the refusal, no such number is.
+        EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+        EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+    }
+    // The window's own ends are written.
+    EXPECT_EQ(RawDate(FirstRawDate()), "01-01-80");
+    EXPECT_EQ(RawDate(LastRawDate() + 0.99), "12-31-79");
 }
 
 TEST(RawRecords, DatesAndTimes) {
