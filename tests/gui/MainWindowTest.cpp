@@ -11,6 +11,7 @@
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 #include "generator/DateTime.h"
+#include "platform/AnsiText.h"
 #include "platform/Random.h"
 
 #include "RecordingShell.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -360,9 +362,138 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     window.ValEditHAnt->setText("-1,8");
     window.BitBtn1->click();
     ASSERT_EQ(env.Messages.entries.size(), 1u);
-    EXPECT_NE(env.Messages.entries[0].text.find("Wysokość anteny: wartość ujemna"), std::string::npos)
+    EXPECT_NE(env.Messages.entries[0].text.find("Wysokość anteny: wartość „-1,8” nie jest liczbą z zakresu 0..100 m"),
+              std::string::npos)
         << env.Messages.entries[0].text;
     EXPECT_FALSE(fs::exists(env.File("wynik.raw")));
+    window.close();
+}
+
+// A number a field may not hold is refused by the field's name, and one no
+// double can hold stays as typed instead of becoming 0; no file is made.
+TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    const std::string output = env.File("pomiar_punkty.raw");
+
+    // Leaving the field re-formats a number, but not one that is no double.
+    const auto leave = [](TValEdit* field) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(field, &out);
+    };
+    window.ValEditHAnt->setText("1e999");
+    leave(window.ValEditHAnt);
+    EXPECT_EQ(window.ValEditHAnt->text(), "1e999");
+    window.ValEditOAnt->setText("0.25");
+    leave(window.ValEditOAnt);
+    EXPECT_EQ(window.ValEditOAnt->text(), "0,250");
+
+    const struct {
+        TValEdit* field;
+        const char* typed;
+        const char* says;
+    } cases[] = {
+        {window.ValEditHAnt, "1e999", "Wysokość anteny: wartość „1e999” nie jest liczbą z zakresu 0..100 m."},
+        {window.ValEditHAnt, "100,001", "Wysokość anteny: wartość „100,001” nie jest liczbą z zakresu 0..100 m."},
+        {window.ValEditOAnt, "10,5", "Ofset anteny: wartość „10,5” nie jest liczbą z zakresu 0..10 m."},
+        {window.ValEditHAnt2, "1e400", "Dodatkowa wysokość anteny: wartość „1e400” nie jest liczbą z zakresu"},
+    };
+    window.CheckBoxHAnt2->setChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.ValEditHAnt->setText("1,800");
+        window.ValEditOAnt->setText("0,000");
+        window.ValEditHAnt2->setText("2,200");
+        c.field->setText(c.typed);
+        env.Messages.entries.clear();
+        window.BitBtn1->click();
+        ASSERT_EQ(env.Messages.entries.size(), 1u);
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+        EXPECT_EQ(env.Messages.entries[0].text.rfind(c.says, 0), 0u) << env.Messages.entries[0].text;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(c.field->text(), c.typed);
+    }
+    // The second height only counts when it is used.
+    window.CheckBoxHAnt2->setChecked(false);
+    env.Messages.entries.clear();
+    window.BitBtn1->click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    EXPECT_TRUE(fs::exists(output));
+    window.close();
+}
+
+// The window warns before it writes and still writes; it refuses an empty
+// suffix while detail points are measured twice.
+TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
+    WriteSetting("setup", "GeoidFileName", "polska");
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    window.show();
+    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    window.FilenameEditOsn->setText(QString::fromStdString(env.WritePoints("osnowa.txt", {})));
+    window.EditStartHour->setValue(18);
+    window.EditEndHour->setValue(14);
+    window.BitBtn1->click();
+    ASSERT_EQ(env.Messages.entries.size(), 3u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(env.Messages.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u);
+    EXPECT_EQ(env.Messages.entries[1].kind, MessageKind::Warning);
+    EXPECT_NE(env.Messages.entries[1].text.find("każdy dzień pracy obejmie tylko jeden punkt"), std::string::npos);
+    EXPECT_EQ(env.Messages.entries[2].text, "Plik RAW wygenerowany.");
+
+    fs::remove(env.File("pomiar_punkty.raw"));
+    window.FilenameEditOsn->setText("");
+    window.EditStartHour->setValue(8);
+    window.EditEndHour->setValue(16);
+    window.CheckBoxDoubleMeasurment->setChecked(true);
+    window.EditdoubleMeasurmentSuffix->setText("");
+    env.Messages.entries.clear();
+    window.BitBtn1->click();
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+    EXPECT_EQ(env.Messages.entries[0].text.rfind("Przyrostek numeru dla drugiego pomiaru jest pusty", 0), 0u);
+    EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
+    window.close();
+}
+
+// A number in the settings file outside its field's range (or no number a
+// double holds) is not taken: the field keeps its default and the log says
+// so. The start date likewise, outside the years a RAW file can hold.
+TEST_F(MainWindowTest, SettingsOutsideTheirRangesFallBackToTheDefaults) {
+    WriteSetting("TEdit", "ValEditHAnt", "1e999");
+    WriteSetting("TEdit", "ValEditOAnt", "50");
+    WriteSetting("TEdit", "ValEditHAnt2", "2,5");
+    WriteSetting("TSpinEdit", "EditEpochCount", "500");
+    WriteSetting("TSpinEdit", "EditStartHour", "3");
+    WriteSetting("TSpinEdit", "EditEndHour", "20");
+    {
+        ScopedAppIni ini;
+        ini->WriteDate("setup", "StartDate", EncodeDate(2099, 7, 15));
+    }
+    WriteSetting("DEBUG", "log", "1");
+    StartLog();
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    window.show();
+    const std::string log = AnsiToUtf8(test::ReadFile(LogFileName())); // the log is Windows-1250
+    StopLog();
+    EXPECT_EQ(window.ValEditHAnt->text(), "1,800");
+    EXPECT_EQ(window.ValEditOAnt->text(), "0,000");
+    EXPECT_EQ(window.ValEditHAnt2->text(), "2,5"); // within its range: taken
+    EXPECT_EQ(window.EditEpochCount->value(), 5);
+    EXPECT_EQ(window.EditStartHour->value(), 8);
+    EXPECT_EQ(window.EditEndHour->value(), 20);
+    EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
+    for (const char* logged :
+         {"Ustawienie TEdit/ValEditHAnt=1e999 poza zakresem 0..100; użyto wartości domyślnej 1,800",
+          "Ustawienie TEdit/ValEditOAnt=50 poza zakresem 0..10; użyto wartości domyślnej 0,000",
+          "Ustawienie TSpinEdit/EditEpochCount=500 poza zakresem 1..100; użyto wartości domyślnej 5",
+          "Ustawienie TSpinEdit/EditStartHour=3 poza zakresem 4..18; użyto wartości domyślnej 8",
+          "Ustawienie setup/StartDate=2099-07-15 poza zakresem 1980-01-01..2079-12-31"})
+        EXPECT_NE(log.find(logged), std::string::npos) << logged << "\nin: " << log;
+    EXPECT_EQ(log.find("ValEditHAnt2"), std::string::npos) << log;
+    EXPECT_EQ(window.StartDatePicker->minimumDate(), QDate(1980, 1, 1));
+    EXPECT_EQ(window.StartDatePicker->maximumDate(), QDate(2079, 12, 31));
     window.close();
 }
 

@@ -72,6 +72,32 @@ TEST(TValEdit, LeavingTheFieldCallsTheExitHandlerThenReformats) {
     EXPECT_EQ(edit.text(), "2,250");
 }
 
+// A number no double holds is never read as a value nor re-formatted to 0:
+// it stays as typed, so that the window can refuse it by the field's name.
+TEST(TValEdit, ANumberNoDoubleHoldsStaysAsTypedAndHasNoValue) {
+    TValEdit edit;
+    edit.SetPrecision(3);
+    edit.SetRange(0.0, 100.0);
+    for (const char* typed : {"1e999", "-1e400", "1e-999"}) {
+        SCOPED_TRACE(typed);
+        edit.setText(typed);
+        EXPECT_FALSE(edit.FiniteValue());
+        EXPECT_FALSE(edit.ValueInRange());
+        EXPECT_FALSE(edit.Accepts(typed));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_EQ(edit.text(), typed);
+    }
+    edit.setText("100,0");
+    EXPECT_EQ(edit.ValueInRange(), 100.0);
+    edit.setText("100,001");
+    EXPECT_EQ(edit.FiniteValue(), 100.001);
+    EXPECT_FALSE(edit.ValueInRange());
+    EXPECT_TRUE(edit.Accepts("0"));
+    EXPECT_FALSE(edit.Accepts("-0,001"));
+    edit.setText("1e308");
+    EXPECT_EQ(edit.FiniteValue(), 1e308);
+}
+
 TEST(TValEdit, PrecisionReformatsTheCurrentText) {
     TValEdit edit;
     edit.setText("3.14159");
