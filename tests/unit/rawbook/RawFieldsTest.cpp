@@ -4,6 +4,7 @@
 #include "rawbook/RawFields.h"
 
 #include "generator/DateTime.h"
+#include "generator/RawRecords.h"
 #include "points/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,18 @@ TEST(RawFields, TimeAndDate) {
             EXPECT_EQ(value, date) << text;
         }
     }
+}
+
+// The reader takes back every date the writer can write, in the same
+// hundred years: 1 January 1980 to 31 December 2079, day by day.
+TEST(RawFields, DatesReadBackAsWrittenInTheWriterWindow) {
+    for (double day = FirstRawDate(); day <= LastRawDate(); day += 1) {
+        double read = -1;
+        ASSERT_TRUE(ParseRawDate(RawDate(day), read)) << FormatIsoDate(day);
+        ASSERT_EQ(read, day) << FormatIsoDate(day);
+    }
+    EXPECT_THROW(RawDate(FirstRawDate() - 1), RecordValueError);
+    EXPECT_THROW(RawDate(LastRawDate() + 1), RecordValueError);
 }
 
 } // namespace
