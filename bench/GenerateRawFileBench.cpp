@@ -13,7 +13,7 @@
 #include "generator/GenerateRawFile.h"
 #include "generator/RecordStream.h"
 #include "geodesy/CoordinateSystems.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
@@ -245,7 +245,8 @@ BENCHMARK(BM_NearestWalkLinear)
 // synthetic survey.
 void BM_PlaneToGeodetic(benchmark::State& state) {
     TheWorkspace(); // stages nothing, but keeps the zone file lookup as in a run
-    if (!SelectCoordinateSystem(FindCoordinateSystem(5776000.0, 7502000.0))) {
+    const std::optional<PlaneSystem> system = CatalogueSystem(FindCoordinateSystem(5776000.0, 7502000.0));
+    if (!system) {
         state.SkipWithError("zone of the synthetic survey not found");
         return;
     }
@@ -254,11 +255,9 @@ void BM_PlaneToGeodetic(benchmark::State& state) {
         points.push_back(SurveyPoint(i * 97, 1000));
     std::size_t k = 0;
     for (auto _ : state) {
-        Extended lat = 0, lon = 0;
         const TGeoPointGNSS& p = points[k++ & 1023];
-        PlaneToGeodetic(p.x, p.y, lat, lon);
-        benchmark::DoNotOptimize(lat);
-        benchmark::DoNotOptimize(lon);
+        const GeodeticPosition position = system->Reverse(p.x, p.y);
+        benchmark::DoNotOptimize(position);
     }
     state.SetItemsProcessed(state.iterations());
 }

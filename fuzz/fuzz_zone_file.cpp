@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [px, py] : points) {
             const std::string name = satrove::FindCoordinateSystem(px, py, Prefix());
             if (!name.empty())
-                satrove::SelectCoordinateSystem(name);
+                (void)satrove::CatalogueSystem(name);
         }
     } catch (const satrove::IoError&) {
         std::abort(); // the file was just written: reading it must succeed

@@ -8,7 +8,7 @@
 #include "generator/SurveyDayLoop.h"
 #include "generator/SurveyRangeError.h"
 #include "geodesy/CoordinateSystems.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"
 #include "platform/Memory.h"
@@ -276,11 +276,10 @@ bool CheckInsideZone(const ZoneBox& zone, const std::vector<std::pair<const TGeo
 }
 
 // Latitude and longitude of a plane position as the occupations compute them.
-void GeodeticOf(const ProjectionParameters& system, double x, double y, double& b, double& l) {
-    Extended lat = 0, lon = 0;
-    PlaneToGeodetic(system, x, y, lat, lon);
-    b = static_cast<double>(lat);
-    l = static_cast<double>(lon);
+void GeodeticOf(const PlaneSystem& system, double x, double y, double& b, double& l) {
+    const GeodeticPosition position = system.Reverse(x, y);
+    b = static_cast<double>(position.Latitude);
+    l = static_cast<double>(position.Longitude);
 }
 
 // Whether the grid surely gives every point of the list what its run asks
@@ -294,7 +293,7 @@ void GeodeticOf(const ProjectionParameters& system, double x, double y, double& 
 // the run may lie from its point, must then be covered by the grid: inside
 // it, and away from nodes without a value (answered in constant time).
 // False means only "not shown this way": each point is then checked.
-bool SurelyInsideGrid(const ProjectionParameters& system, const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid,
+bool SurelyInsideGrid(const PlaneSystem& system, const std::vector<TGeoPointGNSS>& points, const TGeoid& geoid,
                       double reach) {
     constexpr double kSampleSpacing = 25.0; // metres
     constexpr int kMaxSamplesPerEdge = 4096;
@@ -357,7 +356,7 @@ struct GridCheckList {
 // Every grid node a run can use: each point's own interpolation, the
 // positions of a double measurement and the base positions that can be
 // drawn around it (only a point with a height asks the grid at its base).
-bool CheckGridCovers(const ProjectionParameters& system, const std::vector<GridCheckList>& lists, const TGeoid& geoid,
+bool CheckGridCovers(const PlaneSystem& system, const std::vector<GridCheckList>& lists, const TGeoid& geoid,
                      const std::string& gridFileName) {
     constexpr double kMetresPerDegreeLatitude = 110000.0;  // less than anywhere on the ellipsoid
     constexpr double kMetresPerDegreeLongitude = 111000.0; // at the equator, times cos B
@@ -618,7 +617,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
     }
     // A zone the catalogue does not know would convert every point into
     // nonsense; refuse instead.
-    const std::optional<ProjectionParameters> system = CatalogueSystem(zone->Name);
+    const std::optional<PlaneSystem> system = CatalogueSystem(zone->Name);
     if (!system) {
         Messages().Error("Nie rozpoznano układu współrzędnych: układ " + Quoted(zone->Name) + " z pliku " +
                          Quoted(zoneFile) + " nie jest obsługiwany");

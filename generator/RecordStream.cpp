@@ -2,7 +2,7 @@
 
 #include "generator/RawRecords.h"
 #include "generator/SurveyRangeError.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/Memory.h"
 #include "points/Numbers.h"
@@ -17,11 +17,10 @@ constexpr double kHeightOfBaseWithoutHeight = 100.0;
 // Records per batch: a batch of occupations makes about 200 KB of text.
 constexpr std::size_t kBatchEntries = 1024;
 
-void ToGeodetic(const ProjectionParameters& system, double x, double y, double& lat, double& lon) {
-    Extended elat = 0, elon = 0;
-    PlaneToGeodetic(system, x, y, elat, elon);
-    lat = static_cast<double>(elat);
-    lon = static_cast<double>(elon);
+void ToGeodetic(const PlaneSystem& system, double x, double y, double& lat, double& lon) {
+    const GeodeticPosition position = system.Reverse(x, y);
+    lat = static_cast<double>(position.Latitude);
+    lon = static_cast<double>(position.Longitude);
 }
 
 double Undulation(const TGeoid& geoid, double lat, double lon, std::string_view what, std::string_view pointName) {
@@ -97,7 +96,7 @@ void TRecordStream::Emit(EntryKind what, const BaseSetUp& base, const Occupation
     AppendStoredGnssPointLine(lines, first, fix.X, fix.Y, fix.H, second);
 }
 
-TRecordStream::TRecordStream(TRawFile& file, const ProjectionParameters& system, const TGeoid& geoid, int threads)
+TRecordStream::TRecordStream(TRawFile& file, const PlaneSystem& system, const TGeoid& geoid, int threads)
     : FFile(file), FSystem(system), FGeoid(geoid), FThreads(threads < 1 ? DefaultThreadCount() : threads) {
     if (FThreads == 1)
         return;

@@ -62,7 +62,7 @@ class TRecordStream {
 public:
     // Positions are converted in `system`. `threads` below 1 means
     // DefaultThreadCount(). The file and the grid must outlive the stream.
-    TRecordStream(TRawFile& file, const ProjectionParameters& system, const TGeoid& geoid, int threads);
+    TRecordStream(TRawFile& file, const PlaneSystem& system, const TGeoid& geoid, int threads);
     // Stops the workers; records not written by Finish() are dropped.
     ~TRecordStream();
     TRecordStream(const TRecordStream&) = delete;
@@ -104,7 +104,7 @@ private:
     void WorkerLoop();
 
     TRawFile& FFile;
-    const ProjectionParameters FSystem;
+    const PlaneSystem FSystem;
     const TGeoid& FGeoid;
     int FThreads = 1;
     bool FDiscarding = false;

@@ -1,5 +1,6 @@
 #include "geodesy/CoordinateSystems.h"
 
+#include "geodesy/Ellipsoid.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/ShellFolders.h"
@@ -23,8 +24,6 @@ constexpr std::size_t kMaxZoneLineLength = 4096;
 constexpr const char* kMakerTransfFolder = "/Terravik/Common/Transf";
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 
-ProjectionParameters gProjection;
-
 // The folder found by the last search and the folders it searched. Runs on
 // several threads may search at once.
 struct LocatedFolder {
@@ -34,29 +33,13 @@ struct LocatedFolder {
 std::mutex gProjectionFolderMutex;
 LocatedFolder gProjectionFolder;
 
-struct Ellipsoid {
-    Extended RectifyingRadius;
-    std::array<Extended, 4> InverseCoefficients;
-    std::array<Extended, 4> LatitudeCoefficients;
-};
-
-// Krassowski 1940: a = 6378245 m, e = 0.0818133340169.
-constexpr Ellipsoid kKrassowski{6367558.49687L,
-                                {-0.0008376121004223L, -5.904168570212e-8L, -1.672768339465e-10L, -2.16649252299e-13L},
-                                {0.003356069601754L, 6.569986331658e-6L, 1.763896519657e-8L, 5.39737981693e-11L}};
-
-// GRS 80: a = 6378137 m, e = 0.0818191910428.
-constexpr Ellipsoid kGrs80{6367449.14577L,
-                           {-0.0008377321681641L, -5.905869626083e-8L, -1.673488904988e-10L, -2.167737805597e-13L},
-                           {0.003356551485597L, 6.571873148459e-6L, 1.764656426454e-8L, 5.40048218776e-11L}};
-
 constexpr Extended Dms(Extended degrees, Extended minutes, Extended seconds) {
     return degrees + minutes / 60.0L + seconds / 3600.0L;
 }
 
 struct CatalogueRow {
     std::string_view Name;
-    const Ellipsoid* Datum;
+    const Ellipsoid& (*Datum)();
     Extended CentralMeridian;
     Extended ScaleFactor;
     Extended FalseEasting;
@@ -68,25 +51,25 @@ struct CatalogueRow {
 // The order matters only for the UTM row, which is matched by containment
 // and is looked at in its place among the exact names.
 constexpr CatalogueRow kCatalogue[] = {
-    {"1992", &kGrs80, 19, 0.9993L, 500000, -5300000, 0, 0},
-    {"2000/5", &kGrs80, 15, 0.999923L, 5500000, 0, 0, 0},
-    {"2000/6", &kGrs80, 18, 0.999923L, 6500000, 0, 0, 0},
-    {"2000/7", &kGrs80, 21, 0.999923L, 7500000, 0, 0, 0},
-    {"2000/8", &kGrs80, 24, 0.999923L, 8500000, 0, 0, 0},
-    {"UTM", &kGrs80, 0, 0.9996L, 500000, 0, 0, 0},
+    {"1992", &Grs80, 19, 0.9993L, 500000, -5300000, 0, 0},
+    {"2000/5", &Grs80, 15, 0.999923L, 5500000, 0, 0, 0},
+    {"2000/6", &Grs80, 18, 0.999923L, 6500000, 0, 0, 0},
+    {"2000/7", &Grs80, 21, 0.999923L, 7500000, 0, 0, 0},
+    {"2000/8", &Grs80, 24, 0.999923L, 8500000, 0, 0, 0},
+    {"UTM", &Grs80, 0, 0.9996L, 500000, 0, 0, 0},
     // The 1965/5 zone is defined by its rounded decimal central meridian.
-    {"1965/5", &kKrassowski, 18.95833333L, 0.999983L, 237000, -4700000, 0, 0},
-    {"1965/1", &kKrassowski, Dms(21, 5, 0), 0.9998L, 4637000, 5467000, 6382390.1649837L, 5610467.5770417L},
-    {"1965/2", &kKrassowski, Dms(21, 30, 10), 0.9998L, 4603000, 5806000, 6384119.4273046L, 5874939.874115L},
-    {"1965/3", &kKrassowski, Dms(17, 0, 30), 0.9998L, 3501000, 5999000, 6384536.7935655L, 5939644.7701117L},
-    {"1965/4", &kKrassowski, Dms(16, 40, 20), 0.9998L, 3703000, 5627000, 6383155.1651299L, 5726819.6678288L},
-    {"GUGiK-80", &kKrassowski, Dms(19, 10, 0), 0.9997142857L, 500000, 500000, 6383515.6754446L, 5781989.9020447L},
-    {"1942/15", &kKrassowski, 15, 1, 5500000, 0, 0, 0},
-    {"1942/18", &kKrassowski, 18, 1, 6500000, 0, 0, 0},
-    {"1942/21", &kKrassowski, 21, 1, 7500000, 0, 0, 0},
-    {"1942/24", &kKrassowski, 24, 1, 8500000, 0, 0, 0},
-    {"1942/15(6)", &kKrassowski, 15, 1, 3500000, 0, 0, 0},
-    {"1942/21(6)", &kKrassowski, 21, 1, 4500000, 0, 0, 0},
+    {"1965/5", &Krassowski1940, 18.95833333L, 0.999983L, 237000, -4700000, 0, 0},
+    {"1965/1", &Krassowski1940, Dms(21, 5, 0), 0.9998L, 4637000, 5467000, 6382390.1649837L, 5610467.5770417L},
+    {"1965/2", &Krassowski1940, Dms(21, 30, 10), 0.9998L, 4603000, 5806000, 6384119.4273046L, 5874939.874115L},
+    {"1965/3", &Krassowski1940, Dms(17, 0, 30), 0.9998L, 3501000, 5999000, 6384536.7935655L, 5939644.7701117L},
+    {"1965/4", &Krassowski1940, Dms(16, 40, 20), 0.9998L, 3703000, 5627000, 6383155.1651299L, 5726819.6678288L},
+    {"GUGiK-80", &Krassowski1940, Dms(19, 10, 0), 0.9997142857L, 500000, 500000, 6383515.6754446L, 5781989.9020447L},
+    {"1942/15", &Krassowski1940, 15, 1, 5500000, 0, 0, 0},
+    {"1942/18", &Krassowski1940, 18, 1, 6500000, 0, 0, 0},
+    {"1942/21", &Krassowski1940, 21, 1, 7500000, 0, 0, 0},
+    {"1942/24", &Krassowski1940, 24, 1, 8500000, 0, 0, 0},
+    {"1942/15(6)", &Krassowski1940, 15, 1, 3500000, 0, 0, 0},
+    {"1942/21(6)", &Krassowski1940, 21, 1, 4500000, 0, 0, 0},
 };
 
 bool IsUtmRow(const CatalogueRow& row) { return row.Name == "UTM"; }
@@ -114,8 +97,6 @@ bool ParseUtmZone(const std::string& name, Extended& centralMeridian, bool& sout
 }
 
 } // namespace
-
-ProjectionParameters& CurrentProjection() { return gProjection; }
 
 std::string ProjectionFolder() {
     const std::lock_guard lock(gProjectionFolderMutex);
@@ -216,7 +197,7 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string&
     return std::nullopt;
 }
 
-std::optional<ProjectionParameters> CatalogueSystem(const std::string& requestedName) {
+std::optional<PlaneSystem> CatalogueSystem(const std::string& requestedName) {
     std::string name = requestedName;
     if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
         ReplaceAllText(name, " ETRF89", "");
@@ -241,20 +222,13 @@ std::optional<ProjectionParameters> CatalogueSystem(const std::string& requested
         p.QuasiStereographic = row.SphereRadius != 0;
         p.SphereRadius = row.SphereRadius;
         p.OriginNorthing = row.OriginNorthing;
-        p.RectifyingRadius = row.Datum->RectifyingRadius;
-        p.InverseCoefficients = row.Datum->InverseCoefficients;
-        p.LatitudeCoefficients = row.Datum->LatitudeCoefficients;
-        return p;
+        const InverseSeries& series = row.Datum().Stored;
+        p.RectifyingRadius = series.RectifyingRadius;
+        p.InverseCoefficients = series.InverseCoefficients;
+        p.LatitudeCoefficients = series.LatitudeCoefficients;
+        return PlaneSystem(p);
     }
     return std::nullopt;
-}
-
-bool SelectCoordinateSystem(const std::string& name) {
-    // A failed selection leaves no stale system behind: the record is back
-    // to its unselected state, false northing 0 included.
-    const std::optional<ProjectionParameters> system = CatalogueSystem(name);
-    gProjection = system.value_or(ProjectionParameters{});
-    return system.has_value();
 }
 
 } // namespace satrove

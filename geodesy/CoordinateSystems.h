@@ -1,35 +1,16 @@
 #pragma once
 // The catalogue of the national plane coordinate systems and the detection of
 // a point's system from the zone file proj.txt. A system is a value
-// (CatalogueSystem) that a conversion is given; the program's current system
-// (SelectCoordinateSystem) serves the conversion without one.
+// (CatalogueSystem, a PlaneSystem) that its caller holds and converts with;
+// there is no current system of the program.
 
-#include "geodesy/Extended.h"
+#include "geodesy/PlaneSystem.h"
 #include "platform/ShellFolders.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
 namespace satrove {
-
-// The parameters of one system. Every value is 0 and the flag false in a
-// record that names no system.
-struct ProjectionParameters {
-    Extended CentralMeridian = 0;    // degrees
-    Extended ScaleFactor = 0;        // on the central meridian (quasi-stereographic zones: the zone's scale)
-    Extended FalseEasting = 0;       // metres, subtracted from Y
-    Extended FalseNorthing = 0;      // metres, subtracted from X
-    bool QuasiStereographic = false; // plane first mapped onto the Gauss-Krueger plane of a sphere
-    Extended SphereRadius = 0;       // metres (quasi-stereographic zones only)
-    Extended OriginNorthing = 0;     // Gauss-Krueger northing of the zone's origin (quasi-stereographic only)
-    Extended RectifyingRadius = 0;   // meridian arc length per radian
-    std::array<Extended, 4> InverseCoefficients{};  // normalised plane to conformal sphere (negative)
-    std::array<Extended, 4> LatitudeCoefficients{}; // conformal to geodetic latitude
-};
-
-// The program's current system, set by SelectCoordinateSystem.
-ProjectionParameters& CurrentProjection();
 
 // Finds the folder holding proj.txt (user data, common data of the
 // installation under `installPrefix`, beside the program under "Transf",
@@ -69,10 +50,6 @@ std::string FindCoordinateSystem(double x, double y, const std::string& installP
 // The catalogue system of that name (a name of proj.txt: " ETRF89" after a
 // "2000/" or "1992" name is dropped; any name holding "UTM" is a UTM zone by
 // its number); nothing for a name outside the catalogue.
-std::optional<ProjectionParameters> CatalogueSystem(const std::string& name);
-
-// Makes a catalogue system the current one; false for a name outside the
-// catalogue (the current parameters are then reset, not a usable system).
-bool SelectCoordinateSystem(const std::string& name);
+std::optional<PlaneSystem> CatalogueSystem(const std::string& name);
 
 } // namespace satrove

@@ -2,7 +2,7 @@
 // exactly as an installed program finds it: the zone file and a geoid grid.
 
 #include "geodesy/CoordinateSystems.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/ShellFolders.h"
 #include "points/TextFiles.h"
@@ -51,7 +51,7 @@ TEST_F(StagedData, ZoneFileIsFoundAndNamesOnlyCatalogueSystems) {
             continue;
         ++zones;
         EXPECT_EQ(fields.size(), 5u) << line;
-        EXPECT_TRUE(SelectCoordinateSystem(fields[0])) << line;
+        EXPECT_TRUE(CatalogueSystem(fields[0])) << line;
     }
     EXPECT_EQ(zones, 19);
 }
@@ -71,13 +71,13 @@ TEST_F(StagedData, PlacesAreFoundInTheirSystems) {
     for (const Place& p : places) {
         SCOPED_TRACE(p.system);
         // Find the plane point of the place by a few steps of the inverse.
-        ASSERT_TRUE(SelectCoordinateSystem(p.system));
+        const std::optional<PlaneSystem> system = CatalogueSystem(p.system);
+        ASSERT_TRUE(system);
         double x = 5.8e6, y = (p.system[5] - '0') * 1e6 + 500000;
         for (int k = 0; k < 20; ++k) {
-            Extended lat = 0, lon = 0;
-            PlaneToGeodetic(x, y, lat, lon);
-            x += (p.lat - static_cast<double>(lat)) * 111000;
-            y += (p.lon - static_cast<double>(lon)) * 111000 * 0.62;
+            const GeodeticPosition position = system->Reverse(x, y);
+            x += (p.lat - static_cast<double>(position.Latitude)) * 111000;
+            y += (p.lon - static_cast<double>(position.Longitude)) * 111000 * 0.62;
         }
         EXPECT_EQ(FindCoordinateSystem(x, y), p.system);
     }

@@ -1,14 +1,17 @@
-// PlaneToGeodetic against PROJ, system by system, over a sample covering each
-// system's boxes in the installed zone file. PROJ gets the system's own
-// definition on the same ellipsoid, without datum shift; our latitude and
-// longitude go back through PROJ's forward projection, and the distance to
-// the original plane point is the disagreement.
+// The plane-to-geodetic conversion against PROJ, system by system, over a
+// sample covering each system's boxes in the installed zone file. PROJ gets
+// the system's own definition on the same ellipsoid, without datum shift; our
+// latitude and longitude go back through PROJ's forward projection, and the
+// distance to the original plane point is the disagreement. The points of the
+// reference table (tests/data/geodesy/reference-points.txt) are checked the
+// same way, so that a case added there is held against PROJ too.
 
 #include "geodesy/CoordinateSystems.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 
+#include "GeodesyReferencePoints.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,7 +127,8 @@ TEST_P(ProjAgreement, OverTheSystemsBoxes) {
     const std::string definition = std::string(c.definition) + (OnKrassowski(c.name) ? kKrassowski : kGrs80);
     PJ* projection = proj_create(FContext, definition.c_str());
     ASSERT_NE(projection, nullptr) << definition;
-    ASSERT_TRUE(SelectCoordinateSystem(c.name));
+    const std::optional<PlaneSystem> system = CatalogueSystem(c.name);
+    ASSERT_TRUE(system);
     const std::vector<Box> boxes = BoxesOf(c.name);
     ASSERT_FALSE(boxes.empty()) << "no box for " << c.name;
 
@@ -136,8 +141,8 @@ TEST_P(ProjAgreement, OverTheSystemsBoxes) {
             for (int j = 0; j <= kSteps; ++j) {
                 const double x = box.xLower + (box.xUpper - box.xLower) * i / kSteps;
                 const double y = box.yLower + (box.yUpper - box.yLower) * j / kSteps;
-                Extended lat = 0, lon = 0;
-                PlaneToGeodetic(x, y, lat, lon);
+                const GeodeticPosition position = system->Reverse(x, y);
+                const Extended lat = position.Latitude, lon = position.Longitude;
                 PJ_COORD geodetic =
                     proj_coord(proj_torad(static_cast<double>(lon)), proj_torad(static_cast<double>(lat)), 0, 0);
                 const PJ_COORD plane = proj_trans(projection, PJ_FWD, geodetic);
@@ -168,4 +173,44 @@ TEST_P(ProjAgreement, OverTheSystemsBoxes) {
 INSTANTIATE_TEST_SUITE_P(Catalogue, ProjAgreement, ::testing::ValuesIn(kSystems),
                          [](const ::testing::TestParamInfo<SystemCase>& info) {
                              return "System" + std::to_string(info.index);
+                         });
+
+namespace {
+
+// The PROJ definition of a catalogue system, or nothing.
+const SystemCase* SystemNamed(const std::string& name) {
+    for (const SystemCase& c : kSystems)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+class ReferenceAgainstProj : public ::testing::TestWithParam<test::GeodesyReferencePoint> {};
+
+} // namespace
+
+// A reference point's B and L, projected by PROJ, give back its X and Y: to
+// the system's agreement with PROJ plus the point's own tolerance on the
+// ground. A mistyped reference value fails here even where the conversion
+// was made to agree with it.
+TEST_P(ReferenceAgainstProj, PlanePointOfTheReferenceLatitudeAndLongitude) {
+    constexpr double kMetresPerDegree = 111400.0; // at least as many as anywhere on the ellipsoid
+    const test::GeodesyReferencePoint& p = GetParam();
+    SCOPED_TRACE(p.Source);
+    const SystemCase* c = SystemNamed(p.System);
+    ASSERT_NE(c, nullptr) << "no PROJ definition for " << p.System;
+    const std::string definition = std::string(c->definition) + (OnKrassowski(c->name) ? kKrassowski : kGrs80);
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* projection = proj_create(context, definition.c_str());
+    ASSERT_NE(projection, nullptr) << definition;
+    const PJ_COORD plane = proj_trans(projection, PJ_FWD, proj_coord(proj_torad(p.L), proj_torad(p.B), 0, 0));
+    proj_destroy(projection);
+    proj_context_destroy(context);
+    const double allowed = c->inBoxes + std::hypot(p.ToleranceB, p.ToleranceL) * kMetresPerDegree;
+    EXPECT_LE(std::hypot(plane.xy.x - p.Y, plane.xy.y - p.X), allowed) << "X " << p.X << " Y " << p.Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReferenceAgainstProj, ::testing::ValuesIn(test::ReadGeodesyReferencePoints()),
+                         [](const ::testing::TestParamInfo<test::GeodesyReferencePoint>& info) {
+                             return "Line" + std::to_string(info.param.Line);
                          });

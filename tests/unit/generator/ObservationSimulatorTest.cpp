@@ -60,7 +60,7 @@ TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
     test::TempDir dir;
     TRawFile file(dir.File("a.raw"));
     const TGeoid noGrid;
-    TRecordStream records(file, ProjectionParameters{}, noGrid, 1);
+    TRecordStream records(file, PlaneSystem(ProjectionParameters{}), noGrid, 1);
     SurveyState state;
     state.Rng = &ProgramRandom();
     state.Records = &records;

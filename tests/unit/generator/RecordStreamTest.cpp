@@ -22,7 +22,7 @@ TEST(RecordStream, FullDiskRaisesTheErrorWithAnyThreadCount) {
     const TGeoid noGrid;
     for (int threads : {1, 2, 4}) {
         TRawFile file("/dev/full");
-        TRecordStream records(file, ProjectionParameters{}, noGrid, threads);
+        TRecordStream records(file, PlaneSystem(ProjectionParameters{}), noGrid, threads);
         try {
             for (int i = 0; i < 100000; ++i)
                 records.Record(QualityRecord(12, 1.6, i));

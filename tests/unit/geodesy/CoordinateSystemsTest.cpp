@@ -176,9 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"beyond a missing upper bound", 5, -5, ""}, ZoneCase{"outside every box", 1e7, 1e7, ""}),
     [](const ::testing::TestParamInfo<ZoneCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(SelectCoordinateSystem, UtmZonesNorthAndSouth) {
-    ASSERT_TRUE(SelectCoordinateSystem("WGS 84 / UTM zone 34N"));
-    ProjectionParameters p = CurrentProjection();
+namespace {
+
+// The parameters of a catalogue system; all 0 for a name outside the catalogue.
+ProjectionParameters ParametersOf(const std::string& name) {
+    const std::optional<PlaneSystem> system = CatalogueSystem(name);
+    return system ? system->Parameters() : ProjectionParameters{};
+}
+
+} // namespace
+
+TEST(CatalogueSystem, UtmZonesNorthAndSouth) {
+    ASSERT_TRUE(CatalogueSystem("WGS 84 / UTM zone 34N"));
+    ProjectionParameters p = ParametersOf("WGS 84 / UTM zone 34N");
     EXPECT_EQ(p.CentralMeridian, 21.0L);
     EXPECT_EQ(p.FalseEasting, 500000.0L);
     EXPECT_EQ(p.FalseNorthing, 0.0L);
@@ -186,41 +196,35 @@ TEST(SelectCoordinateSystem, UtmZonesNorthAndSouth) {
     EXPECT_FALSE(p.QuasiStereographic);
     EXPECT_EQ(p.RectifyingRadius, 6367449.14577L);
 
-    ASSERT_TRUE(SelectCoordinateSystem("WGS 84 / UTM zone 34S"));
-    p = CurrentProjection();
+    ASSERT_TRUE(CatalogueSystem("WGS 84 / UTM zone 34S"));
+    p = ParametersOf("WGS 84 / UTM zone 34S");
     EXPECT_EQ(p.CentralMeridian, 21.0L);
     EXPECT_EQ(p.FalseNorthing, 10000000.0L);
     EXPECT_EQ(p.ScaleFactor, 0.9996L);
 
-    ASSERT_TRUE(SelectCoordinateSystem("WGS 84 / UTM zone 33N"));
-    EXPECT_EQ(CurrentProjection().CentralMeridian, 15.0L);
+    EXPECT_EQ(ParametersOf("WGS 84 / UTM zone 33N").CentralMeridian, 15.0L);
 }
 
-TEST(SelectCoordinateSystem, EtrfSuffixOfThe2000And1992Systems) {
-    ASSERT_TRUE(SelectCoordinateSystem("2000/6"));
-    const ProjectionParameters plain = CurrentProjection();
-    ASSERT_TRUE(SelectCoordinateSystem("2000/6 ETRF89"));
-    const ProjectionParameters& etrf = CurrentProjection();
+TEST(CatalogueSystem, EtrfSuffixOfThe2000And1992Systems) {
+    ASSERT_TRUE(CatalogueSystem("2000/6 ETRF89"));
+    const ProjectionParameters plain = ParametersOf("2000/6");
+    const ProjectionParameters etrf = ParametersOf("2000/6 ETRF89");
     EXPECT_EQ(etrf.CentralMeridian, plain.CentralMeridian);
     EXPECT_EQ(etrf.ScaleFactor, plain.ScaleFactor);
     EXPECT_EQ(etrf.FalseEasting, plain.FalseEasting);
     EXPECT_EQ(etrf.FalseNorthing, plain.FalseNorthing);
     EXPECT_EQ(etrf.RectifyingRadius, plain.RectifyingRadius);
 
-    EXPECT_TRUE(SelectCoordinateSystem("1992 ETRF89"));
-    EXPECT_EQ(CurrentProjection().FalseNorthing, -5300000.0L);
+    EXPECT_EQ(ParametersOf("1992 ETRF89").FalseNorthing, -5300000.0L);
     // Only the 2000 and 1992 systems know the suffix.
-    EXPECT_FALSE(SelectCoordinateSystem("1965/3 ETRF89"));
+    EXPECT_FALSE(CatalogueSystem("1965/3 ETRF89"));
 }
 
-TEST(SelectCoordinateSystem, UnknownNamesLeaveNoUsableSystem) {
-    ASSERT_TRUE(SelectCoordinateSystem("1992"));
+TEST(CatalogueSystem, UnknownNamesGiveNoSystem) {
     for (const char* name :
          {"2000/9", "1965", "gugik-80", "", "UTM", "WGS 84 / UTM zone 61N", "ETRS89 / UTM zone 34N"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(SelectCoordinateSystem(name));
-        EXPECT_EQ(CurrentProjection().FalseNorthing, 0.0L);
-        EXPECT_EQ(CurrentProjection().ScaleFactor, 0.0L);
+        EXPECT_FALSE(CatalogueSystem(name));
     }
 }
 
@@ -236,8 +240,8 @@ class Catalogue : public ::testing::TestWithParam<CatalogueCase> {};
 
 TEST_P(Catalogue, EllipsoidSphereAndCentralMeridian) {
     const CatalogueCase& c = GetParam();
-    ASSERT_TRUE(SelectCoordinateSystem(c.name));
-    const ProjectionParameters& p = CurrentProjection();
+    ASSERT_TRUE(CatalogueSystem(c.name));
+    const ProjectionParameters p = ParametersOf(c.name);
     EXPECT_EQ(p.QuasiStereographic, c.quasiStereographic);
     EXPECT_EQ(p.SphereRadius != 0, c.quasiStereographic);
     EXPECT_EQ(p.CentralMeridian, c.centralMeridian);

@@ -11,7 +11,8 @@
 #include "generator/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "generator/RawRecords.h"
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/CoordinateSystems.h"
+#include "geodesy/PlaneSystem.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 
@@ -138,15 +139,14 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
 
     // Every base's plane position, converted by the run's own coordinate
     // system, gives back the latitude and longitude of its record.
-    const std::optional<ProjectionParameters> system = CatalogueSystem(book.Zone);
+    const std::optional<PlaneSystem> system = CatalogueSystem(book.Zone);
     ASSERT_TRUE(system) << book.Zone;
     int located = 0;
     for (const RawBase& base : book.Bases) {
         ASSERT_TRUE(std::isfinite(base.X)) << base.Line;
-        Extended lat = 0, lon = 0;
-        PlaneToGeodetic(*system, base.X, base.Y, lat, lon);
-        EXPECT_NEAR(static_cast<double>(lat), base.Latitude, 2e-8) << "base of line " << base.Line;
-        EXPECT_NEAR(static_cast<double>(lon), base.Longitude, 3e-8) << "base of line " << base.Line;
+        const GeodeticPosition position = system->Reverse(base.X, base.Y);
+        EXPECT_NEAR(static_cast<double>(position.Latitude), base.Latitude, 2e-8) << "base of line " << base.Line;
+        EXPECT_NEAR(static_cast<double>(position.Longitude), base.Longitude, 3e-8) << "base of line " << base.Line;
         ++located;
     }
     EXPECT_EQ(located, tally.Bases);

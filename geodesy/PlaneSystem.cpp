@@ -1,7 +1,7 @@
-#include "geodesy/PlaneToGeodetic.h"
+#include "geodesy/PlaneSystem.h"
 
-#include "geodesy/CoordinateSystems.h"
 #include "geodesy/ExtendedTrig.h"
+#include "geodesy/QuasiStereographic.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,27 +11,6 @@ namespace {
 
 constexpr Extended kHalfPi = 1.5707963267948966192L;
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
-
-Extended Power(Extended base, int exponent) {
-    Extended result = 1;
-    for (int i = 0; i < exponent; ++i)
-        result *= base;
-    return result;
-}
-
-// The quasi-stereographic plane of a 1965 zone (or GUGiK-80) onto the
-// Gauss-Krueger plane of the zone's sphere, by the fixed power series.
-void QuasiStereographicToGaussKrueger(const ProjectionParameters& p, Extended& xs, Extended& ys) {
-    const Extended x = xs;
-    const Extended y = ys;
-    const Extended r = p.SphereRadius;
-    const Extended r2 = Power(r, 2);
-    const Extended r4 = Power(r, 4);
-    const Extended r6 = Power(r, 6);
-    xs = ((x + p.OriginNorthing) - Power(x, 3) / (12 * r2)) + x * Power(y, 2) / (4 * r2);
-    ys = y - Power(x, 2) * y / (4 * r2) + Power(y, 3) / (12 * r2) + Power(x, 4) * y / (16 * r4) -
-         Power(x, 2) * Power(y, 3) / (8 * r6) + Power(y, 5) / (80 * r4) - Power(x, 6) * y / (64 * r6);
-}
 
 // Cosines and sines of 2a, 4a, 6a and 8a (circular or hyperbolic).
 struct Multiples {
@@ -62,15 +41,12 @@ Multiples HyperbolicMultiples(Extended c2, Extended s2) {
 
 } // namespace
 
-void PlaneToGeodetic(Extended x, Extended y, Extended& lat, Extended& lon) {
-    PlaneToGeodetic(CurrentProjection(), x, y, lat, lon);
-}
-
-void PlaneToGeodetic(const ProjectionParameters& p, Extended x, Extended y, Extended& lat, Extended& lon) {
+GeodeticPosition PlaneSystem::Reverse(Extended x, Extended y) const {
+    const ProjectionParameters& p = FParameters;
     Extended xs = (x - p.FalseNorthing) / p.ScaleFactor;
     Extended ys = (y - p.FalseEasting) / p.ScaleFactor;
     if (p.QuasiStereographic)
-        QuasiStereographicToGaussKrueger(p, xs, ys);
+        QuasiStereographicToGaussKrueger({p.SphereRadius, p.OriginNorthing}, xs, ys);
 
     const Extended xi = xs / p.RectifyingRadius;
     const Extended eta = ys / p.RectifyingRadius;
@@ -96,8 +72,10 @@ void PlaneToGeodetic(const ProjectionParameters& p, Extended x, Extended y, Exte
     const Extended phi = (((chi + q[0] * u.S2) + q[1] * u.S4) + q[2] * u.S6) + q[3] * u.S8;
     const Extended lambda = std::atan(trig::Tan(g) / trig::Cos(xi1));
 
-    lat = (phi * 180) / kPi;
-    lon = (lambda * 180) / kPi + p.CentralMeridian;
+    GeodeticPosition position;
+    position.Latitude = (phi * 180) / kPi;
+    position.Longitude = (lambda * 180) / kPi + p.CentralMeridian;
+    return position;
 }
 
 } // namespace satrove
