@@ -30,9 +30,10 @@ TEST_P(EllipsoidSeries, DerivedFromTheEllipsoidEqualsTheStoredNumbers) {
         SCOPED_TRACE(k + 1);
         EXPECT_NEAR(derived.InverseCoefficients[k], e.Stored.InverseCoefficients[k], 1e-15L);
         EXPECT_NEAR(derived.LatitudeCoefficients[k], e.Stored.LatitudeCoefficients[k], 1e-15L);
-        // The higher terms are tiny: each must also agree in its own digits.
-        EXPECT_NEAR(derived.InverseCoefficients[k] / e.Stored.InverseCoefficients[k], 1.0L, 1e-11L);
-        EXPECT_NEAR(derived.LatitudeCoefficients[k] / e.Stored.LatitudeCoefficients[k], 1.0L, 1e-11L);
+        // The higher terms are tiny: each must also agree in its own stored
+        // digits (12 to 13 significant ones).
+        EXPECT_NEAR(derived.InverseCoefficients[k] / e.Stored.InverseCoefficients[k], 1.0L, 3e-13L);
+        EXPECT_NEAR(derived.LatitudeCoefficients[k] / e.Stored.LatitudeCoefficients[k], 1.0L, 3e-13L);
     }
 }
 
