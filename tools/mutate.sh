@@ -79,6 +79,12 @@ mutant summary-panel-bases-per-day-as-points viewer/SummaryPanel.cpp \
   's/QString::number\(d\.Bases\)/QString::number(d.DistinctPoints)/' test_viewer '^(SummaryPanel|ViewerWindowTest|ViewerText)\.'
 mutant second-antenna-height-never-drawn generator/ObservationSimulator.cpp \
   's/state\.Rng->Random\(\) < 0\.02/state.Rng->Random() < 0.0/' "$gen_tests" "$gen_regex|^(ChooseAntennaHeight|DrawSatellites|DrawPrecision)\."
+mutant quasi-stereographic-x2y3-over-r4 geodesy/QuasiStereographic.cpp \
+  's/Power\(x, 2\) \* Power\(y, 3\) \/ \(8 \* r6\)/Power(x, 2) * Power(y, 3) \/ (8 * r4)/' test_geodesy '^Table/ReferencePoints\.'
+mutant derived-inverse-coefficient-37-over-95 geodesy/Ellipsoid.cpp \
+  's/37 \* n3 \/ 96/37 * n3 \/ 95/' test_geodesy '^Catalogue/EllipsoidSeries\.'
+mutant stored-latitude-coefficient-last-digit geodesy/Ellipsoid.cpp \
+  's/5\.39737981693e-11L/5.39737981694e-11L/' test_geodesy '^Catalogue/EllipsoidSeries\.'
 
 if ((list_only)); then
   for i in "${!names[@]}"; do printf '%-42s %s\n' "${names[i]}" "${files[i]}"; done
