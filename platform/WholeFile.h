@@ -24,6 +24,8 @@
 // next writer of the same target once it can take its lock (no run writes it
 // any more).
 
+#include "platform/FileOperations.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,7 +48,9 @@ public:
     // Prepares the temporary file (or opens a non-regular target that may be
     // written directly). Throws IoError with the target's path and the
     // system's reason when that is not possible; nothing has changed then.
-    explicit TWholeFile(std::string target, NonRegularTarget nonRegular = NonRegularTarget::Refuse);
+    // The steps go through `operations`, this system's own by default.
+    explicit TWholeFile(std::string target, NonRegularTarget nonRegular = NonRegularTarget::Refuse,
+                        IFileOperations& operations = SystemFileOperations());
     // Without a successful Commit() the temporary file is removed and the
     // target stays as it was.
     ~TWholeFile();
@@ -66,19 +70,17 @@ public:
     bool WritesDirectly() const { return FDirect; }
 
 private:
-    void Fail(int errnum);
-    void StartWriteBehind();
-    void CreateTemporary(const std::string& folder);
-    void CopyAttributes(const std::string& from);
+    [[noreturn]] void Fail(const std::string& reason);
+    void Check(const std::string& reason);
+    void Prepare(NonRegularTarget nonRegular);
     void CopyIntoTarget();
 
-    std::string FTarget;    // the path as given
-    std::string FFinal;     // where the new file goes: the target with its links resolved
-    std::string FTemporary; // the named temporary file, when there is one
-    int FFd = -1;
-    int FTargetFd = -1; // the existing target, open for writing when it has several hard links
+    IFileOperations& FOperations;
+    std::string FTarget;                       // the path as given
+    std::string FFinal;                        // where the new file goes: the target with its links resolved
+    TTemporaryFile FTemporary;                 // the temporary file, or the non-regular target written directly
+    TFileHandle FTargetHandle = kNoFileHandle; // the existing target, open for writing when it has several hard links
     bool FDirect = false;
-    bool FUnnamed = false; // the temporary file has no name until Commit()
     bool FDone = false;
     std::uint64_t FWritten = 0;       // bytes written so far
     std::uint64_t FWrittenBehind = 0; // bytes the system was asked to start writing to the disk
@@ -86,6 +88,7 @@ private:
 
 // Writes `content` as the whole file `target` through TWholeFile.
 void WriteWholeFile(const std::string& target, std::string_view content,
-                    NonRegularTarget nonRegular = NonRegularTarget::Refuse);
+                    NonRegularTarget nonRegular = NonRegularTarget::Refuse,
+                    IFileOperations& operations = SystemFileOperations());
 
 } // namespace satrove
