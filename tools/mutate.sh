@@ -48,8 +48,8 @@ mutant zone-check-detail-points-only generator/GenerateRawFile.cpp \
   "$gen_tests" "$gen_regex"
 mutant new-base-after-30-minutes generator/SurveyDayLoop.cpp \
   's/SecondsPerDay > 900\.0/SecondsPerDay > 1800.0/' "$gen_tests" "$gen_regex"
-mutant no-sync-before-rename platform/posix/WholeFile.cpp \
-  's/if \(fsync\(FFd\) != 0\)/if (false)/' test_platform '^(WholeFile|WholeFileOrder)\.'
+mutant no-sync-before-rename platform/WholeFile.cpp \
+  's/^    Check\(FOperations\.Sync\(FTemporary\.Handle\)\);/    (void)0;/' test_platform '^WholeFile(|Order|Contract)\.'
 mutant summary-occupations-as-distinct-points viewer/SummaryPanel.cpp \
   's/\.arg\(s\.Occupations\)/.arg(s.DistinctPoints)/' test_viewer '^(SummaryPanel|ViewerWindowTest|ViewerText)\.'
 mutant update-check-after-14-days app/TUpdatesChecker.cpp \
@@ -65,8 +65,15 @@ mutant settings-write-failure-ignored app/settings/IniFile.cpp \
 mutant completion-ignores-installed-grids packaging/completion/satrove-cli \
   's/&& folders\+=\("\$\{program%\/bin\/\*\}\/share\/Halvane\/Grids"\)/\&\& true/' "" '^(BashCompletion|CliOptionsDocumented)$'
 # Further mutants of the same behaviours.
-mutant no-folder-sync-after-rename platform/posix/WholeFile.cpp \
-  's/^        fsync\(folder\);/        (void)folder;/' test_platform '^(WholeFile|WholeFileOrder)\.'
+mutant no-folder-sync-after-rename platform/WholeFile.cpp \
+  's/^    FOperations\.SyncFolder\(FFinal\);/    (void)0;/' test_platform '^WholeFile(|Order|Contract)\.'
+mutant rename-before-sync platform/WholeFile.cpp \
+  's/^    Check\(FOperations\.Sync\(FTemporary\.Handle\)\);/    (void)0;/; s/^    Check\(FOperations\.Rename\(FTemporary, FFinal\)\);/&\n    Check(FOperations.Sync(FTemporary.Handle));/' \
+  test_platform '^WholeFile(|Order|Contract)\.'
+mutant temporary-kept-after-a-failure platform/WholeFile.cpp \
+  's/^        FOperations\.Remove\(FTemporary\);/        FOperations.Close(FTemporary.Handle);/' test_platform '^WholeFile(|Order|Contract)\.'
+mutant copied-content-never-synced platform/WholeFile.cpp \
+  's/^    Check\(FOperations\.Sync\(FTargetHandle\)\);/    (void)0;/' test_platform '^WholeFile(|Order|Contract)\.'
 mutant byte-0x81-not-replaced zbiorio/PointTextReader.cpp \
   's/return b == 0x81 \|\| /return /' "zbiorio test_zbiorio" '^(PointFileLibrary|Issue/FilesAsFound|FuzzRegression|PointFileLimits)'
 mutant sundays-worked-when-saturdays-are generator/SurveyDayLoop.cpp \
