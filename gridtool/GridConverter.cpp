@@ -1,19 +1,23 @@
 #include "gridtool/GridConverter.h"
 
+#include "platform/FileSystem.h"
+#include "platform/InputFile.h"
 #include "platform/IoError.h"
 #include "platform/WholeFile.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_http.h>
+#include <cpl_string.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -27,6 +31,14 @@ namespace {
 // Node values must fit the grid's 32-bit count of tenths of a millimetre.
 constexpr double kLargestValue = 214748.0;
 constexpr double kIndexTolerance = 1e-9;
+// The smallest cell: a thousand times the last decimal the file holds.
+constexpr double kSmallestCell = 1e-6;
+
+// A point read by a Polish user as a decimal comma.
+std::string Decimal(std::string text) {
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason) {
     throw GridConversionError(file + ": " + reason);
@@ -68,12 +80,29 @@ struct SourceGrid {
     int Rows = 0;
     bool NorthUp = true;
     bool Global = false; // the columns go all round the earth
+    int Period = 0;      // of a global grid: columns in one full turn
 };
 
-std::string Degrees(double value) {
+// A number written with `decimals` decimals, or nothing when it does not
+// fit (not finite, or too long for the line it goes to).
+std::optional<std::string> FixedText(double value, int decimals) {
+    if (!std::isfinite(value))
+        return std::nullopt;
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 9);
-    std::string text(buffer, result.ptr);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return std::string(buffer, result.ptr);
+}
+
+// Degrees as the grid file holds them: nine decimals at most, trailing
+// zeros dropped. Every number reaching the file has been checked to lie
+// on the earth; one that still does not fit stops the conversion.
+std::string Degrees(double value) {
+    std::optional<std::string> fixed = FixedText(value, 9);
+    if (!fixed || fixed->size() > 16)
+        throw GridConversionError("błąd programu: współrzędnej " + MessageNumber(value) + " nie da się zapisać");
+    std::string text = std::move(*fixed);
     while (!text.empty() && text.back() == '0')
         text.pop_back();
     if (!text.empty() && text.back() == '.')
@@ -81,11 +110,18 @@ std::string Degrees(double value) {
     return text == "-0" ? "0" : text;
 }
 
+// A node value with four decimals; only values checked against the grid's
+// range come here.
 std::string NodeText(double metres) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, metres, std::chars_format::fixed, 4);
-    std::string text(buffer, result.ptr);
-    return text == "-0.0000" ? "0.0000" : text;
+    std::optional<std::string> fixed = FixedText(metres, 4);
+    if (!fixed || !(std::fabs(metres) < kLargestValue))
+        throw GridConversionError("błąd programu: wartości węzła " + MessageNumber(metres) + " nie da się zapisać");
+    return *fixed == "-0.0000" ? "0.0000" : *fixed;
+}
+
+// Degrees in a message: as in the file, with the decimal comma.
+std::string MessageDegrees(double value) {
+    return std::fabs(value) <= 1e6 ? Decimal(Degrees(value)) : MessageNumber(value);
 }
 
 bool IsMetres(const char* unit) {
@@ -97,17 +133,29 @@ SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
     double gt[6] = {};
     if (GDALGetGeoTransform(dataset, gt) != CE_None)
         Fail(file, "siatka nie ma georeferencji");
+    if (!std::all_of(std::begin(gt), std::end(gt), [](double v) { return std::isfinite(v); }))
+        Fail(file, "georeferencja siatki zawiera liczbę nieskończoną albo nieokreśloną");
     if (gt[2] != 0 || gt[4] != 0)
         Fail(file, "siatki obrócone nie są obsługiwane");
     if (!(gt[1] > 0) || gt[5] == 0)
         Fail(file, "rozmiar oczka siatki nie nadaje się do użycia");
+    // The file holds degrees with nine decimals: a cell far smaller than
+    // that could not be told from its neighbours.
+    if (gt[1] < kSmallestCell || std::fabs(gt[5]) < kSmallestCell)
+        Fail(file, "oczko siatki ma mniej niż " + MessageNumber(kSmallestCell) + "°");
 
+    double primeMeridian = 0;
     if (OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset)) {
         if (!OSRIsGeographic(srs))
             Fail(file, "siatka nie jest w szerokości i długości geograficznej (układ odwzorowania płaskiego)");
         const double radiansPerUnit = OSRGetAngularUnits(srs, nullptr);
         if (std::fabs(radiansPerUnit - M_PI / 180) > 1e-12)
             Fail(file, "kąty siatki nie są w stopniach");
+        // Longitudes counted from another meridian (Paris, Oslo) are
+        // turned into longitudes from Greenwich.
+        primeMeridian = OSRGetPrimeMeridian(srs, nullptr);
+        if (!std::isfinite(primeMeridian) || std::fabs(primeMeridian) > 180)
+            Fail(file, "południk zerowy układu siatki nie nadaje się do użycia");
     }
 
     SourceGrid grid;
@@ -118,7 +166,7 @@ SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
     // GDAL places the nodes of point-registered grids (GTX, GeoTIFF with
     // AREA_OR_POINT=Point) at the pixel centres.
     grid.DLon = gt[1];
-    grid.Lon0 = gt[0] + 0.5 * gt[1];
+    grid.Lon0 = gt[0] + 0.5 * gt[1] + primeMeridian;
     grid.NorthUp = gt[5] < 0;
     grid.DLat = std::fabs(gt[5]);
     const double firstRowLat = gt[3] + 0.5 * gt[5];
@@ -126,7 +174,19 @@ SourceGrid Describe(const std::string& file, GDALDatasetH dataset) {
     grid.Lat0 = std::min(firstRowLat, lastRowLat);
     if (grid.Lat0 < -90 - grid.DLat || grid.Lat0 + (grid.Rows - 1) * grid.DLat > 90 + grid.DLat)
         Fail(file, "szerokości siatki wykraczają poza -90..90 stopni");
+    const double lastLon = grid.Lon0 + (grid.Cols - 1) * grid.DLon;
+    if (grid.Lon0 < -720 || lastLon > 720)
+        Fail(file, "długości siatki wykraczają poza -720..720 stopni");
     grid.Global = grid.Cols * grid.DLon >= 360 - kIndexTolerance;
+    grid.Period = grid.Cols;
+    if (grid.Global) {
+        // The columns repeat every full turn; a grid that stores its seam
+        // column at both ends (-180 and 180) repeats before its last column.
+        const double turn = 360 / grid.DLon;
+        const double whole = std::round(turn);
+        if (std::fabs(turn - whole) < 1e-6 && whole <= grid.Cols)
+            grid.Period = static_cast<int>(whole);
+    }
     return grid;
 }
 
@@ -147,8 +207,8 @@ Window CutOut(const std::string& file, const SourceGrid& grid, const std::option
     w.J0 = static_cast<long long>(std::floor((a.Bmin - grid.Lat0) / grid.DLat + kIndexTolerance));
     w.J1 = static_cast<long long>(std::ceil((a.Bmax - grid.Lat0) / grid.DLat - kIndexTolerance));
     if (w.J0 < 0 || w.J1 > grid.Rows - 1)
-        Fail(file, "obszar wykracza poza szerokości siatki " + Degrees(grid.Lat0) + " .. " +
-                       Degrees(grid.Lat0 + (grid.Rows - 1) * grid.DLat));
+        Fail(file, "obszar wykracza poza szerokości siatki " + MessageDegrees(grid.Lat0) + " .. " +
+                       MessageDegrees(grid.Lat0 + (grid.Rows - 1) * grid.DLat));
     const double lastLon = grid.Lon0 + (grid.Cols - 1) * grid.DLon;
     for (double shift : {0.0, -360.0, 360.0}) {
         const long long i0 =
@@ -157,14 +217,14 @@ Window CutOut(const std::string& file, const SourceGrid& grid, const std::option
             static_cast<long long>(std::ceil((a.Lmax + shift - grid.Lon0) / grid.DLon - kIndexTolerance));
         const bool inside = i0 >= 0 && i1 <= grid.Cols - 1;
         // A grid going all round the earth serves any longitude: its columns repeat.
-        if (inside || (grid.Global && shift == 0 && i1 - i0 < grid.Cols)) {
+        if (inside || (grid.Global && shift == 0 && i1 - i0 < grid.Period)) {
             w.I0 = i0;
             w.I1 = i1;
             w.LonShift = -shift;
             return w;
         }
     }
-    Fail(file, "obszar wykracza poza długości siatki " + Degrees(grid.Lon0) + " .. " + Degrees(lastLon));
+    Fail(file, "obszar wykracza poza długości siatki " + MessageDegrees(grid.Lon0) + " .. " + MessageDegrees(lastLon));
 }
 
 // Lines gathered in a buffer and handed to the output file in large pieces.
@@ -191,37 +251,88 @@ private:
     std::string FBuffer;
 };
 
-// The input must be a file that can be opened, so that a missing one is
-// reported with the system's reason rather than as an unknown format.
+// A name GDAL would take for a network address or one of its virtual file
+// systems rather than a file on this computer.
+bool IsRemoteName(const std::string& name) {
+    return name.rfind("/vsi", 0) == 0 || name.find("://") != std::string::npos;
+}
+
+// The input must be a regular file that can be opened, so that a missing
+// one is reported with the system's reason rather than as an unknown format,
+// and a FIFO or a device is refused instead of waited on.
 void CheckInput(const std::string& input) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(input, ec);
-    if (ec)
-        Fail(input, "nie można otworzyć pliku: " + ec.message());
-    if (fs::is_directory(status))
-        Fail(input, "to katalog, a nie plik siatki");
-    // A file that cannot be read (no permission) gets the system's reason
-    // too, in the user's language, before GDAL is asked.
-    std::ifstream probe(input, std::ios::binary);
-    if (!probe)
-        Fail(input, "nie można otworzyć pliku: " + SystemErrorText(errno));
+    if (IsRemoteName(input))
+        Fail(input, "siatka musi być plikiem na tym komputerze, a nie adresem w sieci ani plikiem wirtualnym GDAL");
+    const std::string problem = InputFileProblem(input);
+    if (!problem.empty())
+        Fail(input, problem.rfind("to nie jest", 0) == 0 ? problem : "nie można otworzyć pliku: " + problem);
 }
 
 // The output is replaced by a new file as a whole: only a regular file (or
-// a name not yet taken) can be, and never the input itself, whatever links
-// lead to it.
-void CheckOutput(const std::string& output, const std::string& input) {
+// a name not yet taken) can be, and its folder must take a new file.
+void CheckOutput(const std::string& output) {
     std::error_code ec;
     const fs::file_status status = fs::status(output, ec);
-    if (ec || !fs::exists(status))
-        return;
-    if (fs::is_directory(status))
-        Fail(output, "to katalog; podaj nazwę pliku .gsf");
-    if (!fs::is_regular_file(status))
-        Fail(output, "to nie zwykły plik (urządzenie, kolejka FIFO albo gniazdo); siatkę zapisuje się "
-                     "tylko do zwykłego pliku");
-    if (fs::equivalent(output, input, ec))
-        Fail(output, "to ten sam plik co siatka wejściowa " + input + "; podaj inną nazwę pliku wyjściowego");
+    const bool exists = !ec && fs::exists(status);
+    if (exists && !fs::is_regular_file(status))
+        Fail(output, NotAFileReason(output) + "; siatkę zapisuje się tylko do zwykłego pliku");
+    if (const std::string problem = OutputNameProblem(output); !problem.empty())
+        Fail(output, problem);
+    // The new file is made in the folder of the file the name leads to; a
+    // folder that takes no new file, and a file that may not be written,
+    // are each named as what stops the writing.
+    const fs::path target = exists ? fs::canonical(output, ec) : fs::path(output);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (fs::is_directory(folder, ec)) {
+        if (const std::string why = WriteAccessProblem(folder.string()); !why.empty())
+            Fail(output, "nie można utworzyć nowego pliku w folderze " + folder.string() + ": " + why);
+    }
+    if (exists) {
+        if (const std::string why = WriteAccessProblem(output); !why.empty())
+            Fail(output, "nie można zmienić tego pliku: " + why);
+    }
+}
+
+// The output is none of the files of the input dataset (a VRT names
+// others), whatever links lead to them; each of them is a local file.
+void CheckDatasetFiles(const std::string& input, GDALDatasetH dataset, const std::string& output) {
+    char** files = GDALGetFileList(dataset);
+    std::vector<std::string> names;
+    for (char** f = files; f && *f; ++f)
+        names.emplace_back(*f);
+    CSLDestroy(files);
+    if (names.empty())
+        names.push_back(input);
+    std::error_code ec;
+    for (const std::string& name : names) {
+        if (IsRemoteName(name))
+            Fail(input, "siatka odwołuje się do " + name + ", a czyta się tylko pliki na tym komputerze");
+        if (fs::equivalent(output, name, ec))
+            Fail(output, name == input ? "to ten sam plik co siatka wejściowa " + input +
+                                             "; podaj inną nazwę pliku wyjściowego"
+                                       : "to ten sam plik co " + name + ", z którego czyta siatka wejściowa " +
+                                             input + "; podaj inną nazwę pliku wyjściowego");
+    }
+}
+
+// No request ever leaves the computer: GDAL's own HTTP requests are
+// answered with a refusal, and its network file systems (/vsicurl/ and
+// those built on it) accept no name, since the one name they would accept
+// can be no address.
+CPLHTTPResult* RefuseRequest(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*,
+                             void*) {
+    auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
+    result->nStatus = 1;
+    result->pszErrBuf = CPLStrdup((std::string("satrove-grid does not use the network: ") + url).c_str());
+    return result;
+}
+
+void KeepGdalOffTheNetwork() {
+    CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_FILENAME", "satrove-grid: no network file");
+    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
+    CPLHTTPSetFetchCallback(RefuseRequest, nullptr);
 }
 
 // Reads the nodes of one source row from column `first` on, `count` of
@@ -232,8 +343,10 @@ bool ReadRowWindow(GDALRasterBandH band, const SourceGrid& grid, int sourceRow, 
     values.resize(static_cast<std::size_t>(count));
     long long done = 0;
     while (done < count) {
-        const long long column = (((first + done) % grid.Cols) + grid.Cols) % grid.Cols;
-        const long long piece = std::min(count - done, static_cast<long long>(grid.Cols) - column);
+        // Past the last column of a turn the first ones follow again.
+        const long long period = grid.Global ? grid.Period : grid.Cols;
+        const long long column = (((first + done) % period) + period) % period;
+        const long long piece = std::min(count - done, period - column);
         if (GDALRasterIO(band, GF_Read, static_cast<int>(column), sourceRow, static_cast<int>(piece), 1,
                          values.data() + done, static_cast<int>(piece), 1, GDT_Float64, 0, 0) != CE_None)
             return false;
@@ -243,6 +356,47 @@ bool ReadRowWindow(GDALRasterBandH band, const SourceGrid& grid, int sourceRow, 
 }
 
 } // namespace
+
+std::string MessageNumber(double value) {
+    if (std::isnan(value))
+        return "nieokreślona";
+    if (std::isinf(value))
+        return value > 0 ? "nieskończoność" : "minus nieskończoność";
+    char buffer[64];
+    std::to_chars_result result{};
+    const double size = std::fabs(value);
+    if (size != 0 && (size >= 1e9 || size < 1e-6))
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+    else
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 9);
+    if (result.ec != std::errc())
+        return "?";
+    std::string text(buffer, result.ptr);
+    // Trailing zeros of the fraction go (also before an exponent).
+    const auto exponent = text.find('e');
+    std::string mantissa = text.substr(0, exponent);
+    const std::string rest = exponent == std::string::npos ? std::string() : text.substr(exponent);
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+        if (mantissa.back() == '.')
+            mantissa.pop_back();
+    }
+    text = mantissa + rest;
+    if (text == "-0")
+        text = "0";
+    return Decimal(text);
+}
+
+std::string OutputNameProblem(const std::string& output) {
+    const std::string name = fs::path(output).filename().string();
+    std::string extension = fs::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".gsf" || name.size() <= 4)
+        return "plik wyjściowy musi mieć rozszerzenie .gsf";
+    return {};
+}
 
 std::string AreaProblem(const GridArea& a) {
     const bool latitudes = std::fabs(a.Bmin) <= 90 && std::fabs(a.Bmax) <= 90;
@@ -258,14 +412,24 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
     if (options.Area && !AreaProblem(*options.Area).empty())
         throw GridConversionError(AreaProblem(*options.Area));
     CheckInput(file);
-    CheckOutput(options.Output, file);
+    {
+        std::error_code ec;
+        if (fs::equivalent(options.Output, file, ec))
+            Fail(options.Output,
+                 "to ten sam plik co siatka wejściowa " + file + "; podaj inną nazwę pliku wyjściowego");
+    }
+    CheckOutput(options.Output);
+    KeepGdalOffTheNetwork();
     GDALAllRegister();
     QuietGdalErrors quiet;
     Dataset dataset(GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!dataset)
         Fail(file, LastGdalError());
-    if (options.Band < 1 || options.Band > GDALGetRasterCount(dataset.get()))
-        Fail(file, "siatka nie ma kanału " + std::to_string(options.Band));
+    CheckDatasetFiles(file, dataset.get(), options.Output);
+    const int bands = GDALGetRasterCount(dataset.get());
+    if (options.Band < 1 || options.Band > bands)
+        Fail(file, "siatka nie ma kanału " + std::to_string(options.Band) + " (ma kanałów: " + std::to_string(bands) +
+                       ")");
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), options.Band);
     if (!IsMetres(GDALGetRasterUnitType(band)))
         Fail(file, std::string("wartości siatki są w „") + GDALGetRasterUnitType(band) + "”, a nie w metrach");
@@ -290,12 +454,23 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
         offset = 0;
 
     GridConversionSummary summary;
+    summary.Band = options.Band;
+    summary.Bands = bands;
     summary.Cols = static_cast<int>(cols);
     summary.Rows = static_cast<int>(rows);
     summary.Bmin = grid.Lat0 + w.J0 * grid.DLat;
     summary.Bmax = grid.Lat0 + w.J1 * grid.DLat;
     summary.Lmin = grid.Lon0 + w.I0 * grid.DLon + w.LonShift;
     summary.Lmax = grid.Lon0 + w.I1 * grid.DLon + w.LonShift;
+    // The edges as the file holds them must enclose an area.
+    const auto written = [](double value) {
+        const std::string text = Degrees(value);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        return back;
+    };
+    if (!(written(summary.Bmin) < written(summary.Bmax) && written(summary.Lmin) < written(summary.Lmax)))
+        Fail(file, "obszar siatki zapisany w pliku byłby pusty");
 
     try {
         GridWriter out(options.Output);
@@ -322,11 +497,15 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
                 }
                 const double metres = raw * scale + offset;
                 if (!(std::fabs(metres) < kLargestValue))
-                    Fail(file, "wartość węzła " + NodeText(metres) + " m w B " + Degrees(grid.Lat0 + j * grid.DLat) +
-                                   ", L " + Degrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " jest poza zakresem");
+                    Fail(file, "wartość węzła " + MessageNumber(metres) + " m w B " +
+                                   MessageDegrees(grid.Lat0 + j * grid.DLat) + ", L " +
+                                   MessageDegrees(grid.Lon0 + i * grid.DLon + w.LonShift) +
+                                   " jest poza zakresem ±" + MessageNumber(kLargestValue) + " m");
                 out.Line(NodeText(metres));
             }
         }
+        if (summary.NoValueNodes == (cols + 1) * (rows + 1))
+            Fail(file, "żaden węzeł siatki" + std::string(options.Area ? " w tym obszarze" : "") + " nie ma wartości");
         out.Commit();
     } catch (const IoError& e) {
         // The message names the output the user gave, with the system's reason.

@@ -27,6 +27,14 @@ struct GridArea {
 // latitude or +-360 of longitude, a minimum not below its maximum), or empty.
 std::string AreaProblem(const GridArea& area);
 
+// A number in a message: with the decimal comma of the Polish interface, up
+// to nine decimals, very large or very small ones with an exponent.
+std::string MessageNumber(double value);
+
+// Why `output` is not a name for a converted grid (it must end in ".gsf",
+// in any case), or empty.
+std::string OutputNameProblem(const std::string& output);
+
 struct GridConversionOptions {
     std::string Input;
     std::string Output;
@@ -42,13 +50,19 @@ struct GridConversionSummary {
     int Cols = 0; // cells, one less than the nodes of a row
     int Rows = 0;
     long long NoValueNodes = 0; // written as "N"
+    int Band = 1;               // the raster band taken
+    int Bands = 1;              // of how many
 };
 
 // Writes the ".gsf" file (replacing an existing one only once the new one
 // is complete; through a symbolic link, the file it names); throws
-// GridConversionError. An output that is the input (after links), a
-// folder, a device or a FIFO is refused before anything is read; only the
-// rows and columns of the area are read.
+// GridConversionError. An output that is the input or any file the input
+// dataset reads (after links), a folder, a device or a FIFO, or a name
+// without ".gsf" is refused before anything is read; only the rows and
+// columns of the area are read. The input must be a local regular file;
+// nothing is requested over the network, also for files a VRT names.
+// Every number written is checked: a geotransform that is not finite or
+// gives an empty area, and a raster without any value, are refused.
 GridConversionSummary ConvertGrid(const GridConversionOptions& options);
 
 } // namespace satrove

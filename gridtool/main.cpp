@@ -109,11 +109,18 @@ int main(int argc, char** argv) {
         return Usage("potrzebne są siatka wejściowa i plik wyjściowy");
     options.Input = positional[0];
     options.Output = positional[1];
+    if (const std::string problem = OutputNameProblem(options.Output); !problem.empty())
+        return Usage(options.Output + ": " + problem);
 
     try {
         const GridConversionSummary s = ConvertGrid(options);
-        std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << s.Bmin << " .. " << s.Bmax
-                  << ", L " << s.Lmin << " .. " << s.Lmax << ", węzły bez wartości: " << s.NoValueNodes << '\n';
+        std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << MessageNumber(s.Bmin)
+                  << " .. " << MessageNumber(s.Bmax) << ", L " << MessageNumber(s.Lmin) << " .. "
+                  << MessageNumber(s.Lmax) << ", węzły bez wartości: " << s.NoValueNodes;
+        // Which band of several was taken, and how to take another.
+        if (s.Bands > 1)
+            std::cout << ", kanał " << s.Band << " z " << s.Bands << " (inny: --band N)";
+        std::cout << '\n';
         // The grid is written, but a summary that did not reach its reader
         // is a failure a script must see.
         if (!std::cout.flush()) {

@@ -15,4 +15,9 @@ bool IsHiddenEntry(const std::string& folder, const std::string& name);
 // as a whole go through TWholeFile, platform/WholeFile.h.)
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix);
 
+// Why the calling user may not write `path` (a file: change it; a folder:
+// make files in it), in the system's words; empty when they may. Nothing
+// is changed.
+std::string WriteAccessProblem(const std::string& path);
+
 } // namespace satrove

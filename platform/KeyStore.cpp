@@ -1,11 +1,13 @@
 #include "platform/KeyStore.h"
 
+#include "platform/InputFile.h"
+#include "platform/IoError.h"
 #include "platform/ShellFolders.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace satrove {
 namespace {
@@ -55,9 +57,18 @@ std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::st
 std::optional<std::string> ReadUserKey(const std::string& file, const std::string& keyPath, const std::string& name) {
     if (file.empty())
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // A key file that is missing or may not be read holds no key; one that
+    // is not a file (a FIFO would keep the program waiting) or is beyond any
+    // key file's size is refused.
+    std::string content;
+    try {
+        content = ReadInputFile(file, kKeyFileInput);
+    } catch (const InputRefused&) {
+        throw;
+    } catch (const IoError&) {
         return std::nullopt;
+    }
+    std::istringstream in(std::move(content));
     const std::string wantedSection = NormalisePath(keyPath);
     const std::string wantedName = Lower(name);
     bool inSection = false;

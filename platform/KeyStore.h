@@ -15,7 +15,9 @@
 namespace satrove {
 
 // The value `name` under `keyPath` ("Software/Terravik/Punktor") of the key
-// file `keyFile`, or nothing.
+// file `keyFile`, or nothing (also when the file is missing or may not be
+// read). Throws IoError when the key file is not a file (a FIFO, a device,
+// a folder) or larger than a key file may be (platform/InputFile.h).
 std::optional<std::string> ReadUserKey(const std::string& keyFile, const std::string& keyPath, const std::string& name);
 
 // A value that names a folder or file, made absolute: an absolute path as

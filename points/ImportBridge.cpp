@@ -1,6 +1,7 @@
 #include "points/ImportBridge.h"
 
 #include "platform/AnsiText.h"
+#include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
 #include "points/TextFiles.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -139,7 +141,15 @@ std::string LocateExchangeLibrary(const ImportSetup& setup) {
         return JoinPath(folder, ExchangeLibraryFileName());
     };
     std::string candidate;
-    if (const auto folder = ReadUserKeyPath(setup.KeyFile, kUserKey, "path"))
+    std::optional<std::string> folder;
+    try {
+        folder = ReadUserKeyPath(setup.KeyFile, kUserKey, "path");
+    } catch (const IoError& error) {
+        // A key file that is not a file is not waited on; the program's
+        // own folder is still searched.
+        Messages().Warning("plik kluczy " + error.Path() + " pominięty: " + error.Reason());
+    }
+    if (folder)
         candidate = absoluteIn(*folder);
     if (candidate.empty() || !FileExists(candidate))
         candidate = absoluteIn(setup.ProgramFolder);

@@ -246,22 +246,6 @@ bool CopyFileChecked(const std::string& source, const std::string& target) {
     return fs::exists(target, ec);
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw IoError(path, SystemErrorText(errno));
-    // A folder opens as a stream and fails only at the first read.
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        throw IoError(path, SystemErrorText(EISDIR));
-    try {
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            throw IoError(path, SystemErrorText(errno));
-        return content;
-    } catch (const std::ios_base::failure&) {
-        throw IoError(path, SystemErrorText(errno ? errno : EIO));
-    }
-}
+std::string ReadFileBytes(const std::string& path, InputRole role) { return ReadInputFile(path, role); }
 
 } // namespace satrove

@@ -1,6 +1,7 @@
 #pragma once
 // Text and file helpers shared by the whole program. Paths are UTF-8 texts.
 
+#include "platform/InputFile.h"
 #include "platform/ShellFolders.h"
 
 #include <string>
@@ -59,8 +60,9 @@ std::string MakeTempFileName();
 // Copies, replacing an existing target; true when the target exists afterwards.
 bool CopyFileChecked(const std::string& source, const std::string& target);
 
-// Reads a whole file as bytes; throws IoError.
-std::string ReadFileBytes(const std::string& path);
+// Reads a whole file as bytes; throws IoError. Only a regular file within
+// the role's size is read (platform/InputFile.h).
+std::string ReadFileBytes(const std::string& path, InputRole role = kAnyInput);
 
 // Splits 8-bit file content into lines at CR LF, CR or LF.
 std::vector<std::string> SplitLines(std::string_view content);

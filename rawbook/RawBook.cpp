@@ -1,6 +1,7 @@
 #include "rawbook/RawBook.h"
 
 #include "platform/AnsiText.h"
+#include "platform/InputFile.h"
 #include "platform/IoError.h"
 #include "rawbook/BasePositions.h"
 #include "rawbook/RawFields.h"
@@ -314,15 +315,10 @@ void TRawBookParser::Finish() {
 }
 
 bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress& progress) {
-    namespace fs = std::filesystem;
-    const fs::path file(std::u8string(path.begin(), path.end()));
-    std::error_code ec;
-    if (fs::is_directory(file, ec))
-        throw IoError(path, "to jest folder, nie plik");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw IoError(path, SystemErrorText(errno));
-    const std::uint64_t total = fs::file_size(file, ec);
+    // Only a regular file is read: a FIFO or a device is refused at once
+    // instead of keeping the reader waiting.
+    TInputFile in(path);
+    const std::uint64_t total = in.Size();
     TRawBookParser parser(book);
     // An occupation takes about 190 bytes of the file: room for all of them
     // at once instead of copying a growing list.
@@ -333,9 +329,8 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
     const auto buffer = std::make_unique<char[]>(kChunk);
     std::string carry; // the unfinished line of the previous chunk
     std::uint64_t done = 0;
-    while (in) {
-        in.read(buffer.get(), kChunk);
-        const auto got = static_cast<std::size_t>(in.gcount());
+    while (true) {
+        const std::size_t got = in.Read(buffer.get(), kChunk);
         if (got == 0)
             break;
         done += got;
@@ -361,8 +356,6 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
         if (progress && !progress(done, std::max(total, done)))
             return false;
     }
-    if (in.bad())
-        throw IoError(path, SystemErrorText(errno));
     if (!carry.empty())
         parser.Line(carry);
     parser.Finish();

@@ -104,16 +104,39 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
 
     {
         ScopedAppIni ini;
+        // A settings file that is no file (a FIFO, a device) or too large is
+        // not read; the user learns why the defaults are shown.
+        if (const std::string problem = ini->ReadProblem(); !problem.empty())
+            FStatus->setText(tr("Nie można odczytać pliku ustawień %1: %2. Przeglądarka zaczyna od ustawień "
+                                "domyślnych.")
+                                 .arg(Q(ini->FileName()), Q(problem)));
         FSummary->SecondSuffixEdit()->setText(Q(ini->ReadString(kSetup, "SecondSuffix", "p2")));
         FSummary->ControlSuffixEdit()->setText(Q(ini->ReadString(kSetup, "ControlSuffix", "k")));
     }
     CreateMenus();
 }
 
-TViewerWindow::~TViewerWindow() {
-    if (FCurrent && FCurrent->Thread) {
-        FCurrent->Progress.Cancel = true;
-        FCurrent->Thread->wait();
+TViewerWindow::~TViewerWindow() { AbandonOpening(); }
+
+void TViewerWindow::AbandonOpening() {
+    if (!FCurrent)
+        return;
+    const std::shared_ptr<Opening> op = std::move(FCurrent);
+    FCurrent.reset();
+    FOpening = false;
+    op->Progress.Cancel = true;
+    if (QThread* thread = op->Thread) {
+        op->Thread = nullptr;
+        disconnect(thread, nullptr, this, nullptr);
+        // The thread keeps what it reads into until it ends, then goes; a
+        // read that never returns is ended with the process.
+        connect(thread, &QThread::finished, thread, [thread, op] { thread->deleteLater(); });
+        if (thread->isFinished())
+            thread->deleteLater();
+    }
+    if (FProgress) {
+        FProgress->deleteLater();
+        FProgress = nullptr;
     }
 }
 
@@ -173,9 +196,10 @@ void TViewerWindow::OpenFile(const QString& path) {
     const std::string second = S(FSummary->SecondSuffixEdit()->text());
     const std::string control = S(FSummary->ControlSuffixEdit()->text());
     Opening* raw = op.get();
-    op->Thread = QThread::create([raw, second, control] {
+    const BookReader reader = FReader ? FReader : BookReader(OpenViewerBook);
+    op->Thread = QThread::create([raw, second, control, reader] {
         try {
-            raw->Result = OpenViewerBook(S(raw->Path), second, control, &raw->Progress);
+            raw->Result = reader(S(raw->Path), second, control, &raw->Progress);
         } catch (const IoError& e) {
             raw->Error = Q(e.Reason());
         } catch (const std::bad_alloc&) {
@@ -194,7 +218,14 @@ void TViewerWindow::OpenFile(const QString& path) {
     FProgress->setAutoClose(false);
     FProgress->setAutoReset(false);
     FProgress->setValue(0);
-    connect(FProgress, &QProgressDialog::canceled, this, [raw] { raw->Progress.Cancel = true; });
+    // The window is free again at once; the statement follows when the
+    // reading notices the cancel, and never waits for it.
+    connect(FProgress, &QProgressDialog::canceled, this, [this, op] {
+        if (FCurrent != op)
+            return;
+        AbandonOpening();
+        FStatus->setText(tr("Otwieranie pliku %1 przerwane.").arg(op->Path));
+    });
     auto* timer = new QTimer(FProgress);
     connect(timer, &QTimer::timeout, FProgress, [this, raw] {
         const std::uint64_t total = raw->Progress.Total, done = raw->Progress.Done;
@@ -204,6 +235,8 @@ void TViewerWindow::OpenFile(const QString& path) {
     timer->start(100);
 
     connect(op->Thread, &QThread::finished, this, [this, op] {
+        if (FCurrent != op) // abandoned meanwhile
+            return;
         op->Thread->deleteLater();
         op->Thread = nullptr;
         FCurrent.reset();
@@ -349,10 +382,7 @@ void TViewerWindow::dropEvent(QDropEvent* event) {
 }
 
 void TViewerWindow::closeEvent(QCloseEvent* event) {
-    if (FCurrent && FCurrent->Thread) {
-        FCurrent->Progress.Cancel = true;
-        FCurrent->Thread->wait();
-    }
+    AbandonOpening();
     event->accept();
 }
 

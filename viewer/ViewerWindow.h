@@ -7,11 +7,16 @@
 // A file is opened from the command line, File → Open, the recent files or
 // by dropping it on the window. It is read on a worker thread with a
 // progress bar and Cancel, so the window keeps responding; the recent files
-// are kept in the viewer's own settings file.
+// are kept in the viewer's own settings file. Neither Cancel nor closing the
+// window waits for a read that does not return (a stalled network share):
+// the reading thread is left to end on its own, and what it reads is
+// dropped.
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QDockWidget;
 class QLabel;
@@ -22,6 +27,7 @@ class QTableWidget;
 namespace satrove {
 
 struct TViewerBook;
+struct TOpenProgress;
 class TMapView;
 class TTimelineView;
 class TPlotsView;
@@ -48,6 +54,13 @@ public:
     QTableWidget* Problems() const { return FProblems; }
     QProgressDialog* Progress() const { return FProgress; }
     QMenu* RecentMenu() const { return FRecentMenu; }
+
+    // What reads a book on the worker thread (by default OpenViewerBook);
+    // tests put a reader here that stands for a file that never answers.
+    using BookReader = std::function<std::shared_ptr<TViewerBook>(
+        const std::string& path, const std::string& secondSuffix, const std::string& controlSuffix,
+        TOpenProgress* progress)>;
+    void SetBookReader(BookReader reader) { FReader = std::move(reader); }
 
     // The remembered files, newest first.
     QStringList RecentFiles() const;
@@ -79,6 +92,8 @@ private:
     void FillRecentMenu();
     void ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix);
     void ExportDialog(const QString& title, const std::function<void(const QString&)>& save);
+    // Stops waiting for the file being opened: its thread ends on its own.
+    void AbandonOpening();
 
     std::shared_ptr<TViewerBook> FBook;
     TMapView* FMap;
@@ -94,6 +109,7 @@ private:
     bool FOpening = false;
     struct Opening;
     std::shared_ptr<Opening> FCurrent;
+    BookReader FReader;
 };
 
 } // namespace satrove

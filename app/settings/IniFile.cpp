@@ -229,7 +229,7 @@ std::vector<std::string> TIniFile::ReadLinesForWriting() const {
     std::error_code ec;
     if (FFileName.empty() || !fs::exists(FFileName, ec))
         return {};
-    const std::string bytes = ReadFileBytes(FFileName);
+    const std::string bytes = ReadFileBytes(FFileName, kSettingsInput);
     std::vector<std::string> lines = DecodeLines(bytes);
     const bool bom = bytes.rfind(kUtf8Bom, 0) == 0;
     const std::vector<std::string> raw = SplitLines(bom ? std::string_view(bytes).substr(kUtf8Bom.size()) : bytes);
@@ -288,7 +288,7 @@ std::string TIniFile::ReadProblem() const {
     if (FFileName.empty() || !fs::exists(FFileName, ec))
         return {};
     try {
-        ReadFileBytes(FFileName);
+        ReadFileBytes(FFileName, kSettingsInput);
     } catch (const IoError& error) {
         return error.Reason();
     }
@@ -304,7 +304,7 @@ std::vector<std::string> TIniFile::ReadLines() const {
     if (FFileName.empty() || !fs::is_regular_file(FFileName, ec))
         return {};
     try {
-        return DecodeLines(ReadFileBytes(FFileName));
+        return DecodeLines(ReadFileBytes(FFileName, kSettingsInput));
     } catch (const IoError&) {
         return {};
     }

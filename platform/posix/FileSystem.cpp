@@ -28,4 +28,9 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
     return std::string(buffer.data());
 }
 
+std::string WriteAccessProblem(const std::string& path) {
+    // The effective user's rights, as an open or a file creation would meet them.
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? std::string() : SystemErrorText(errno);
+}
+
 } // namespace satrove

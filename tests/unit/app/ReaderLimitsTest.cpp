@@ -6,15 +6,29 @@
 #include "app/UpdateInfo.h"
 #include "app/grid/CsvTable.h"
 #include "app/settings/IniFile.h"
+#include "platform/InputFile.h"
 #include "platform/IoError.h"
+#include "platform/KeyStore.h"
+#include "points/ImportBridge.h"
+#include "points/TextFiles.h"
+#include "points/UserMessages.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace satrove {
 namespace {
@@ -128,6 +142,129 @@ TEST(ReaderLimits, AnEndlessUpdateInformationFileIsReadForItsThreeLines) {
     EXPECT_EQ(ParseUpdateInfo("1\r2\n3\r\n4").Description, "3");
     EXPECT_EQ(ParseUpdateInfo("1\r\n\r\n").Address, "");
     EXPECT_EQ(ParseUpdateInfo("7").VersionText, "7");
+}
+
+// Runs `read` in a child process with 20 seconds and 2 GB of memory, so
+// that a reader that waits (a FIFO) or reads without end (/dev/zero) fails
+// the case instead of hanging the tests: answers what `read` answered, or
+// "<waited or ran out of memory>".
+std::string Bounded(const std::function<std::string()>& read) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "<no pipe>";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        alarm(20);
+        rlimit memory{std::rlim_t{2} << 30, std::rlim_t{2} << 30};
+        setrlimit(RLIMIT_AS, &memory);
+        std::string text;
+        try {
+            text = read();
+        } catch (const std::bad_alloc&) {
+            _exit(2);
+        }
+        (void)!write(fds[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<waited or ran out of memory>";
+}
+
+template <typename Read> std::string ReasonOf(Read read) {
+    try {
+        read();
+    } catch (const IoError& error) {
+        return error.Reason();
+    }
+    return "<read>";
+}
+
+// Every reader of a whole file (settings read and rewritten, the key file,
+// a CSV file, any file read as bytes) refuses what is not a file before
+// reading it, saying what it is. The FIFO's writer end is held open, so a
+// reader that read it would wait for good; /dev/zero would fill memory.
+TEST(ReaderLimits, InputsThatAreNotFilesAreRefusedBeforeTheyAreRead) {
+    test::TempDir dir;
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    const struct {
+        std::string path;
+        std::string says;
+    } inputs[] = {
+        {fifo, "to nie jest plik, tylko kolejka FIFO"},
+        {dir.File("zero.ini"), "to nie jest plik, tylko urządzenie"},
+        {dir.File("folder.ini"), "to nie jest plik, tylko folder"},
+    };
+    const struct {
+        const char* reader;
+        std::function<std::string(const std::string&)> read;
+    } readers[] = {
+        {"settings read", [](const std::string& path) { return TIniFile(path).ReadProblem(); }},
+        {"settings rewritten",
+         [](const std::string& path) { return ReasonOf([&] { TIniFile(path).WriteString("s", "k", "v"); }); }},
+        {"key file", [](const std::string& path) {
+             return ReasonOf([&] { (void)ReadUserKey(path, "Software/Terravik/Punktor", "path"); });
+         }},
+        {"CSV", [](const std::string& path) { return ReasonOf([&] { (void)CsvTable::Read(path); }); }},
+        {"bytes", [](const std::string& path) { return ReasonOf([&] { (void)ReadFileBytes(path); }); }},
+    };
+    for (const auto& reader : readers) {
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(std::string(reader.reader) + " " + input.path);
+            EXPECT_EQ(Bounded([&] { return reader.read(input.path); }), input.says);
+        }
+    }
+    close(writer);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// A file read whole is refused beyond its role's size, before a byte of it
+// is read, with a message that says the limit; a key file at the limit is
+// read. (The files are sparse: they cost no disk.)
+TEST(ReaderLimits, FilesReadWholeHaveASizeLimitThatIsSaid) {
+    test::TempDir dir;
+    const auto sized = [&dir](const std::string& name, std::uintmax_t bytes) {
+        const std::string path = dir.File(name);
+        test::WriteFile(path, "[s]\r\nk=v\r\n");
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    };
+    EXPECT_EQ(TIniFile(sized("big.ini", (64u << 20) + 1)).ReadProblem(),
+              "plik ma ponad 64 MB; tak duży nie może być plik ustawień");
+    EXPECT_EQ(ReasonOf([&] { (void)ReadUserKey(sized("keys.ini", (1u << 20) + 1), "s", "k"); }),
+              "plik ma ponad 1 MB; tak duży nie może być plik kluczy");
+    EXPECT_EQ(ReadUserKey(sized("edge.ini", 1u << 20), "s", "k").value_or("<none>"), "v");
+    // A key file that is missing or may not be read holds no key, as before.
+    EXPECT_FALSE(ReadUserKey(dir.File("absent.ini"), "s", "k"));
+}
+
+// The library's folder is looked for beside the program when the key file
+// is no file; the user is told why the key file was passed over.
+TEST(ReaderLimits, AKeyFileThatIsNoFileIsPassedOverWithAWarning) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("keys.ini"));
+    RecordingMessages messages;
+    ScopedMessages scoped(messages);
+    ImportSetup setup;
+    setup.KeyFile = dir.File("keys.ini");
+    setup.ProgramFolder = dir.File("bin");
+    EXPECT_EQ(LocateExchangeLibrary(setup), "");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.entries[0].text,
+              "plik kluczy " + dir.File("keys.ini") + " pominięty: to nie jest plik, tylko folder");
 }
 
 } // namespace
