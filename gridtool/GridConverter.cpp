@@ -9,6 +9,7 @@
 #include <cpl_error.h>
 #include <cpl_http.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
@@ -310,17 +311,40 @@ void CheckDatasetFiles(const std::string& input, GDALDatasetH dataset, const std
         if (IsRemoteName(name))
             Fail(input, "siatka odwołuje się do " + name + ", a czyta się tylko pliki na tym komputerze");
         if (fs::equivalent(output, name, ec))
-            Fail(output, name == input ? "to ten sam plik co siatka wejściowa " + input +
-                                             "; podaj inną nazwę pliku wyjściowego"
-                                       : "to ten sam plik co " + name + ", z którego czyta siatka wejściowa " +
-                                             input + "; podaj inną nazwę pliku wyjściowego");
+            Fail(output, name == input
+                             ? "to ten sam plik co siatka wejściowa " + input + "; podaj inną nazwę pliku wyjściowego"
+                             : "to ten sam plik co " + name + ", z którego czyta siatka wejściowa " + input +
+                                   "; podaj inną nazwę pliku wyjściowego");
     }
 }
 
-// No request ever leaves the computer: GDAL's own HTTP requests are
-// answered with a refusal, and its network file systems (/vsicurl/ and
-// those built on it) accept no name, since the one name they would accept
-// can be no address.
+// No request ever leaves the computer, also for a file a VRT names:
+// GDAL's network file systems (/vsicurl/ and those built on it) are
+// replaced by ones that hold no file, its own HTTP requests are answered
+// with a refusal, and the drivers that read web services are not loaded.
+constexpr const char* kNetworkFileSystems[] = {
+    "/vsicurl/",
+    "/vsicurl_streaming/",
+    "/vsis3/",
+    "/vsis3_streaming/",
+    "/vsigs/",
+    "/vsigs_streaming/",
+    "/vsiaz/",
+    "/vsiaz_streaming/",
+    "/vsiadls/",
+    "/vsioss/",
+    "/vsioss_streaming/",
+    "/vsiswift/",
+    "/vsiswift_streaming/",
+    "/vsiwebhdfs/",
+    "/vsihdfs/",
+};
+
+int NoFileStat(void*, const char*, VSIStatBufL*, int) { return -1; }
+void* NoFileOpen(void*, const char*, const char*) { return nullptr; }
+char** NoFileList(void*, const char*, int) { return nullptr; }
+char** NoSiblings(void*, const char*) { return nullptr; }
+
 CPLHTTPResult* RefuseRequest(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*,
                              void*) {
     auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
@@ -330,9 +354,22 @@ CPLHTTPResult* RefuseRequest(const char* url, CSLConstList, GDALProgressFunc, vo
 }
 
 void KeepGdalOffTheNetwork() {
-    CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_FILENAME", "satrove-grid: no network file");
-    CPLSetConfigOption("GDAL_HTTP_MAX_RETRY", "0");
-    CPLHTTPSetFetchCallback(RefuseRequest, nullptr);
+    static const bool done = [] {
+        CPLSetConfigOption("GDAL_SKIP",
+                           "HTTP WMS WMTS WCS WFS DAAS EEDA EEDAI PLMosaic PLScenes OGCAPI STACTA STACIT NGW ESRIC");
+        CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_FILENAME", "satrove-grid: no network file");
+        CPLHTTPSetFetchCallback(RefuseRequest, nullptr);
+        VSIFilesystemPluginCallbacksStruct* none = VSIAllocFilesystemPluginCallbacksStruct();
+        none->stat = NoFileStat;
+        none->open = NoFileOpen;
+        none->read_dir = NoFileList;
+        none->sibling_files = NoSiblings;
+        for (const char* prefix : kNetworkFileSystems)
+            VSIInstallPluginHandler(prefix, none);
+        VSIFreeFilesystemPluginCallbacksStruct(none);
+        return true;
+    }();
+    (void)done;
 }
 
 // Reads the nodes of one source row from column `first` on, `count` of
@@ -428,8 +465,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
     CheckDatasetFiles(file, dataset.get(), options.Output);
     const int bands = GDALGetRasterCount(dataset.get());
     if (options.Band < 1 || options.Band > bands)
-        Fail(file, "siatka nie ma kanału " + std::to_string(options.Band) + " (ma kanałów: " + std::to_string(bands) +
-                       ")");
+        Fail(file,
+             "siatka nie ma kanału " + std::to_string(options.Band) + " (ma kanałów: " + std::to_string(bands) + ")");
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), options.Band);
     if (!IsMetres(GDALGetRasterUnitType(band)))
         Fail(file, std::string("wartości siatki są w „") + GDALGetRasterUnitType(band) + "”, a nie w metrach");
@@ -499,8 +536,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
                 if (!(std::fabs(metres) < kLargestValue))
                     Fail(file, "wartość węzła " + MessageNumber(metres) + " m w B " +
                                    MessageDegrees(grid.Lat0 + j * grid.DLat) + ", L " +
-                                   MessageDegrees(grid.Lon0 + i * grid.DLon + w.LonShift) +
-                                   " jest poza zakresem ±" + MessageNumber(kLargestValue) + " m");
+                                   MessageDegrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " jest poza zakresem ±" +
+                                   MessageNumber(kLargestValue) + " m");
                 out.Line(NodeText(metres));
             }
         }

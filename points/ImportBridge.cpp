@@ -11,8 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace satrove {

@@ -57,9 +57,9 @@ public:
 
     // What reads a book on the worker thread (by default OpenViewerBook);
     // tests put a reader here that stands for a file that never answers.
-    using BookReader = std::function<std::shared_ptr<TViewerBook>(
-        const std::string& path, const std::string& secondSuffix, const std::string& controlSuffix,
-        TOpenProgress* progress)>;
+    using BookReader =
+        std::function<std::shared_ptr<TViewerBook>(const std::string& path, const std::string& secondSuffix,
+                                                   const std::string& controlSuffix, TOpenProgress* progress)>;
     void SetBookReader(BookReader reader) { FReader = std::move(reader); }
 
     // The remembered files, newest first.

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_srs_api.h>
@@ -292,17 +293,22 @@ std::string MakeVrt(const test::TempDir& dir, const std::string& name, const std
                     const std::string& sourceFilename = "model.tif", const char* srs = "EPSG:4326") {
     const std::string path = dir.File(name);
     test::WriteFile(path, "<VRTDataset rasterXSize=\"5\" rasterYSize=\"4\">\n"
-                          "  <SRS>" + std::string(srs) + "</SRS>\n"
-                          "  <GeoTransform>" + geoTransform + "</GeoTransform>\n"
-                          "  <VRTRasterBand dataType=\"Float32\" band=\"1\">\n"
-                          "    <NoDataValue>-32768</NoDataValue>\n"
-                          "    <SimpleSource>\n"
-                          "      <SourceFilename relativeToVRT=\"" + std::string(sourceFilename.rfind("/", 0) == 0 ? "0" : "1") +
-                          "\">" + sourceFilename + "</SourceFilename>\n"
-                          "      <SourceBand>1</SourceBand>\n"
-                          "    </SimpleSource>\n"
-                          "  </VRTRasterBand>\n"
-                          "</VRTDataset>\n");
+                          "  <SRS>" +
+                              std::string(srs) +
+                              "</SRS>\n"
+                              "  <GeoTransform>" +
+                              geoTransform +
+                              "</GeoTransform>\n"
+                              "  <VRTRasterBand dataType=\"Float32\" band=\"1\">\n"
+                              "    <NoDataValue>-32768</NoDataValue>\n"
+                              "    <SimpleSource>\n"
+                              "      <SourceFilename relativeToVRT=\"" +
+                              std::string(sourceFilename.rfind("/", 0) == 0 ? "0" : "1") + "\">" + sourceFilename +
+                              "</SourceFilename>\n"
+                              "      <SourceBand>1</SourceBand>\n"
+                              "    </SimpleSource>\n"
+                              "  </VRTRasterBand>\n"
+                              "</VRTDataset>\n");
     return path;
 }
 
@@ -391,16 +397,18 @@ TEST(GridConverter, NodeValuesOutOfRangeOrMissingEverywhereAreRefused) {
     const double gt[6] = {18.95, 0.1, 0, 50.35, 0, -0.1};
     const std::string gsf = dir.File("kept.gsf");
     test::WriteFile(gsf, "old");
-    const std::string huge =
-        MakeDoubles(dir, "huge.tif", 5, 4, 1, gt, [](int col, int row, int) { return row == 0 && col == 4 ? 1e300 : 30.0; });
+    const std::string huge = MakeDoubles(dir, "huge.tif", 5, 4, 1, gt,
+                                         [](int col, int row, int) { return row == 0 && col == 4 ? 1e300 : 30.0; });
     EXPECT_EQ(Refusal({huge, gsf, std::nullopt, 1}),
               huge + ": wartość węzła 1e+300 m w B 50,3, L 19,4 jest poza zakresem ±214748 m");
-    const std::string negative = MakeDoubles(dir, "negative.tif", 5, 4, 1, gt,
-                                             [](int col, int row, int) { return row == 3 && col == 0 ? -214748.5 : 30.0; });
+    const std::string negative = MakeDoubles(dir, "negative.tif", 5, 4, 1, gt, [](int col, int row, int) {
+        return row == 3 && col == 0 ? -214748.5 : 30.0;
+    });
     EXPECT_EQ(Refusal({negative, gsf, std::nullopt, 1}),
               negative + ": wartość węzła -214748,5 m w B 50, L 19 jest poza zakresem ±214748 m");
 
-    const std::string empty = MakeDoubles(dir, "empty.tif", 50, 50, 1, gt, [](int, int, int) { return -9999.0; }, -9999.0);
+    const std::string empty = MakeDoubles(
+        dir, "empty.tif", 50, 50, 1, gt, [](int, int, int) { return -9999.0; }, -9999.0);
     EXPECT_EQ(Refusal({empty, gsf, std::nullopt, 1}), empty + ": żaden węzeł siatki nie ma wartości");
     const std::string nans = MakeDoubles(dir, "nans.tif", 5, 4, 1, gt, [](int col, int, int) {
         return col == 4 ? 30.0 : std::numeric_limits<double>::quiet_NaN();
@@ -479,6 +487,8 @@ TEST(GridConverter, NoNetworkRequestIsMadeForAnyName) {
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string server = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/egm.tif";
 
+    // Should a request go out, it ends soon instead of waiting for an answer.
+    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "3");
     test::TempDir dir;
     MakeGeoTiff(dir);
     const std::string gsf = dir.File("kept.gsf");
@@ -492,6 +502,7 @@ TEST(GridConverter, NoNetworkRequestIsMadeForAnyName) {
     EXPECT_EQ(test::ReadFile(gsf), "old");
     EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a request reached the server";
     close(listener);
+    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", nullptr);
 }
 
 // The output is none of the files the input reads: a VRT's source reached
@@ -531,7 +542,9 @@ TEST(GridConverter, InputsThatAreNotFilesAreRefusedSayingWhatTheyAre) {
         {"/dev/zero", "to nie jest plik, tylko urządzenie"},
     };
     for (const auto& c : cases) {
-        auto refusal = std::async(std::launch::async, [&c, &dir] { return Refusal({c.input, dir.File("x.gsf"), std::nullopt, 1}); });
+        auto refusal = std::async(std::launch::async, [&c, &dir] {
+            return Refusal({c.input, dir.File("x.gsf"), std::nullopt, 1});
+        });
         if (refusal.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "waited on " << c.input;
             close(writer); // the waiting read ends

@@ -214,7 +214,8 @@ TEST(ReaderLimits, InputsThatAreNotFilesAreRefusedBeforeTheyAreRead) {
         {"settings read", [](const std::string& path) { return TIniFile(path).ReadProblem(); }},
         {"settings rewritten",
          [](const std::string& path) { return ReasonOf([&] { TIniFile(path).WriteString("s", "k", "v"); }); }},
-        {"key file", [](const std::string& path) {
+        {"key file",
+         [](const std::string& path) {
              return ReasonOf([&] { (void)ReadUserKey(path, "Software/Terravik/Punktor", "path"); });
          }},
         {"CSV", [](const std::string& path) { return ReasonOf([&] { (void)CsvTable::Read(path); }); }},
