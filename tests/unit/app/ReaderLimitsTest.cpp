@@ -156,7 +156,7 @@ std::string Bounded(const std::function<std::string()>& read) {
     if (child == 0) {
         close(fds[0]);
         alarm(20);
-        rlimit memory{std::rlim_t{2} << 30, std::rlim_t{2} << 30};
+        rlimit memory{rlim_t{2} << 30, rlim_t{2} << 30};
         setrlimit(RLIMIT_AS, &memory);
         std::string text;
         try {
