@@ -95,6 +95,7 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
     resizeDocks({timelineDock}, {300}, Qt::Vertical);
 
     FStatus = new QLabel(this);
+    FStatus->setObjectName("StatusText");
     statusBar()->addWidget(FStatus, 1);
 
     connect(FMap, &TMapView::OccupationChosen, this, &TViewerWindow::SelectOccupation);

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -39,9 +40,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace satrove {
 namespace {
@@ -408,6 +416,108 @@ TEST_F(ViewerWindowTest, TheMainWindowOfAFreshBuildNamesTheViewer) {
     EXPECT_EQ(viewer.toStdString(), GetShellFolder(CSIDL_PROGRAM_FILES) + "/Halvane/Epokar/Epokar");
     EXPECT_EQ(fs::canonical(viewer.toStdString()), fs::canonical(ExecutableFolder() + "/epokar"));
     window.close();
+}
+
+// A RAW that is a FIFO (standing for a file that never answers) is refused
+// at once, saying what it is: its writer end is open, so a read would wait.
+TEST_F(ViewerWindowTest, AFifoIsRefusedWithoutWaiting) {
+    const std::string fifo = FDir.File("fifo.raw");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    TViewerWindow window;
+    QSignalSpy failed(&window, &TViewerWindow::OpenFailed);
+    window.OpenFile(QString::fromStdString(fifo));
+    const bool refused = failed.wait(20000);
+    close(writer); // a waiting read would end now
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(failed.front().front().toString().contains("to nie jest plik, tylko kolejka FIFO"))
+        << failed.front().front().toString().toStdString();
+    for (QWidget* box : QApplication::topLevelWidgets())
+        if (box->inherits("QMessageBox"))
+            box->close();
+}
+
+// A read that never returns (a stalled network share) holds neither the
+// window after "Anuluj" nor its closing: the reading thread is left to end
+// on its own. Should the window wait after all, the read is released after
+// 20 seconds and the test fails instead of hanging.
+TEST_F(ViewerWindowTest, NeitherCancelNorClosingWaitsForAReadThatNeverReturns) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto reading = std::make_shared<std::atomic<int>>(0);
+    const auto blockingReader = [release, reading](const std::string&, const std::string&, const std::string&,
+                                                   TOpenProgress*) -> std::shared_ptr<TViewerBook> {
+        ++*reading;
+        while (!release->load()) // ignores Cancel, as a blocked read() does
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return nullptr;
+    };
+    std::thread watchdog([release] {
+        for (int k = 0; k < 2000 && !release->load(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        release->store(true);
+    });
+    {
+        TViewerWindow window;
+        Show(window);
+        window.SetBookReader(blockingReader);
+        window.OpenFile(QString::fromStdString(WriteBook("stoi.raw", 20)));
+        QTRY_VERIFY_WITH_TIMEOUT(reading->load() == 1, 20000);
+        ASSERT_NE(window.Progress(), nullptr);
+        emit window.Progress()->canceled(); // "Anuluj"
+        EXPECT_FALSE(window.IsOpening());
+        EXPECT_FALSE(release->load()) << "the window waited for the read";
+        auto* status = window.findChild<QLabel*>("StatusText");
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->text().contains("przerwane")) << status->text().toStdString();
+
+        // Another file opens meanwhile, and a second stalled read is left behind by closing.
+        window.SetBookReader({});
+        Open(window, WriteBook("inny.raw", 20));
+        EXPECT_EQ(window.Table()->Model()->rowCount(), 20);
+        window.SetBookReader(blockingReader);
+        window.OpenFile(QString::fromStdString(WriteBook("stoi2.raw", 20)));
+        QTRY_VERIFY_WITH_TIMEOUT(reading->load() == 2, 20000);
+        window.close(); // Ctrl+Q
+        EXPECT_FALSE(release->load()) << "closing waited for the read";
+    } // and the window is destroyed without waiting either
+    EXPECT_FALSE(release->load()) << "destroying the window waited for the read";
+    release->store(true);
+    watchdog.join();
+    // The abandoned threads end and are cleaned up once their reads return.
+    QTest::qWait(200);
+}
+
+// A viewer settings file that is a FIFO is not read (nor waited on); the
+// window says why it starts from the defaults.
+TEST_F(ViewerWindowTest, ASettingsFileThatIsAFifoIsNotWaitedOn) {
+    const std::string ini = FDir.File("bin/epokar.ini");
+    fs::remove(ini);
+    ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+    // Should the window wait on the FIFO after all, a writer comes and goes
+    // after 20 seconds (the wait ends with an empty read) and the test fails.
+    std::atomic<bool> built{false};
+    std::atomic<bool> waited{false};
+    std::thread watchdog([&] {
+        for (int k = 0; k < 2000 && !built; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!built) {
+            waited = true;
+            if (const int fd = open(ini.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    TViewerWindow window;
+    built = true;
+    watchdog.join();
+    EXPECT_FALSE(waited) << "the window waited on the FIFO";
+    auto* status = window.findChild<QLabel*>("StatusText");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().contains("Nie można odczytać pliku ustawień " + QString::fromStdString(ini) +
+                                        ": to nie jest plik, tylko kolejka FIFO"))
+        << status->text().toStdString();
+    EXPECT_EQ(window.Summary()->SecondSuffixEdit()->text(), "p2");
 }
 
 } // namespace
