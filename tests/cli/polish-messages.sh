@@ -55,6 +55,13 @@ expect "grid missing input" 1 "Nie ma takiego pliku ani katalogu" -- "$grid" "$w
 expect "grid area outside" 1 "obszar wykracza poza szerokości siatki" -- \
   "$grid" --area 10 19 11 20 "$tiff" "$work/w.gsf"
 expect "grid summary" 0 "węzły bez wartości: 0" -- "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
+expect "grid summary decimal comma" 0 ", B 50 .. 50,1, L 19 .. 19,1," -- \
+  "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
+expect "grid output not .gsf" 2 "plik wyjściowy musi mieć rozszerzenie .gsf" -- "$grid" "$tiff" "$work/w.tif"
+mkfifo "$work/fifo.tif"
+# A FIFO is refused at once; were it read, the time limit ends the wait.
+expect "grid FIFO input" 1 "to nie jest plik, tylko kolejka FIFO" -- timeout 20 "$grid" "$work/fifo.tif" "$work/w.gsf"
+expect "grid folder input" 1 "to nie jest plik, tylko folder" -- "$grid" "$work" "$work/w.gsf"
 # Started without a standard output the program writes its summary nowhere
 # and succeeds; a summary that cannot be written is a failure.
 expect "grid closed output" 0 "" -- bash -c '"$0" "$@" >&-' "$grid" --area 50 19 50.1 19.1 "$tiff" "$work/w.gsf"
