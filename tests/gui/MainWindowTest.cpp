@@ -35,14 +35,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace satrove {
 namespace {
@@ -824,18 +830,54 @@ TEST_F(MainWindowTest, WithoutHomeTheWindowSaysWhereItCouldNotWriteAndWritesNoth
     EXPECT_FALSE(fs::exists(env.File("bin/satrove.log")));
 }
 
+// A settings file that is no file is not read: a FIFO (its writer end held
+// open, so a read would wait for good), the null device's endless sibling
+// /dev/zero (a read would fill the memory) and a folder are each reported
+// with what they are, and the defaults stand.
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStand) {
-    fs::remove(iniPath);
-    fs::create_directories(iniPath);
-    TPomirakmainFrm window(nullptr, WindowSetup());
-    window.show();
-    ASSERT_EQ(env.Messages.entries.size(), 1u);
-    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
-    EXPECT_EQ(env.Messages.entries[0].text, "Nie można odczytać pliku ustawień " + iniPath +
-                                                ": Jest katalogiem.\nProgram zaczyna od ustawień domyślnych.");
-    EXPECT_EQ(window.EditEpochCount->value(), 5);
-    window.close();
-    EXPECT_EQ(env.Messages.entries.size(), 2u);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    } cases[] = {
+        {"folder", [](const std::string& path) { fs::create_directories(path); }, "to nie jest plik, tylko folder"},
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "to nie jest plik, tylko kolejka FIFO"},
+        {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+         "to nie jest plik, tylko urządzenie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(iniPath);
+        c.make(iniPath);
+        const int writer = fs::is_fifo(iniPath) ? open(iniPath.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        // Should the window read the FIFO after all, the writer goes after
+        // 20 seconds (the read ends empty) and the case fails.
+        std::atomic<bool> shown{false};
+        std::thread watchdog([&] {
+            for (int k = 0; k < 2000 && !shown; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (writer >= 0)
+                close(writer);
+        });
+        env.Messages.entries.clear();
+        {
+            TPomirakmainFrm window(nullptr, WindowSetup());
+            window.show();
+            shown = true;
+            watchdog.join();
+            ASSERT_GE(env.Messages.entries.size(), 1u);
+            EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
+            EXPECT_EQ(env.Messages.entries[0].text, "Nie można odczytać pliku ustawień " + iniPath + ": " + c.says +
+                                                        ".\nProgram zaczyna od ustawień domyślnych.");
+            EXPECT_EQ(env.Messages.entries.size(), 1u);
+            EXPECT_EQ(window.EditEpochCount->value(), 5);
+            window.close();
+        }
+        // Closing could not keep the settings, and says so; nothing replaced the entry.
+        EXPECT_EQ(env.Messages.entries.size(), 2u);
+        EXPECT_FALSE(fs::is_regular_file(iniPath));
+    }
 }
 
 } // namespace
