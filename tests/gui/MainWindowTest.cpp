@@ -799,7 +799,8 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     // The file and the system's reason, in the user's language.
-    EXPECT_EQ(env.Messages.entries[0].text, "Nie można zapisać ustawień w pliku " + iniPath + ": Jest katalogiem.");
+    EXPECT_EQ(env.Messages.entries[0].text,
+              "Nie można zapisać ustawień w pliku " + iniPath + ": to nie jest plik, tylko folder.");
 }
 
 // A settings file made beside the program would become every user's.

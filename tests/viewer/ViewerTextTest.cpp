@@ -72,7 +72,7 @@ TEST(ViewerText, CommandLine) {
         {{"--help"}, ViewerExitSuccess, "--summary PLIK.raw", ""},
         {{"--version"}, ViewerExitSuccess, "epokar ", ""},
         {{"--summary", dir.File("brak.raw")}, ViewerExitFailure, "", "nie można odczytać pliku"},
-        {{"--summary", dir.Path().string()}, ViewerExitFailure, "", "to jest folder"},
+        {{"--summary", dir.Path().string()}, ViewerExitFailure, "", "to nie jest plik, tylko folder"},
         {{"--summary"}, ViewerExitFailure, "", "wymaga nazwy pliku"},
         {{"--sumary", "a.raw"}, ViewerExitFailure, "", "nieznana opcja --sumary"},
         {{"--summary", "a.raw", "b.raw"}, ViewerExitFailure, "", "nadmiarowy argument b.raw"},
