@@ -10,6 +10,7 @@
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
+#include "platform/AnsiText.h"
 #include "platform/IoError.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
@@ -203,6 +204,20 @@ bool CheckText(const std::string& text, const std::string& what) {
         return true;
     Messages().Error(what + " " + Shown(text) + " zawiera " + kRecordBreakers + ". Plik RAW nie został utworzony.");
     return false;
+}
+
+// The job name, taken from the RAW file's name, is written in Windows-1250:
+// a letter the code page lacks becomes "?", and the user is told which.
+void WarnOfLettersAnsiLacks(const std::string& jobName) {
+    const std::vector<std::string> lacking = CharactersAnsiLacks(jobName);
+    if (lacking.empty())
+        return;
+    std::string list;
+    for (const std::string& c : lacking)
+        list += (list.empty() ? "" : ", ") + Quoted(c);
+    Messages().Warning("Nazwa zadania " + Quoted(jobName) +
+                       " (z nazwy pliku RAW) zawiera znaki, których nie ma w kodowaniu Windows-1250: " + list +
+                       ". W pliku RAW zapisano ją jako " + Quoted(AnsiToUtf8(Utf8ToAnsi(jobName))) + ".");
 }
 
 // The first ten offenders and their count, as one message.
@@ -644,6 +659,7 @@ bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& 
         !CheckText(options.ControlSuffix, "Przyrostek punktów osnowy") || !CheckText(jobName, "Nazwa pliku RAW") ||
         !CheckText(options.GridName, "Nazwa siatki geoidy"))
         return false;
+    WarnOfLettersAnsiLacks(jobName);
     AddMillimetreNoiseToTable(rng, *detail);
 
     std::unique_ptr<TGeoTable> copy;

@@ -22,7 +22,6 @@ constexpr const char* kProjectionFile = "proj.txt";
 // A zone line holds a name and four numbers; nothing longer is a zone.
 constexpr std::size_t kMaxZoneLineLength = 4096;
 constexpr const char* kMakerTransfFolder = "/Terravik/Common/Transf";
-constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
 
 // The folder found by the last search and the folders it searched. Runs on
 // several threads may search at once.
@@ -170,17 +169,12 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string&
     }
     // The file is read line by line in bounded memory; a line longer than any
     // zone line can be is not a zone and is passed over.
-    TLineReader reader(folder + "/" + kProjectionFile, kMaxZoneLineLength);
+    // Its lines come as UTF-8 whatever the file's encoding (an editor's
+    // byte-order mark, UTF-16, UTF-8 or Windows-1250).
+    TLineReader reader(folder + "/" + kProjectionFile, kMaxZoneLineLength, true);
     std::string line;
     bool tooLong = false;
-    bool utf8 = false;
     while (reader.Next(line, tooLong)) {
-        // An editor's byte-order mark says the file is UTF-8; it is no part of
-        // the first zone's name.
-        if (reader.LineNumber() == 1 && line.rfind(kUtf8Bom, 0) == 0) {
-            utf8 = true;
-            line.erase(0, std::string_view(kUtf8Bom).size());
-        }
         if (tooLong)
             continue;
         const std::vector<std::string> fields = SplitFields(line);
@@ -192,7 +186,7 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string&
         const double yUpper = Bound(fields, 4);
         const ZoneBox zone{std::string(), xLower, yLower, xUpper, yUpper};
         if (zone.Contains(x, y))
-            return ZoneBox{utf8 ? fields[0] : AnsiToUtf8(fields[0]), xLower, yLower, xUpper, yUpper};
+            return ZoneBox{fields[0], xLower, yLower, xUpper, yUpper};
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace satrove {
 namespace {
@@ -87,6 +88,31 @@ long DecodeUtf8(std::string_view text, std::size_t& i) {
     return static_cast<long>(c);
 }
 
+// The encoding a byte-order mark names, or UTF-16 told by the zero bytes
+// among the first bytes of a text; nothing when neither.
+std::optional<DetectedEncoding> MarkOrUtf16(std::string_view head) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF")
+        return DetectedEncoding{TextEncoding::Utf8, 3};
+    if (head.substr(0, 2) == "\xFF\xFE")
+        return DetectedEncoding{TextEncoding::Utf16LE, 2};
+    if (head.substr(0, 2) == "\xFE\xFF")
+        return DetectedEncoding{TextEncoding::Utf16BE, 2};
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    const std::size_t pairs = head.size() / 2;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        evenZeros += head[2 * k] == '\0';
+        oddZeros += head[2 * k + 1] == '\0';
+    }
+    if (pairs == 0 || std::max(evenZeros, oddZeros) * 4 < pairs)
+        return std::nullopt;
+    if (oddZeros > 4 * evenZeros)
+        return DetectedEncoding{TextEncoding::Utf16LE, 0};
+    if (evenZeros > 4 * oddZeros)
+        return DetectedEncoding{TextEncoding::Utf16BE, 0};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string AnsiToUtf8(std::string_view ansi) {
@@ -122,18 +148,6 @@ std::size_t AsciiPrefix(std::string_view bytes) {
     return i;
 }
 
-bool IsWindows1250InUtf8(std::string_view bytes) {
-    std::size_t i = AsciiPrefix(bytes);
-    while (i < bytes.size()) {
-        // bytes[i] begins a sequence beyond ASCII, or a malformed one.
-        const long c = DecodeUtf8(bytes, i);
-        if (c < 0 || std::find(kHighHalf.begin(), kHighHalf.end(), c) == kHighHalf.end())
-            return false;
-        i += AsciiPrefix(bytes.substr(i));
-    }
-    return true;
-}
-
 std::string Utf8ToAnsi(std::string_view utf8, bool& lossless) {
     std::string out;
     out.reserve(utf8.size());
@@ -162,6 +176,21 @@ std::string Utf8ToAnsi(std::string_view utf8, bool& lossless) {
     return out;
 }
 
+std::vector<std::string> CharactersAnsiLacks(std::string_view utf8) {
+    std::vector<std::string> lacking;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        const long c = DecodeUtf8(utf8, i);
+        if (c >= 0 && (c < 0x80 || std::find(kHighHalf.begin(), kHighHalf.end(), c) != kHighHalf.end()))
+            continue;
+        std::string shown = c < 0 ? std::string("?") : std::string(utf8.substr(start, i - start));
+        if (std::find(lacking.begin(), lacking.end(), shown) == lacking.end())
+            lacking.push_back(std::move(shown));
+    }
+    return lacking;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -169,6 +198,186 @@ bool IsValidUtf8(std::string_view bytes) {
             return false;
     }
     return true;
+}
+
+bool IsPlausibleCharacter(char32_t c) {
+    if (c < 0x80)
+        return true;
+    if (c >= 0xA0 && c <= 0x17F)
+        return true;
+    if (c == 0x2C7 || c == 0x2D8 || c == 0x2D9 || c == 0x2DB || c == 0x2DD)
+        return true;
+    return c >= 0x2000 && c <= 0x23FF;
+}
+
+void EncodingDetector::Feed(std::string_view block) {
+    if (FDecided || block.empty())
+        return;
+    if (!FHeadDone) {
+        const std::size_t take = std::min(block.size(), Utf16SampleBytes - FHead.size());
+        FHead.append(block.substr(0, take));
+        block.remove_prefix(take);
+        if (FHead.size() < Utf16SampleBytes)
+            return;
+        DecideHead();
+        if (FDecided)
+            return;
+    }
+    ScanUtf8(block);
+}
+
+void EncodingDetector::DecideHead() {
+    FHeadDone = true;
+    std::string head;
+    head.swap(FHead);
+    if (const std::optional<DetectedEncoding> found = MarkOrUtf16(head)) {
+        FResult = *found;
+        FDecided = true;
+        return;
+    }
+    ScanUtf8(head);
+}
+
+void EncodingDetector::ScanUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    if (!FCarry.empty()) {
+        // Complete the sequence cut by the last block's end, then go on.
+        const auto lead = static_cast<unsigned char>(FCarry.front());
+        const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        while (FCarry.size() < length && i < bytes.size())
+            FCarry += bytes[i++];
+        if (FCarry.size() < length)
+            return;
+        std::size_t at = 0;
+        const long c = DecodeUtf8(FCarry, at);
+        FCarry.clear();
+        if (c < 0 || !IsPlausibleCharacter(static_cast<char32_t>(c))) {
+            FInvalid = FDecided = true;
+            return;
+        }
+    }
+    for (;;) {
+        i += AsciiPrefix(bytes.substr(i));
+        if (i >= bytes.size())
+            return;
+        FNonAscii = true;
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = (lead & 0xE0) == 0xC0   ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 1;
+        if (length > 1 && i + length > bytes.size()) {
+            // Cut by the block's end, unless a byte of it is already wrong.
+            for (std::size_t k = i + 1; k < bytes.size(); ++k)
+                if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) {
+                    FInvalid = FDecided = true;
+                    return;
+                }
+            FCarry.assign(bytes.substr(i));
+            return;
+        }
+        const long c = DecodeUtf8(bytes, i);
+        if (c < 0 || !IsPlausibleCharacter(static_cast<char32_t>(c))) {
+            FInvalid = FDecided = true;
+            return;
+        }
+    }
+}
+
+DetectedEncoding EncodingDetector::Finish() {
+    if (!FHeadDone)
+        DecideHead();
+    if (FResult.encoding != TextEncoding::Windows1250 || FResult.markLength > 0)
+        return FResult;
+    // A sequence the end of the text cut short is malformed.
+    const bool utf8 = FNonAscii && !FInvalid && FCarry.empty();
+    FDecided = true;
+    return {utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0};
+}
+
+DetectedEncoding DetectEncoding(std::string_view bytes) {
+    EncodingDetector detector;
+    detector.Feed(bytes);
+    return detector.Finish();
+}
+
+std::string Utf16Decoder::Feed(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        if (!FHaveByte) {
+            FByte = static_cast<unsigned char>(b);
+            FHaveByte = true;
+            continue;
+        }
+        FHaveByte = false;
+        const auto second = static_cast<unsigned char>(b);
+        const char16_t unit =
+            FBigEndian ? static_cast<char16_t>(FByte << 8 | second) : static_cast<char16_t>(second << 8 | FByte);
+        Unit(unit, out);
+    }
+    return out;
+}
+
+std::string Utf16Decoder::Finish() {
+    std::string out;
+    if (FHigh || FHaveByte)
+        AppendUtf8(out, 0xFFFD);
+    FHigh = 0;
+    FHaveByte = false;
+    return out;
+}
+
+void Utf16Decoder::Unit(char16_t unit, std::string& out) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF && FHigh) {
+        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(FHigh) - 0xD800) << 10) + (unit - 0xDC00));
+        FHigh = 0;
+        return;
+    }
+    if (FHigh) {
+        AppendUtf8(out, 0xFFFD);
+        FHigh = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        FHigh = unit;
+    else if (unit >= 0xDC00 && unit <= 0xDFFF)
+        AppendUtf8(out, 0xFFFD);
+    else
+        AppendUtf8(out, unit);
+}
+
+std::string DecodeToUtf8(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Windows1250:
+        return AnsiToUtf8(bytes);
+    case TextEncoding::Utf8: {
+        if (IsValidUtf8(bytes))
+            return std::string(bytes);
+        std::string out;
+        out.reserve(bytes.size());
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const std::size_t start = i;
+            const long c = DecodeUtf8(bytes, i);
+            if (c < 0)
+                out += '?';
+            else
+                out.append(bytes.substr(start, i - start));
+        }
+        return out;
+    }
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        Utf16Decoder decoder(encoding == TextEncoding::Utf16BE);
+        return decoder.Feed(bytes) + decoder.Finish();
+    }
+    }
+    return AnsiToUtf8(bytes);
+}
+
+std::string TextToUtf8(std::string_view bytes) {
+    const DetectedEncoding found = DetectEncoding(bytes);
+    return DecodeToUtf8(bytes.substr(found.markLength), found.encoding);
 }
 
 std::size_t Utf8Length(std::string_view utf8) {

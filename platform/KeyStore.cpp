@@ -1,5 +1,6 @@
 #include "platform/KeyStore.h"
 
+#include "platform/AnsiText.h"
 #include "platform/InputFile.h"
 #include "platform/IoError.h"
 #include "platform/ShellFolders.h"
@@ -68,17 +69,14 @@ std::optional<std::string> ReadUserKey(const std::string& file, const std::strin
     } catch (const IoError&) {
         return std::nullopt;
     }
-    std::istringstream in(std::move(content));
+    // Decoded by the rule every text reader follows (a byte-order mark,
+    // UTF-16, plausible UTF-8 or Windows-1250); values are UTF-8.
+    std::istringstream text(TextToUtf8(content));
     const std::string wantedSection = NormalisePath(keyPath);
     const std::string wantedName = Lower(name);
     bool inSection = false;
-    bool firstLine = true;
     std::string line;
-    while (std::getline(in, line)) {
-        // An editor's UTF-8 byte-order mark belongs to no section name.
-        if (firstLine && line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        firstLine = false;
+    while (std::getline(text, line)) {
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace satrove {
 namespace {
@@ -121,6 +124,25 @@ const char* const kInteger = "liczbą całkowitą";
 const char* const kDms = "kątem w zapisie stopnie.mmss (na przykład 52.1459999973370)";
 const char* const kTime = "godziną hh:mm:ss";
 const char* const kDate = "datą mm-dd-rr";
+
+// Seconds since midnight as "hh:mm:ss".
+std::string ClockText(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// The RAW's encoding by the rule of EncodingDetector, from the bytes of the
+// file read until the verdict is certain.
+template <typename Read> DetectedEncoding DetectRawEncoding(Read&& read) {
+    EncodingDetector detector;
+    std::string_view block;
+    while (!detector.Decided() && !(block = read()).empty())
+        detector.Feed(block);
+    return detector.Finish();
+}
+
+bool IsUtf16(TextEncoding encoding) { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; }
 
 } // namespace
 
@@ -284,6 +306,14 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
         std::string_view note;
         if (f.Find("--", note))
             o.Code = f.Text(note);
+        if (o.Day >= 0 && o.Seconds >= 0) {
+            if (o.Day == FLastDay && o.Seconds < FLastSeconds)
+                extra.push_back("czas " + ClockText(o.Seconds) +
+                                " wcześniejszy niż czas poprzedniego pomiaru tego dnia (" + ClockText(FLastSeconds) +
+                                ")");
+            FLastDay = o.Day;
+            FLastSeconds = o.Seconds;
+        }
         if (o.Day < 0)
             extra.push_back("pomiar przed pierwszym rekordem dnia (JB,DT)");
         if (o.Base < 0)
@@ -304,6 +334,10 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
     }
 }
 
+void TRawBookParser::LastLineUnterminated() {
+    Problem("ostatni wiersz bez znaku końca wiersza: plik mógł zostać ucięty");
+}
+
 void TRawBookParser::Finish() {
     DropPendingEpoch("rekord EP bez swojego rekordu GS (niepełny pomiar); pominięty");
     const int count = static_cast<int>(FBook.Occupations.size());
@@ -317,24 +351,47 @@ void TRawBookParser::Finish() {
 bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress& progress) {
     // Only a regular file is read: a FIFO or a device is refused at once
     // instead of keeping the reader waiting.
+    constexpr std::size_t kChunk = 1 << 20;
+    const auto buffer = std::make_unique<char[]>(kChunk);
+    const DetectedEncoding encoding = [&] {
+        TInputFile probe(path);
+        return DetectRawEncoding([&]() -> std::string_view {
+            return {buffer.get(), probe.Read(buffer.get(), kChunk)};
+        });
+    }();
     TInputFile in(path);
     const std::uint64_t total = in.Size();
-    TRawBookParser parser(book);
+    const auto readChunk = [&]() -> std::string_view { return {buffer.get(), in.Read(buffer.get(), kChunk)}; };
+    for (std::size_t skipped = 0; skipped < encoding.markLength;) {
+        const std::size_t got = in.Read(buffer.get(), encoding.markLength - skipped);
+        if (got == 0)
+            break;
+        skipped += got;
+    }
+    std::optional<Utf16Decoder> utf16;
+    if (IsUtf16(encoding.encoding))
+        utf16.emplace(encoding.encoding == TextEncoding::Utf16BE);
+    TRawBookParser parser(book, encoding.encoding != TextEncoding::Windows1250);
     // An occupation takes about 190 bytes of the file: room for all of them
     // at once instead of copying a growing list.
     constexpr std::uint64_t kBytesPerOccupation = 190;
     book.Occupations.reserve(
         static_cast<std::size_t>(std::min<std::uint64_t>(total / kBytesPerOccupation, 50'000'000)));
-    constexpr std::size_t kChunk = 1 << 20;
-    const auto buffer = std::make_unique<char[]>(kChunk);
     std::string carry; // the unfinished line of the previous chunk
-    std::uint64_t done = 0;
-    while (true) {
-        const std::size_t got = in.Read(buffer.get(), kChunk);
-        if (got == 0)
+    std::string decoded;
+    std::uint64_t done = encoding.markLength;
+    for (;;) {
+        std::string_view chunk = readChunk();
+        const bool last = chunk.empty();
+        done += chunk.size();
+        if (utf16) {
+            decoded = utf16->Feed(chunk);
+            if (last)
+                decoded += utf16->Finish();
+            chunk = decoded;
+        }
+        if (chunk.empty() && last)
             break;
-        done += got;
-        std::string_view chunk(buffer.get(), got);
         std::size_t start = 0;
         while (true) {
             const std::size_t end = chunk.find('\n', start);
@@ -353,23 +410,40 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
         // of it to be reported as too long.
         if (carry.size() <= TRawBook::MaxLineLength)
             carry.append(chunk.substr(start, std::min(chunk.size() - start, TRawBook::MaxLineLength + 1)));
+        if (last)
+            break;
         if (progress && !progress(done, std::max(total, done)))
             return false;
     }
-    if (!carry.empty())
+    if (!carry.empty()) {
         parser.Line(carry);
+        // Cut between CR and LF, the line itself is whole.
+        if (carry != "\r")
+            parser.LastLineUnterminated();
+    }
     parser.Finish();
     return true;
 }
 
 void ParseRawBook(std::string_view bytes, TRawBook& book) {
-    TRawBookParser parser(book);
+    const DetectedEncoding encoding = DetectEncoding(bytes);
+    std::string decoded;
+    bytes.remove_prefix(encoding.markLength);
+    if (IsUtf16(encoding.encoding)) {
+        decoded = DecodeToUtf8(bytes, encoding.encoding);
+        bytes = decoded;
+    }
+    TRawBookParser parser(book, encoding.encoding != TextEncoding::Windows1250);
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos)
+        const bool unterminated = end == std::string_view::npos;
+        if (unterminated)
             end = bytes.size();
-        parser.Line(bytes.substr(start, end - start));
+        const std::string_view line = bytes.substr(start, end - start);
+        parser.Line(line);
+        if (unterminated && line != "\r")
+            parser.LastLineUnterminated();
         start = end + 1;
     }
     parser.Finish();

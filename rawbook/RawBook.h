@@ -127,9 +127,14 @@ struct TRawBook {
 // plane positions of the bases.
 class TRawBookParser {
 public:
-    explicit TRawBookParser(TRawBook& book) : FBook(book) {}
+    // `utf8`: the lines are UTF-8 (as EncodingDetector found, or decoded
+    // from UTF-16), else Windows-1250. A UTF-8 byte-order mark at the start
+    // of the first line makes them UTF-8 in any case.
+    explicit TRawBookParser(TRawBook& book, bool utf8 = false) : FBook(book), FUtf8(utf8) {}
     // One line without its line end (a trailing CR is dropped here).
     void Line(std::string_view bytes);
+    // The last line given had no line end: the file may have been cut short.
+    void LastLineUnterminated();
     void Finish();
 
 private:
@@ -148,6 +153,10 @@ private:
     bool FHasEpoch = false;
     bool FHasQuality = false;
     std::int64_t FEpochLine = 0;
+    // Day and time of the last occupation with both, to find a time that
+    // goes backwards within a working day.
+    int FLastDay = -1;
+    int FLastSeconds = -1;
 };
 
 // Progress of a read: answer false to stop it.

@@ -285,6 +285,16 @@ bool HoldsNoNumber(std::string_view line) {
     return true;
 }
 
+// Whether the line reads as a point once its double quotes are dropped.
+bool QuotedPoint(std::string_view line, const ImportSettings& settings) {
+    if (line.find('"') == std::string_view::npos)
+        return false;
+    std::string bare(line);
+    std::erase(bare, '"');
+    ReadPoint scratch;
+    return ReadLine(bare, settings, scratch);
+}
+
 std::string NormaliseColumns(std::string columns) {
     std::transform(columns.begin(), columns.end(), columns.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
@@ -379,7 +389,9 @@ public:
             FOnPoint(FPoint);
             return;
         }
-        if (first && FSettings.skipHeader && HoldsNoNumber(line)) {
+        // A first line without numbers is a header, unless it is a point
+        // hidden by quotes ("1 5712345.12 6543210.50"): that one is reported.
+        if (first && FSettings.skipHeader && HoldsNoNumber(line) && !QuotedPoint(line, FSettings)) {
             FHeaderLine = FLineNumber;
             return;
         }
@@ -482,88 +494,6 @@ private:
     bool FAfterCR = false;
 };
 
-// UTF-16 bytes, block by block, to UTF-8. A byte or a surrogate cut by a
-// block's end waits for the next block; a surrogate without its partner
-// becomes U+FFFD, which Windows-1250 lacks, so its line is reported.
-class Utf16Decoder {
-public:
-    explicit Utf16Decoder(bool bigEndian) : FBigEndian(bigEndian) {}
-
-    std::string Feed(std::string_view bytes) {
-        std::string out;
-        out.reserve(bytes.size());
-        for (char b : bytes) {
-            if (!FHaveByte) {
-                FByte = static_cast<unsigned char>(b);
-                FHaveByte = true;
-                continue;
-            }
-            FHaveByte = false;
-            const auto second = static_cast<unsigned char>(b);
-            const char16_t unit =
-                FBigEndian ? static_cast<char16_t>(FByte << 8 | second) : static_cast<char16_t>(second << 8 | FByte);
-            Unit(unit, out);
-        }
-        return out;
-    }
-
-    std::string Finish() {
-        std::string out;
-        if (FHigh || FHaveByte)
-            Append(kReplacement, out);
-        FHigh = 0;
-        FHaveByte = false;
-        return out;
-    }
-
-private:
-    static constexpr char32_t kReplacement = 0xFFFD;
-
-    void Unit(char16_t unit, std::string& out) {
-        if (unit >= 0xDC00 && unit <= 0xDFFF && FHigh) {
-            Append(0x10000 + ((static_cast<char32_t>(FHigh) - 0xD800) << 10) + (unit - 0xDC00), out);
-            FHigh = 0;
-            return;
-        }
-        if (FHigh) {
-            Append(kReplacement, out);
-            FHigh = 0;
-        }
-        if (unit >= 0xD800 && unit <= 0xDBFF)
-            FHigh = unit;
-        else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            Append(kReplacement, out);
-        else
-            Append(unit, out);
-    }
-
-    static void Append(char32_t c, std::string& out) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
-    bool FBigEndian;
-    bool FHaveByte = false;
-    unsigned char FByte = 0;
-    char16_t FHigh = 0;
-};
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // Whether the Windows-1250 text holds one of the five bytes without a
@@ -575,78 +505,26 @@ bool HoldsUnassignedByte(std::string_view text) {
     });
 }
 
-// Whether bytes without a byte-order mark are UTF-8: well-formed, with
-// characters beyond ASCII, and every one of them a character Windows-1250
-// holds. Windows-1250 text such as "PÓŁ" (D3 A3) happens to be well-formed
-// UTF-8 for a Cyrillic letter; no Polish list holds that letter, so the file
-// stays Windows-1250. Read one block at a time; a sequence cut by a block's
-// end is carried over to the front of the next block.
-bool BytesAreUtf8(std::ifstream& in) {
-    constexpr std::size_t kLongestCarry = 3; // a sequence's bytes before its last
-    std::string buffer(kLongestCarry + kBlockSize, '\0');
-    std::size_t carried = 0;
-    bool ascii = true;
-    for (;;) {
-        in.read(buffer.data() + carried, static_cast<std::streamsize>(kBlockSize));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0)
-            break;
-        const std::string_view chunk(buffer.data(), carried + got);
-        // The start of the last sequence, when its lead byte asks for more bytes than the chunk holds.
-        std::size_t cut = chunk.size();
-        for (std::size_t back = 1; back <= kLongestCarry && back <= chunk.size(); ++back) {
-            const auto b = static_cast<unsigned char>(chunk[chunk.size() - back]);
-            if ((b & 0xC0) == 0x80)
-                continue;
-            const std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-            if (length > back)
-                cut = chunk.size() - back;
-            break;
-        }
-        const std::string_view whole = chunk.substr(0, cut);
-        const bool wholeAscii = satrove::IsAscii(whole);
-        ascii = ascii && wholeAscii;
-        if (!wholeAscii && !satrove::IsWindows1250InUtf8(whole))
-            return false;
-        carried = chunk.size() - cut;
-        std::memmove(buffer.data(), buffer.data() + cut, carried);
-    }
-    if (carried > 0) {
-        const std::string_view rest(buffer.data(), carried);
-        ascii = ascii && satrove::IsAscii(rest);
-        if (!satrove::IsWindows1250InUtf8(rest))
-            return false;
-    }
-    return !ascii;
-}
-
 // The file's encoding, with the stream placed after any byte-order mark.
-// False when the file cannot be read.
+// False when the file cannot be read. The bytes are looked at only until
+// the verdict is certain: a Windows-1250 file is read up to its first
+// letter that cannot be UTF-8.
 bool DetectEncoding(std::ifstream& in, TextEncoding& encoding) {
-    char start[3] = {};
-    in.read(start, 3);
-    const std::string_view head(start, static_cast<std::size_t>(in.gcount()));
-    std::size_t skip = 0;
-    if (head.substr(0, 3) == kUtf8Bom) {
-        encoding = TextEncoding::Utf8;
-        skip = kUtf8Bom.size();
-    } else if (head.substr(0, 2) == kUtf16LEBom) {
-        encoding = TextEncoding::Utf16LE;
-        skip = kUtf16LEBom.size();
-    } else if (head.substr(0, 2) == kUtf16BEBom) {
-        encoding = TextEncoding::Utf16BE;
-        skip = kUtf16BEBom.size();
-    } else {
+    satrove::EncodingDetector detector;
+    std::string block(kBlockSize, '\0');
+    while (!detector.Decided()) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
         if (in.bad())
             return false;
-        in.clear();
-        in.seekg(0);
-        encoding = BytesAreUtf8(in) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        if (got == 0)
+            break;
+        detector.Feed(std::string_view(block).substr(0, got));
     }
-    if (in.bad())
-        return false;
+    const satrove::DetectedEncoding found = detector.Finish();
+    encoding = found.encoding;
     in.clear();
-    in.seekg(static_cast<std::streamoff>(skip));
+    in.seekg(static_cast<std::streamoff>(found.markLength));
     return static_cast<bool>(in);
 }
 
@@ -666,7 +544,7 @@ bool InterpretLines(std::ifstream& in, std::uint64_t length, TextEncoding encodi
         interpreter.Line(ansi, !lossless);
     };
     const auto onOverlong = [&] { interpreter.Unread(); };
-    std::optional<Utf16Decoder> utf16;
+    std::optional<satrove::Utf16Decoder> utf16;
     if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
         utf16.emplace(encoding == TextEncoding::Utf16BE);
 

@@ -3,6 +3,8 @@
 // order. Works on Windows-1250 text; UTF-8 and UTF-16 input is converted
 // first.
 
+#include "platform/AnsiText.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,13 +61,12 @@ struct ImportReport {
 inline constexpr std::size_t MaxLineLength = 64 * 1024;
 
 // How the bytes of a point file are to be read.
-enum class TextEncoding { Windows1250, Utf8, Utf16LE, Utf16BE };
+using satrove::TextEncoding;
 
 // Reads the point file block by block, in memory bounded whatever the size
-// of the file. Its encoding: UTF-16 (either byte order) or UTF-8 when it
-// starts with that byte-order mark; UTF-8 without a mark when the bytes are
-// well-formed UTF-8 and every character in them is one Windows-1250 holds;
-// Windows-1250 otherwise. False, with nothing read, when the file cannot be
+// of the file. Its encoding is told by satrove::EncodingDetector: a
+// byte-order mark, UTF-16 by its zero bytes, UTF-8 when well-formed and
+// plausible as Polish text, Windows-1250 otherwise. False, with nothing read, when the file cannot be
 // opened; a read failure midway ends the reading, reports the line it met
 // as not read and answers false as well (errno tells why in both cases).
 bool ReadPointFile(const std::string& fileName, const ImportSettings& settings,

@@ -15,7 +15,6 @@ namespace satrove {
 namespace {
 
 constexpr std::size_t FormatCharacters = 5;
-constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 std::string BarsForSemicolons(std::string text) {
     for (char& c : text)
@@ -102,13 +101,9 @@ CsvTable CsvTable::Read(const std::string& path) {
     std::string content = ReadFileBytes(path);
     if (content.size() > MaxFileBytes)
         throw tooLarge();
-    // Spreadsheets often save UTF-8; a Windows-1250 file with Polish letters
-    // is practically never valid UTF-8, so the check tells the two apart.
-    bool utf8 = content.starts_with(Utf8Mark);
-    if (utf8)
-        content.erase(0, Utf8Mark.size());
-    else // only characters the code page holds: "PÓŁNOC" in Windows-1250 is valid UTF-8 too
-        utf8 = IsWindows1250InUtf8(content);
+    // Spreadsheets often save UTF-8 or UTF-16; EncodingDetector tells them
+    // from Windows-1250 ("PÓŁNOC" in Windows-1250 is valid UTF-8 too).
+    content = TextToUtf8(content);
     CsvTable table;
     bool first = true;
     std::size_t cells = 0;
@@ -117,7 +112,7 @@ CsvTable CsvTable::Read(const std::string& path) {
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (lines[n].empty())
             continue;
-        const std::string line = utf8 ? lines[n] : AnsiToUtf8(lines[n]);
+        const std::string& line = lines[n];
         if (first) {
             table.Separator = DetectSeparator(line);
             first = false;

@@ -167,16 +167,11 @@ std::optional<int> ParseIntegerValue(std::string_view text) {
 }
 
 std::vector<std::string> DecodeLines(std::string bytes) {
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0 && IsValidUtf8(bytes)) {
-        bytes.erase(0, 3);
-        return SplitLines(bytes);
-    }
     // Windows-1250 text can happen to be valid UTF-8 ("PÓŁNOC" is), but then
-    // it decodes to characters the code page does not hold; a file written
-    // by this program must read back as written.
-    if (IsWindows1250InUtf8(bytes))
-        return SplitLines(bytes);
-    return SplitLines(AnsiToUtf8(bytes));
+    // it decodes to characters no Polish text holds; the one rule of
+    // EncodingDetector tells the two apart, and a file written by this
+    // program reads back as written.
+    return SplitLines(TextToUtf8(bytes));
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

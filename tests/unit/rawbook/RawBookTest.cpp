@@ -191,14 +191,17 @@ TEST(RawBook, StoredControlPointsAndBenchmarks) {
 }
 
 TEST(RawBook, LineEndsCodePagesAndNotes) {
-    // LF only, no line end after the last line, Windows-1250 letters, and a
-    // code holding commas (the note runs to the end of the line).
+    // LF only, no line end after the last line (read, and reported: the
+    // file may have been cut short), Windows-1250 letters, and a code
+    // holding commas (the note runs to the end of the line).
     std::vector<std::string> lines = kWorkedExample;
     lines[8] = "GS,PN101\xB3,N 5790715.062,E 7500000.004,EL112.353,--s\xB3up, r\xF3g";
     std::string bytes = Join(lines, "\n");
     bytes.pop_back();
     const TRawBook book = Parse(bytes);
-    EXPECT_EQ(book.ProblemCount, 0);
+    ASSERT_EQ(book.ProblemCount, 1);
+    EXPECT_EQ(book.Problems[0].Line, 12);
+    EXPECT_NE(book.Problems[0].Reason.find("bez znaku końca wiersza"), std::string::npos);
     ASSERT_EQ(book.Occupations.size(), 2u);
     EXPECT_EQ(book.Occupations[0].Number, "101ł");
     EXPECT_EQ(book.Occupations[0].Code, "słup, róg");
