@@ -676,6 +676,26 @@ TEST(GenerateRawFile, CommaInASuffixOrJobNameIsRefused) {
     EXPECT_EQ(env.Messages.entries.size(), 2u);
 }
 
+// The job name comes from the RAW file's name and is written in
+// Windows-1250: letters the code page lacks become "?", and the warning
+// names them; Polish letters stay as they are.
+TEST(GenerateRawFile, JobNameLettersWindows1250LacksAreNamed) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
+    o.RawFile = env.File("żółw.raw");
+    ASSERT_TRUE(RunSeeded(o, 1));
+    EXPECT_TRUE(env.Messages.entries.empty());
+    EXPECT_EQ(RawLines(o.RawFile).at(0).rfind("JB,NMżółw,DT", 0), 0u) << RawLines(o.RawFile).at(0);
+    o.RawFile = env.File("жółw →.raw");
+    ASSERT_TRUE(RunSeeded(o, 1));
+    ASSERT_EQ(env.Messages.entries.size(), 1u);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(env.Messages.entries[0].text,
+              "Nazwa zadania „жółw →” (z nazwy pliku RAW) zawiera znaki, których nie ma w kodowaniu Windows-1250: "
+              "„ж”, „→”. W pliku RAW zapisano ją jako „?ółw ?”.");
+    EXPECT_EQ(RawLines(o.RawFile).at(0).rfind("JB,NM?ółw ?,DT", 0), 0u) << RawLines(o.RawFile).at(0);
+}
+
 // A base set up 40 m around a point 0.5 m inside the grid's northern edge
 // would step outside about every other time: the point is refused before
 // anything is written, whatever the seed; without a height it asks the grid

@@ -48,10 +48,12 @@ TEST(AnsiText, EncodingAnywhereInTheTextAndAcrossPieces) {
             const std::string text = std::string(at, 'a') + c.inner + std::string(at % 9, 'b');
             EXPECT_EQ(DetectEncoding(text).encoding, c.encoding);
             EXPECT_EQ(DetectEncoding(text).markLength, 0u);
+            // Past the first bytes, which are looked at whole for UTF-16.
+            const std::string longer = std::string(EncodingDetector::Utf16SampleBytes, 'c') + text;
             for (std::size_t piece = 1; piece <= 4; ++piece) {
                 EncodingDetector detector;
-                for (std::size_t k = 0; k < text.size(); k += piece)
-                    detector.Feed(std::string_view(text).substr(k, piece));
+                for (std::size_t k = 0; k < longer.size(); k += piece)
+                    detector.Feed(std::string_view(longer).substr(k, piece));
                 EXPECT_EQ(detector.Finish().encoding, c.encoding) << "pieces of " << piece;
             }
             EXPECT_EQ(IsAscii(text), *c.inner == '\0');
