@@ -109,10 +109,22 @@ TEST_F(ProjectionFolders, ZoneFileIsReadAnewOnEveryCall) {
 }
 
 // Zone files as editors save them: the byte-order mark of a UTF-8 file is
-// no part of the first name, with or without quotes or a comment first.
-TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
+// no part of the first name, with or without quotes or a comment first;
+// UTF-16 with or without its mark, and UTF-8 without a mark, are read as
+// any text file is.
+TEST_F(ProjectionFolders, ZoneFilesInTheEncodingsEditorsSave) {
+    // ASCII as UTF-16.
+    const auto utf16 = [](std::string_view text, bool bigEndian) {
+        std::string out;
+        for (const char c : text) {
+            out += bigEndian ? '\0' : c;
+            out += bigEndian ? c : '\0';
+        }
+        return out;
+    };
+    const std::string zone = "2000/7 5400000 7300000 6100000 7600000\r\n";
     const struct {
-        const char* content;
+        std::string content;
         const char* zone;
     } files[] = {
         {"2000/7 5400000 7300000 6100000 7600000\r\n", "2000/7"},
@@ -122,6 +134,12 @@ TEST_F(ProjectionFolders, ZoneFilesWithAndWithoutAByteOrderMark) {
         {"\xEF\xBB\xBF\"WGS 84 / UTM zone 34N\" 5400000 7300000 6100000 7600000\n", "WGS 84 / UTM zone 34N"},
         {"\xEF\xBB\xBF# strefy\r\n1992 5400000 7300000 6100000 7600000\r\n", "1992"},
         {"\xEF\xBB\xBF", ""},
+        {utf16(zone, false), "2000/7"},
+        {utf16(zone, true), "2000/7"},
+        {"\xFF\xFE" + utf16(zone, false), "2000/7"},
+        {"\xFE\xFF" + utf16(zone, true), "2000/7"},
+        {"# strefy – pole w km²\r\nŁódź 5400000 7300000 6100000 7600000\r\n", "Łódź"},
+        {"# P\xD3\xA3NOC\r\nP\xD3\xA3NOC 5400000 7300000 6100000 7600000\r\n", "PÓŁNOC"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.content);
