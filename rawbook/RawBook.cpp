@@ -418,7 +418,7 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
     if (!carry.empty()) {
         parser.Line(carry);
         // Cut between CR and LF, the line itself is whole.
-        if (carry != "\r")
+        if (!carry.ends_with('\r'))
             parser.LastLineUnterminated();
     }
     parser.Finish();
@@ -442,7 +442,7 @@ void ParseRawBook(std::string_view bytes, TRawBook& book) {
             end = bytes.size();
         const std::string_view line = bytes.substr(start, end - start);
         parser.Line(line);
-        if (unterminated && line != "\r")
+        if (unterminated && !line.ends_with('\r'))
             parser.LastLineUnterminated();
         start = end + 1;
     }

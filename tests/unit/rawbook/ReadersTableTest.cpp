@@ -109,6 +109,8 @@ std::vector<Case> Cases() {
         {"a field book cut in its last number", Reader::RawBook,
          kRawHead + Occupation("08:14:00", "101", "EL112.353,--sl\r\n") + Occupation("08:17:35", "102", "EL112.9"),
          "pomiar: 101 sl 112.353; 102  112.900", "11: ostatni wiersz bez znaku końca wiersza: plik mógł zostać ucięty"},
+        {"a field book cut between CR and LF", Reader::RawBook,
+         kRawHead + Occupation("08:14:00", "101", "EL112.353,--sl\r"), "pomiar: 101 sl 112.353", ""},
         {"a time going backwards within a day", Reader::RawBook,
          kRawHead + Occupation("08:17:35", "101", "EL112.353,--sl\r\n") +
              Occupation("08:14:00", "102", "EL112.907,--sl\r\n"),
