@@ -37,5 +37,22 @@ TEST(CodePageGuess, ACsvFileInWindows1250ReadsAsWritten) {
     EXPECT_EQ(CsvTable::Read(path).Rows.at(1).at(1), "PÓŁNOC");
 }
 
+// UTF-8 without a mark whose text is plausible (Polish letters with "²" or
+// "Ø", which Windows-1250 lacks) is UTF-8; UTF-16 is told by its zero bytes.
+TEST(CodePageGuess, Utf8WithCharactersBeyondTheCodePageAndUtf16WithoutAMark) {
+    test::TempDir dir;
+    const std::string ini = dir.File("satrove.ini");
+    test::WriteFile(ini, "[setup]\r\nGeoidFileName=łódź 5m² Ø\r\n");
+    EXPECT_EQ(TIniFile(ini).ReadString("setup", "GeoidFileName", ""), "łódź 5m² Ø");
+    const std::string csv = dir.File("punkty.csv");
+    test::WriteFile(csv, "Nr;Opis\r\n1;RURA Ø50 łuk\r\n");
+    EXPECT_EQ(CsvTable::Read(csv).Rows.at(1).at(1), "RURA Ø50 łuk");
+    // "Nr;Opis", "1;Łąka" in UTF-16 little-endian without a mark.
+    test::WriteFile(csv, std::string("N\0r\0;\0O\0p\0i\0s\0\r\0\n\0"
+                                     "1\0;\0\x41\x01\x05\x01k\0\x61\0\r\0\n\0",
+                                     34));
+    EXPECT_EQ(CsvTable::Read(csv).Rows.at(1).at(1), "Łąka");
+}
+
 } // namespace
 } // namespace satrove

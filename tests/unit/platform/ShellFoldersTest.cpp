@@ -100,7 +100,7 @@ TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
     test::TempDir dir;
     const std::string keys = dir.File("keys.ini");
     const struct {
-        const char* content;
+        std::string content;
         const char* path;
     } files[] = {
         {"\xEF\xBB\xBF[Software/Terravik/Punktor]\r\npath=/opt/punktor\r\n", "/opt/punktor"},
@@ -108,6 +108,16 @@ TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
         {"\xEF\xBB\xBF[Software/Terravik/Punktor]\r\npath = '/opt/punktor'\r\n", "/opt/punktor"},
         {"[Software/Terravik/Punktor]\npath=\"/opt/punktor\n", "\"/opt/punktor"},
         {"[Software/Terravik/Punktor]\npath=\"\"\n", ""},
+        // Values come as UTF-8 whatever the file's encoding.
+        {"[Software/Terravik/Punktor]\r\npath=/opt/P\xD3\xA3NOC\r\n", "/opt/PÓŁNOC"},
+        {"[Software/Terravik/Punktor]\r\npath=/opt/\xB3\xF3"
+         "d\x9F\r\n",
+         "/opt/łódź"},
+        {"[Software/Terravik/Punktor]\r\npath=/opt/łódź²\r\n", "/opt/łódź²"},
+        {std::string("[\0S\0o\0f\0t\0w\0a\0r\0e\0/\0T\0e\0r\0r\0a\0v\0i\0k\0/\0P\0u\0n\0k\0t\0o\0r\0]\0\n\0"
+                     "p\0a\0t\0h\0=\0/\0o\0p\0t\0/\0\x42\x01\n\0",
+                     80),
+         "/opt/ł"},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.content);
