@@ -316,10 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"1", "RURA?", 100, 200, 1}, {"2", "\xA3UK", 1, 2, 3}},
                  {},
                  {1}},
-        // Without the mark such a file is Windows-1250, and 98 is a byte that code page leaves unassigned.
+        // Without the mark such a file is UTF-8 as well: "Ø" is plausible in a Polish text, and the
+        // Polish letters beside it are read as written.
         ReadCase{"Utf8WithoutMarkAndALetterWindows1250Lacks",
-                 "1 100 200 1 RURA\xC3\x98\r\n",
-                 {{"1", "RURA\xC3\x98", 100, 200, 1}},
+                 "1 100 200 1 RURA\xC3\x98\r\n\xC5\x81-2 1 2 3 \xC5\x81UK\r\n",
+                 {{"1", "RURA?", 100, 200, 1}, {"\xA3-2", "\xA3UK", 1, 2, 3}},
                  {},
                  {1}},
         ReadCase{"Utf16LittleEndian",
