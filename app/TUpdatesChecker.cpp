@@ -1,12 +1,14 @@
 #include "app/TUpdatesChecker.h"
 
 #include "app/AppIdentity.h"
+#include "app/DiagnosticLog.h"
 #include "app/ExecuteFile.h"
 #include "app/GeneralErrorHandler.h"
 #include "app/MessageBoxSink.h"
 #include "app/UpdateInfo.h"
 #include "app/settings/AppIni.h"
 #include "platform/Random.h"
+#include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -18,7 +20,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace satrove {
 
@@ -32,6 +36,19 @@ constexpr double kCheckIntervalDays = 7.0;
 double ReadUpdatesFloat(const char* key) {
     ScopedAppIni ini;
     return ini->ReadFloat(TUpdatesChecker::SettingsSection, key, 0.0);
+}
+
+// A stored value outside `minimum`..`maximum` (or not finite) is not taken:
+// the default 0 is used instead (for the last check: a check is due), and
+// the diagnostic log says so.
+double ReadUpdatesFloatWithin(const char* key, double minimum, double maximum) {
+    const double stored = ReadUpdatesFloat(key);
+    if (std::isfinite(stored) && stored >= minimum && stored <= maximum)
+        return stored;
+    WriteLogLine(std::string("Ustawienie ") + TUpdatesChecker::SettingsSection + "/" + key + "=" +
+                 (std::isfinite(stored) ? FormatFixed(6, stored) : std::string("nieskończone")) + " poza zakresem " +
+                 FormatFixed(0, minimum) + ".." + FormatFixed(0, maximum) + "; użyto wartości domyślnej 0");
+    return 0.0;
 }
 
 void WriteUpdatesFloat(const char* key, double value) {
@@ -128,8 +145,11 @@ TUpdatesChecker::TUpdatesChecker(std::shared_ptr<UpdateCheckerUi> ui, QObject* p
     : QObject(parent), FUi(ui ? std::move(ui) : std::make_shared<UpdateCheckerUi>()),
       FClient(new QNetworkAccessManager(this)) {
     UpdateBaseAddress = NormalizeUpdateBaseAddress(ReadConfiguredBaseAddress(), DefaultUpdateBaseAddress());
-    RecentCheckAge = ReadUpdatesFloat(kRecentCheckAgeKey);
-    IgnoredVersion = ReadUpdatesFloat(kIgnoredVersionKey);
+    // The last check lies between the day-number origin and today plus the
+    // at most two days a check moves it forward; a version is a number
+    // 0..1000000000 as the update file's first line gives it.
+    RecentCheckAge = ReadUpdatesFloatWithin(kRecentCheckAgeKey, 0.0, std::floor(Now()) + 4.0);
+    IgnoredVersion = ReadUpdatesFloatWithin(kIgnoredVersionKey, 0.0, 1e9);
 }
 
 TUpdatesChecker::~TUpdatesChecker() {

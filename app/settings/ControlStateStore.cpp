@@ -344,6 +344,9 @@ void LoadControlState(TIniFile& ini, QObject* control) {
             const int index = ini.ReadInteger(section, name, combo->currentIndex());
             if (index >= -1 && index < combo->count())
                 combo->setCurrentIndex(index);
+            else
+                LogOutOfRange(section, name, std::to_string(index), "-1.." + std::to_string(combo->count() - 1),
+                              std::to_string(combo->currentIndex()));
             break;
         }
         case ControlKind::SpinEdit: {

@@ -485,6 +485,30 @@ TEST_F(UpdatesCheckerTest, BackgroundCheckIsDueAfterSevenDays) {
     EXPECT_TRUE(ui->shown.empty());
 }
 
+// A last-check time no check could have written (far ahead, before the day
+// numbers begin, not a number) would hold the background check back for good:
+// it is taken as "never checked".
+TEST_F(UpdatesCheckerTest, StoredLastCheckOutsideItsRangeCountsAsNeverChecked) {
+    const long long today = static_cast<long long>(TUpdatesChecker::Now());
+    const struct {
+        std::string stored;
+        bool due;
+    } cases[] = {{std::to_string(today + 2), false},
+                 {std::to_string(today + 1000), true},
+                 {"-5", true},
+                 {"nan", true},
+                 {"1e308", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestWebServer server;
+        server.Serve("/download/upd/pikometr1.upd", Info("2021.0\r\n"));
+        UseServer(server, "http", "RecentCheckAge=" + c.stored + "\r\n");
+        TUpdatesChecker checker(ui);
+        EXPECT_EQ(checker.CheckForUpdatesInBackground(false), c.due);
+        EXPECT_EQ(server.Requests.size(), c.due ? 1 : 0);
+    }
+}
+
 TEST_F(UpdatesCheckerTest, BackgroundCheckWaitsWhileOffline) {
     TestWebServer server;
     server.Serve("/download/upd/pikometr1.upd", Info("2030\r\n"));

@@ -142,9 +142,15 @@ TEST(ReadFileBytes, AFileThatCannotBeReadNamesItselfAndTheReason) {
             EXPECT_FALSE(error.Reason().empty());
         }
     }
+    // A folder is named as what it is, not as a file that is missing.
     try {
         ReadFileBytes(dir.Path().string());
     } catch (const IoError& error) {
-        EXPECT_EQ(error.Reason(), SystemErrorText(EISDIR));
+        EXPECT_EQ(error.Reason(), "to nie jest plik, tylko folder");
+    }
+    try {
+        ReadFileBytes(dir.File("missing"));
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Reason(), SystemErrorText(ENOENT));
     }
 }
