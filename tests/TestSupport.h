@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers shared by the tests: a temporary folder removed at the end,
-// and whole-file reading and writing.
+// whole-file reading and writing, and work done as an ordinary user.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace satrove::test {
@@ -26,5 +28,21 @@ std::string ReadFile(const std::string& path);
 
 // A file of the test data folder tests/data.
 std::string TestData(const std::string& name);
+
+// The user permission cases run as when the tests run as root: nobody.
+inline constexpr unsigned kOrdinaryUser = 65534;
+
+// Runs `work` in a child process, as user nobody when the tests run as root
+// (permission bits do not stop root) and as the calling user otherwise, and
+// answers its exit code; -1 when it could not run.
+int AsOrdinaryUser(const std::function<int()>& work);
+
+// The same for work that answers a text, which comes back through a pipe;
+// no value when the child could not run or could not pass it back.
+std::optional<std::string> TextAsOrdinaryUser(const std::function<std::string()>& work);
+
+// The bytes of a "system.posix_acl_access" attribute that lets owner, group
+// and others read and write but user `reader` only read.
+std::string AclWithReadOnlyUser(unsigned reader);
 
 } // namespace satrove::test

@@ -567,7 +567,7 @@ TEST(GridConverter, TheFolderOrTheFileThatMayNotBeWrittenIsNamed) {
     chmod(tiff.c_str(), 0644);
     std::filesystem::create_directory(dir.File("closed"));
     test::WriteFile(dir.File("closed/open.gsf"), "old");
-    chown(dir.File("closed/open.gsf").c_str(), 65534, 65534);
+    chown(dir.File("closed/open.gsf").c_str(), test::kOrdinaryUser, test::kOrdinaryUser);
     chmod(dir.File("closed").c_str(), 0755); // nobody may not make files here
     std::filesystem::create_directory(dir.File("open"));
     chmod(dir.File("open").c_str(), 0777);
@@ -583,26 +583,11 @@ TEST(GridConverter, TheFolderOrTheFileThatMayNotBeWrittenIsNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeFds[0]);
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-            const std::string text = Refusal({tiff, c.output, std::nullopt, 1});
-            (void)!write(pipeFds[1], text.data(), text.size());
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(got));
-        close(pipeFds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::optional<std::string> refusal = test::TextAsOrdinaryUser([&] {
+            return Refusal({tiff, c.output, std::nullopt, 1});
+        });
+        ASSERT_TRUE(refusal.has_value());
+        const std::string& text = *refusal;
         EXPECT_EQ(text.rfind(c.output + ": " + c.says, 0), 0u) << text;
     }
     EXPECT_EQ(test::ReadFile(dir.File("closed/open.gsf")), "old");

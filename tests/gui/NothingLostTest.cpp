@@ -100,28 +100,15 @@ TEST_P(FailedSettingsWrite, OnAFullDiskKeepsThePreviousFile) {
     EXPECT_NE(test::ReadFile(path), kSettings);
 }
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `work` in a child process, as user nobody when the tests run as root
-// (permission bits do not stop root), and answers its exit code; -1 when it
-// could not run.
-int AsOrdinaryUser(const std::function<int()>& work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(126);
-        ::_exit(work());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+constexpr uid_t kNobody = test::kOrdinaryUser;
+using test::AsOrdinaryUser;
 
 TEST_P(FailedSettingsWrite, InAFolderWithoutWritePermissionKeepsThePreviousFile) {
     // The folder belongs to the user who writes (nobody when run as root) and
     // may be read but not written.
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+    }
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     // 0: refused with an error naming the settings file; 1: written; 2: another error.
     const int outcome = AsOrdinaryUser([this] {

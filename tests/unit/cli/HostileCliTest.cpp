@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,6 +43,7 @@ namespace satrove {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AclWithReadOnlyUser;
 using test::Cli;
 using test::CliResult;
 using test::SurveyEnvironment;
@@ -337,7 +339,7 @@ struct CaseNotPossible {
     std::string reason;
 };
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t kNobody = test::kOrdinaryUser;
 
 // Stands in a row's messages for the system's "permission denied" in the
 // locale of the run.
@@ -349,26 +351,6 @@ std::vector<std::string> WithOutput(SurveyEnvironment& env, const std::string& o
     auto args = RunArgs(env, PointsAt(7500000.456, 2));
     args[3] = output;
     return args;
-}
-
-// system.posix_acl_access for: owner rw, user `reader` r only, group rw,
-// mask rw, others rw.
-std::string AclWithReadOnlyUser(uid_t reader) {
-    std::string value;
-    const auto put = [&value](std::uint32_t number, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            value += static_cast<char>((number >> (8 * i)) & 0xFF);
-    };
-    put(2, 4); // version
-    const std::uint32_t none = 0xFFFFFFFF;
-    for (const auto& [tag, perm, id] :
-         {std::tuple{0x01u, 6u, none}, std::tuple{0x02u, 4u, std::uint32_t(reader)}, std::tuple{0x04u, 6u, none},
-          std::tuple{0x10u, 6u, none}, std::tuple{0x20u, 6u, none}}) {
-        put(tag, 2);
-        put(perm, 2);
-        put(id, 4);
-    }
-    return value;
 }
 
 // The folder writable by the ordinary user, so that only the file's own
@@ -476,37 +458,15 @@ const HostileCase kProtectedCases[] = {
 CliResult CliAsUser(const std::vector<std::string>& args, const std::string& prefix) {
     if (geteuid() != 0)
         return Cli(args, prefix);
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {-1, "", "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-            _exit(126);
+    const std::optional<std::string> report = test::TextAsOrdinaryUser([&] {
         const CliResult r = Cli(args, prefix);
-        const std::string report = std::to_string(r.code) + "\n" + r.out + '\0' + r.err;
-        for (std::size_t at = 0; at < report.size();) {
-            const ssize_t n = write(channel[1], report.data() + at, report.size() - at);
-            if (n <= 0)
-                _exit(125);
-            at += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {-1, "", "the child as nobody failed: " + std::to_string(status)};
-    const std::size_t line = report.find('\n');
-    const std::size_t split = report.find('\0', line);
-    return {std::stoi(report.substr(0, line)), report.substr(line + 1, split - line - 1), report.substr(split + 1)};
+        return std::to_string(r.code) + "\n" + r.out + '\0' + r.err;
+    });
+    if (!report)
+        return {-1, "", "the run as user nobody failed"};
+    const std::size_t line = report->find('\n');
+    const std::size_t split = report->find('\0', line);
+    return {std::stoi(report->substr(0, line)), report->substr(line + 1, split - line - 1), report->substr(split + 1)};
 }
 
 struct Stat {

@@ -207,22 +207,6 @@ TEST(WholeFile, TargetsThatCannotBeWrittenNameThePath) {
     EXPECT_TRUE(fs::is_empty(dir.Path() / "katalog"));
 }
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `work` as user nobody in a child process (as the calling user when
-// that is not root) and answers its exit code; -1 when it could not run.
-int AsOrdinaryUser(const std::function<int()>& work) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(126);
-        _exit(work());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // 0: refused with "Permission denied" and nothing written; 1: written; 2:
 // refused for another reason.
 int TryToReplace(const std::string& target) {
@@ -234,25 +218,9 @@ int TryToReplace(const std::string& target) {
     }
 }
 
-// An access list giving user `reader` read access only, everyone else
-// read and write (system.posix_acl_access).
-std::string AclWithReadOnlyUser(uid_t reader) {
-    std::string value;
-    const auto put = [&value](std::uint32_t number, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            value += static_cast<char>((number >> (8 * i)) & 0xFF);
-    };
-    put(2, 4);
-    const std::uint32_t none = 0xFFFFFFFF;
-    for (const auto& [tag, perm, id] :
-         {std::tuple{0x01u, 6u, none}, std::tuple{0x02u, 4u, std::uint32_t(reader)}, std::tuple{0x04u, 6u, none},
-          std::tuple{0x10u, 6u, none}, std::tuple{0x20u, 6u, none}}) {
-        put(tag, 2);
-        put(perm, 2);
-        put(id, 4);
-    }
-    return value;
-}
+constexpr uid_t kNobody = test::kOrdinaryUser;
+using test::AclWithReadOnlyUser;
+using test::AsOrdinaryUser;
 
 TEST(WholeFile, TargetTheUserMayNotWriteIsRefusedAndKept) {
     TempDir dir;
