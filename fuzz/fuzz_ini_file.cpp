@@ -84,8 +84,11 @@ void ReadAll(const TIniFile& ini, const std::string& section, const std::string&
 // taken off a value) on the chosen key and on those the file names.
 void ReadAsKeyFile(const TIniFile& ini, const std::string& path, const std::string& content, const std::string& section,
                    const std::string& key) {
-    // A value is a piece of one line of the file.
-    if (const auto value = satrove::ReadUserKey(path, section, key); value && value->size() >= content.size())
+    // A value is a piece of one line of the file. It comes decoded to UTF-8,
+    // which can take more bytes than the file (a Windows-1250 letter takes
+    // two), but never more characters than the file has bytes.
+    if (const auto value = satrove::ReadUserKey(path, section, key);
+        value && satrove::Utf8Length(*value) >= content.size())
         std::abort();
     for (const std::string& name : NamedSections(ini)) {
         const auto keys = ini.ReadSection(name);
