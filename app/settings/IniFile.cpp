@@ -137,7 +137,11 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, std::s
     return std::nullopt;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// A line break ends the line; a zero byte would make the whole file read
+// back as UTF-16, by the rule every text reader follows.
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 void CheckSection(std::string_view section) {
     if (TrimBlanks(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)

@@ -172,6 +172,11 @@ TEST(IniFile, LineBreaksAndBrokenNamesAreRefusedAndTheFileIsUntouched) {
     EXPECT_THROW(ini.WriteString("s]x", "k", "v"), std::invalid_argument);
     EXPECT_THROW(ini.WriteString("", "k", "v"), std::invalid_argument);
     EXPECT_THROW(ini.ReplaceSectionAtEnd("g", {{"0_0", "a\nb"}}), std::invalid_argument);
+    // A zero byte would make the file read back as UTF-16.
+    using namespace std::string_literals;
+    EXPECT_THROW(ini.WriteString("\0l\0o"s, "c", "v"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("s", "k\0"s, "v"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("s", "k", "a\0b"s), std::invalid_argument);
     EXPECT_EQ(test::ReadFile(path), "[s]\r\nk=v\r\n");
 }
 
