@@ -48,6 +48,17 @@ std::string ReadFile(const std::string& path) {
 
 std::string TestData(const std::string& name) { return std::string(SATROVE_TEST_DATA_DIR) + "/" + name; }
 
+std::string LoadedLibmPath() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos && line.find("/libm.so") != std::string::npos)
+            return line.substr(slash);
+    }
+    return {};
+}
+
 namespace {
 
 // In the child: becomes user nobody when running as root; false when that fails.

@@ -29,6 +29,10 @@ std::string ReadFile(const std::string& path);
 // A file of the test data folder tests/data.
 std::string TestData(const std::string& name);
 
+// The path of the C maths library this process has loaded: a shared
+// library that surely lacks the point-exchange library's entry points.
+std::string LoadedLibmPath();
+
 // The user permission cases run as when the tests run as root: nobody.
 inline constexpr unsigned kOrdinaryUser = 65534;
 

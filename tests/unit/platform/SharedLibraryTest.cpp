@@ -21,24 +21,8 @@ TEST(SharedLibrary, ReportsTheSystemsReason) {
     EXPECT_EQ(missing.Symbol("anything"), nullptr);
 }
 
-namespace {
-
-// Where the loaded libm lies.
-std::string LoadedLibm() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const auto slash = line.find('/');
-        if (slash != std::string::npos && line.find("/libm.so") != std::string::npos)
-            return line.substr(slash);
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(SharedLibrary, LooksUpEntryPoints) {
-    const std::string path = LoadedLibm();
+    const std::string path = test::LoadedLibmPath();
     if (path.empty())
         GTEST_SKIP() << "libm is not mapped into the test";
     SharedLibrary libm(path);
@@ -53,7 +37,7 @@ TEST(SharedLibrary, LooksUpEntryPoints) {
 // The system would look for these in the working folder or along its
 // library path: only an absolute path is loaded.
 TEST(SharedLibrary, RefusesAnythingButAnAbsolutePath) {
-    const std::string libm = LoadedLibm();
+    const std::string libm = test::LoadedLibmPath();
     if (libm.empty())
         GTEST_SKIP() << "libm is not mapped into the test";
     test::TempDir dir;

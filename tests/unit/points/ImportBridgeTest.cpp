@@ -23,16 +23,7 @@ const std::string kNoPunktor = "Nie znalazłem programu Punktor.";
 std::string BuiltLibrary() { return ExecutableFolder() + "/" + ExchangeLibraryFileName(); }
 
 // A loaded system library that surely lacks the library's entry points.
-std::string SomeOtherSharedLibrary() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const auto slash = line.find('/');
-        if (slash != std::string::npos && line.find("/libm.so") != std::string::npos)
-            return line.substr(slash);
-    }
-    return {};
-}
+std::string SomeOtherSharedLibrary() { return test::LoadedLibmPath(); }
 
 class Bridge : public ::testing::Test {
 protected:
