@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <cstring>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,15 @@ std::optional<std::string> TextAsOrdinaryUser(const std::function<std::string()>
     if (ExitCodeOf(child) != 0)
         return std::nullopt;
     return text;
+}
+
+std::optional<std::string> WhyOrdinaryUserCannotRead(const std::string& path) {
+    if (geteuid() != 0)
+        return std::nullopt;
+    const int error = AsOrdinaryUser([&path] { return access(path.c_str(), R_OK) == 0 ? 0 : errno; });
+    if (error == 0)
+        return std::nullopt;
+    return "user nobody cannot read " + path + ": " + (error > 0 ? std::strerror(error) : "the child did not run");
 }
 
 std::string AclWithReadOnlyUser(unsigned reader) {

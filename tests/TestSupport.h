@@ -45,6 +45,11 @@ int AsOrdinaryUser(const std::function<int()>& work);
 // no value when the child could not run or could not pass it back.
 std::optional<std::string> TextAsOrdinaryUser(const std::function<std::string()>& work);
 
+// Why user nobody cannot read `path` when the tests run as root (a folder on
+// the way, such as a checkout made with mktemp, may be closed to others);
+// nothing when it can, or when the tests run as an ordinary user already.
+std::optional<std::string> WhyOrdinaryUserCannotRead(const std::string& path);
+
 // The bytes of a "system.posix_acl_access" attribute that lets owner, group
 // and others read and write but user `reader` only read.
 std::string AclWithReadOnlyUser(unsigned reader);

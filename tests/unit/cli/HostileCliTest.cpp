@@ -503,6 +503,15 @@ TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
         unsetenv("XDG_DATA_HOME");
         GTEST_SKIP() << e.reason;
     }
+    if (c.asUser) {
+        // The run as nobody loads the point-exchange library from the
+        // program's folder, so that folder must be open to others.
+        const auto program = fs::read_symlink("/proc/self/exe").parent_path() / ExchangeLibraryFileName();
+        if (const auto why = test::WhyOrdinaryUserCannotRead(program.string())) {
+            unsetenv("XDG_DATA_HOME");
+            GTEST_SKIP() << *why;
+        }
+    }
     const auto before = Snapshot(env.File(""));
     const Stat previous = StatOf(env.File("pomiar.raw"));
     const CliResult r = c.asUser ? CliAsUser(args, env.Prefix()) : Cli(args, env.Prefix());
