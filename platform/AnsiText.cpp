@@ -130,6 +130,16 @@ std::string AnsiToUtf8(std::string_view ansi) {
     return out;
 }
 
+bool IsUnassignedCp1250Byte(unsigned char byte) { return byte >= 0x80 && kHighHalf[byte - 0x80] == 0; }
+
+bool HoldsUnassignedCp1250Byte(std::string_view ansi) {
+    for (std::size_t i = AsciiPrefix(ansi); i < ansi.size(); ++i) {
+        if (IsUnassignedCp1250Byte(static_cast<unsigned char>(ansi[i])))
+            return true;
+    }
+    return false;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8) {
     bool lossless = true;
     return Utf8ToAnsi(utf8, lossless);

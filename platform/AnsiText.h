@@ -10,9 +10,17 @@
 
 namespace satrove {
 
-// Windows-1250 bytes to UTF-8. Every byte has a meaning except 0x81, 0x83,
-// 0x88, 0x90 and 0x98, which become "?".
+// Windows-1250 bytes to UTF-8. Every byte has a meaning except the five the
+// code page leaves unassigned (IsUnassignedCp1250Byte), which become "?".
 std::string AnsiToUtf8(std::string_view ansi);
+
+// True for the five bytes Windows-1250 leaves without a character: 0x81,
+// 0x83, 0x88, 0x90 and 0x98. The code page's table is the only list of them.
+bool IsUnassignedCp1250Byte(unsigned char byte);
+
+// True when the Windows-1250 text holds one of those bytes, so that reading
+// it as text puts "?" in its place.
+bool HoldsUnassignedCp1250Byte(std::string_view ansi);
 
 // UTF-8 to Windows-1250. Characters outside the code page, and malformed
 // UTF-8 sequences, become "?".

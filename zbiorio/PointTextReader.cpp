@@ -496,15 +496,6 @@ private:
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// Whether the Windows-1250 text holds one of the five bytes without a
-// character, which become "?".
-bool HoldsUnassignedByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
-    });
-}
-
 // The file's encoding, with the stream placed after any byte-order mark.
 // False when the file cannot be read. The bytes are looked at only until
 // the verdict is certain: a Windows-1250 file is read up to its first
@@ -536,7 +527,7 @@ bool InterpretLines(std::ifstream& in, std::uint64_t length, TextEncoding encodi
     const auto onLine = [&](std::string_view line) {
         if (encoding == TextEncoding::Windows1250) {
             // Five bytes have no character in Windows-1250 and become "?".
-            interpreter.Line(line, HoldsUnassignedByte(line));
+            interpreter.Line(line, satrove::HoldsUnassignedCp1250Byte(line));
             return;
         }
         bool lossless = true;

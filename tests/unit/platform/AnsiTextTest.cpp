@@ -20,6 +20,39 @@ TEST(AnsiText, OutsideTheCodePageBecomesQuestionMark) {
     EXPECT_EQ(AnsiToUtf8(std::string("\x81\x98", 2)), "??"); // unassigned bytes
 }
 
+// The five bytes Windows-1250 leaves without a character are found in a
+// text wherever they stand (the ASCII before them skipped eight bytes at a
+// time) and read as "?"; their neighbours are characters that go back to
+// the same byte.
+TEST(AnsiText, UnassignedWindows1250Bytes) {
+    const struct {
+        unsigned char byte;
+        bool unassigned;
+    } cases[] = {{0x81, true},  {0x83, true},  {0x88, true},  {0x90, true},  {0x98, true},
+                 {0x80, false}, {0x82, false}, {0x89, false}, {0x99, false}, {'?', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.byte));
+        EXPECT_EQ(IsUnassignedCp1250Byte(c.byte), c.unassigned);
+        const std::string alone(1, static_cast<char>(c.byte));
+        for (const std::string& text : {alone, "KOD" + alone, std::string(13, 'a') + alone + "b\xB3"}) {
+            SCOPED_TRACE(text.size());
+            EXPECT_EQ(HoldsUnassignedCp1250Byte(text), c.unassigned);
+        }
+        const std::string utf8 = AnsiToUtf8(alone);
+        EXPECT_EQ(Utf8ToAnsi(utf8), c.unassigned ? "?" : alone);
+        EXPECT_EQ(utf8 == "?", c.unassigned || c.byte == '?');
+    }
+    EXPECT_FALSE(HoldsUnassignedCp1250Byte("Za\xBF\xF3\xB3\xE6 \xB3\xF3"
+                                           "d\x9F \x80 \x89 \x82"));
+    // No other byte lacks a character.
+    for (int b = 0; b < 256; ++b) {
+        bool listed = false;
+        for (const auto& c : cases)
+            listed = listed || (c.byte == b && c.unassigned);
+        EXPECT_EQ(IsUnassignedCp1250Byte(static_cast<unsigned char>(b)), listed) << b;
+    }
+}
+
 TEST(AnsiText, Utf8Helpers) {
     EXPECT_TRUE(IsValidUtf8("zażółć"));
     EXPECT_FALSE(IsValidUtf8("za\xBF\xF3"));
