@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the about window and the viewer, taken under a virtual X
-# server with the program's own look, for the README:
+# server with the program's own look, for the README and the pages in docs/:
 #
 #   tools/screenshot.sh [build folder] [output folder]
 #
