@@ -11,7 +11,7 @@
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
 #include "app/settings/ControlStateStore.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/IoError.h"

@@ -9,7 +9,7 @@
 // machine does. BM_EndToEnd measures wall-clock time, which needs an idle
 // machine.
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "generator/RecordStream.h"
 #include "geodesy/CoordinateSystems.h"

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "points/Numbers.h"
 
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliOptions.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
-#include "generator/RawRecords.h"
 #include "geodesy/GeoidGrids.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"

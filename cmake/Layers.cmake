@@ -12,6 +12,14 @@
 function(satrove_layer target)
   set(_root ${CMAKE_BINARY_DIR}/include-roots/${target})
   file(MAKE_DIRECTORY ${_root})
+  # A folder no longer listed (a layer moved) leaves the root, so that a
+  # build folder configured before holds the layers exactly as declared.
+  file(GLOB _present RELATIVE ${_root} ${_root}/*)
+  foreach(_folder IN LISTS _present)
+    if(NOT _folder IN_LIST ARGN)
+      file(REMOVE ${_root}/${_folder})
+    endif()
+  endforeach()
   foreach(_folder IN LISTS ARGN)
     if(NOT IS_SYMLINK ${_root}/${_folder})
       file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${_folder} ${_root}/${_folder} SYMBOLIC)

@@ -1,6 +1,7 @@
 // Tolerant number parsing of hand-made text, and the sexagesimal text of
 // any double.
 
+#include "fieldbook/RawFields.h"
 #include "points/Numbers.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "generator/GenerateRawFile.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/MillimetreNoise.h"
 #include "generator/ObservationSimulator.h"
-#include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
 #include "generator/SurveyDayLoop.h"
 #include "generator/SurveyRangeError.h"

@@ -1,6 +1,6 @@
 #include "generator/ObservationSimulator.h"
 
-#include "generator/RawRecords.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/RecordStream.h"
 #include "points/Numbers.h"
 

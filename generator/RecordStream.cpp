@@ -1,6 +1,6 @@
 #include "generator/RecordStream.h"
 
-#include "generator/RawRecords.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/SurveyRangeError.h"
 #include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"

@@ -1,8 +1,8 @@
 #include "generator/SurveyDayLoop.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/ObservationSimulator.h"
-#include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
 #include "points/Numbers.h"
 #include "points/TGeoTable.h"

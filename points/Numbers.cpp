@@ -58,15 +58,6 @@ void WriteScaledInteger(std::string& out, int decimals, std::int64_t n) {
     out.append(text, length);
 }
 
-// Two digits at least, as std::to_string with a leading zero below 10.
-void AppendTwoDigits(std::string& text, int n) {
-    char number[16];
-    char* end = std::to_chars(number, number + sizeof number, n).ptr;
-    if (end - number < 2)
-        text += '0';
-    text.append(number, end);
-}
-
 } // namespace
 
 namespace {
@@ -160,68 +151,6 @@ void AppendFixed(std::string& text, int decimals, double value) {
     }
     const double r = s * kPow10Neg[decimals];
     WriteFixed(text, decimals, r);
-}
-
-std::string FormatDMS(double degrees) {
-    std::string text;
-    AppendDMS(text, degrees);
-    return text;
-}
-
-void AppendDMS(std::string& text, double degrees) {
-    if (std::isnan(degrees)) {
-        text += "NAN";
-        return;
-    }
-    if (std::isinf(degrees)) {
-        text += degrees < 0 ? "-INF" : "INF";
-        return;
-    }
-    const double whole = std::trunc(degrees);
-    const bool negative = degrees < 0;
-    const double absolute = std::fabs(degrees);
-    if (absolute >= kTwoPow52) {
-        // Whole degrees only: every digit of the integer, no fraction to carry.
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, absolute, std::chars_format::fixed, 0);
-        if (negative)
-            text += '-';
-        text.append(buffer, result.ptr);
-        text += ".0000000000000";
-        return;
-    }
-    const double m = (absolute - std::trunc(absolute)) * 60.0;
-    const double s = (m - std::trunc(m)) * 60.0;
-    const double f = s - std::trunc(s);
-
-    long long wholeDegrees = static_cast<long long>(std::fabs(whole));
-    int minutes = static_cast<int>(std::trunc(m));
-    int seconds = static_cast<int>(std::trunc(s));
-    std::string fraction = FormatFixed(9, f);
-    if (fraction.rfind("0.", 0) == 0) {
-        fraction.erase(0, 2);
-    } else {
-        // The fraction rounded up to a whole second: carry it, so the text
-        // keeps its shape and reads as the rounded angle.
-        fraction = "000000000";
-        ++seconds;
-    }
-    if (seconds >= 60) {
-        seconds -= 60;
-        ++minutes;
-    }
-    if (minutes >= 60) {
-        minutes -= 60;
-        ++wholeDegrees;
-    }
-    if (negative)
-        text += '-';
-    char number[24];
-    text.append(number, std::to_chars(number, number + sizeof number, wholeDegrees).ptr);
-    text += '.';
-    AppendTwoDigits(text, minutes);
-    AppendTwoDigits(text, seconds);
-    text += fraction;
 }
 
 double Distance2D(double x1, double y1, double x2, double y2) {

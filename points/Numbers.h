@@ -28,13 +28,6 @@ std::string FormatFixed(int decimals, double value);
 // Appends FormatFixed(decimals, value) to `text`.
 void AppendFixed(std::string& text, int decimals, double value);
 
-// Degrees as D.MMSSfffffffff: whole degrees, a point, two digits of
-// minutes, two of seconds and nine of the seconds' fraction. A fraction
-// that rounds up to a whole second carries into seconds, minutes, degrees.
-std::string FormatDMS(double degrees);
-// Appends FormatDMS(degrees) to `text`.
-void AppendDMS(std::string& text, double degrees);
-
 // Plane distance; each difference is rounded to double before squaring.
 double Distance2D(double x1, double y1, double x2, double y2);
 

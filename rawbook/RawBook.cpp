@@ -1,10 +1,10 @@
 #include "rawbook/RawBook.h"
 
+#include "fieldbook/RawFields.h"
 #include "platform/AnsiText.h"
 #include "platform/InputFile.h"
 #include "platform/IoError.h"
 #include "rawbook/BasePositions.h"
-#include "rawbook/RawFields.h"
 
 #include <algorithm>
 #include <cerrno>

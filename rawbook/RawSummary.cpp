@@ -1,6 +1,6 @@
 #include "rawbook/RawSummary.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "points/Numbers.h"
 
 #include <algorithm>

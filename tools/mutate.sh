@@ -39,7 +39,7 @@ mutant() {
   names+=("$1") files+=("$2") edits+=("$3") targets+=("$4") regexes+=("$5")
 }
 
-gen_tests="test_generator satrove-cli"
+gen_tests="test_generator test_fieldbook satrove-cli"
 gen_regex='^(GenerateRawFile|SurveyDay|Calendar|TravelTime|RecordStream|RawRecords|NothingLost\.ARun|LargeSurvey|ParallelRuns)|GoldenRawFiles'
 
 # The mutants that once passed every test.

@@ -1,6 +1,7 @@
 #include "viewer/OccupationTable.h"
 
 #include "app/grid/CsvTable.h"
+#include "fieldbook/RawFields.h"
 #include "platform/IoError.h"
 #include "points/Numbers.h"
 #include "rawbook/RawSummary.h"

@@ -1,6 +1,6 @@
 #include "viewer/PlotsView.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "rawbook/RawSummary.h"
 #include "viewer/ViewerBook.h"
 

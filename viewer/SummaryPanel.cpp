@@ -1,6 +1,6 @@
 #include "viewer/SummaryPanel.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "points/Numbers.h"
 #include "rawbook/RawSummary.h"
 #include "viewer/ViewerBook.h"

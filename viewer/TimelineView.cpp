@@ -1,6 +1,6 @@
 #include "viewer/TimelineView.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "rawbook/RawSummary.h"
 #include "viewer/DayColors.h"
 #include "viewer/ViewerBook.h"

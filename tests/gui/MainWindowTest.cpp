@@ -10,7 +10,7 @@
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
 #include "app/settings/AppIni.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
 

@@ -3,7 +3,7 @@
 // distinct points, bases and days all differ.
 
 #include "viewer/SummaryPanel.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "rawbook/RawSummary.h"
 #include "viewer/ViewerBook.h"
 

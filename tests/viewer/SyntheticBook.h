@@ -6,8 +6,8 @@
 // point "K<n>k" stored in an "SP" record), latitude and longitude from a
 // local linear mapping of the plane coordinates.
 
-#include "generator/DateTime.h"
-#include "generator/RawRecords.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 
 #include "app/AppStyle.h"
 #include "app/settings/AppIni.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/Random.h"
 

@@ -8,7 +8,7 @@
 #include "points/Numbers.h"
 
 #include "SurveyEnvironment.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "geodesy/GeoidGrids.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // (SurveyDayLoopTest).
 
 #include "generator/GenerateRawFile.h"
-#include "generator/DateTime.h"
-#include "generator/RawRecords.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/TGeoid.h"
 

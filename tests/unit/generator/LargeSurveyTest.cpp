@@ -6,7 +6,7 @@
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"

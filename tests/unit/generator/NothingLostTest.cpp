@@ -10,7 +10,7 @@
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "platform/IoError.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"

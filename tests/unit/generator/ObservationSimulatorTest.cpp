@@ -3,8 +3,8 @@
 // run, so each test replays the generator by hand and compares.
 
 #include "generator/ObservationSimulator.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/MillimetreNoise.h"
-#include "generator/RawRecords.h"
 #include "generator/RecordStream.h"
 
 #include "SurveyRuns.h"

@@ -2,7 +2,7 @@
 // own random generator, coordinate system and message sink: each writes the
 // very bytes it writes as the only run of a process.
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 
 #include "SurveyEnvironment.h"

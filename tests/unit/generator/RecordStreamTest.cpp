@@ -3,7 +3,7 @@
 // raises, and records handed over after it are not written.
 
 #include "generator/RecordStream.h"
-#include "generator/RawRecords.h"
+#include "fieldbook/RawRecords.h"
 
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"

@@ -6,8 +6,8 @@
 
 #include "SurveyEnvironment.h"
 #include "SurveyRuns.h"
-#include "generator/DateTime.h"
-#include "generator/RawRecords.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "platform/Random.h"
 #include "points/GeoPointGNSS.h"
 #include "points/Numbers.h"

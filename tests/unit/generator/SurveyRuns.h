@@ -3,7 +3,7 @@
 // reading of the records they write, for the tests of the run and of its
 // survey day loop.
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/Random.h"
 #include "points/GeoPointGNSS.h"

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -56,34 +55,6 @@ TEST(FormatFixed, DecimalsAboveTwentyAreInvalid) {
         EXPECT_STREQ(e.what(), "Invalid argument");
     }
 }
-
-struct DmsCase {
-    double degrees;
-    const char* text;
-    friend void PrintTo(const DmsCase& c, std::ostream* os) { *os << c.text; }
-};
-
-class FormatDMSTest : public testing::TestWithParam<DmsCase> {};
-
-TEST_P(FormatDMSTest, Formats) { EXPECT_EQ(FormatDMS(GetParam().degrees), GetParam().text); }
-
-INSTANTIATE_TEST_SUITE_P(Table, FormatDMSTest,
-                         testing::Values(DmsCase{52.5, "52.3000000000000"}, DmsCase{0.5, "0.3000000000000"},
-                                         DmsCase{-0.5, "-0.3000000000000"}, DmsCase{-18.25, "-18.1500000000000"},
-                                         DmsCase{52.25, "52.1500000000000"},
-                                         // a fraction of a second rounding up to a whole second carries
-                                         DmsCase{52.0 + 14.0 / 60 + 59.9999999997 / 3600, "52.1500000000000"},
-                                         DmsCase{10.0 + 59.9999999999 / 3600, "10.0100000000000"},
-                                         DmsCase{10.0 + 59.0 / 60 + 59.9999999999 / 3600, "11.0000000000000"},
-                                         DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"},
-                                         // every double has a text: huge magnitudes with all their digits, no fraction
-                                         DmsCase{1e20, "100000000000000000000.0000000000000"},
-                                         DmsCase{-9223372036854775808.0 * 4, "-36893488147419103232.0000000000000"},
-                                         DmsCase{4503599627370495.5, "4503599627370495.3000000000000"},
-                                         DmsCase{4503599627370496.0, "4503599627370496.0000000000000"},
-                                         DmsCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
-                                         DmsCase{std::numeric_limits<double>::infinity(), "INF"},
-                                         DmsCase{-std::numeric_limits<double>::infinity(), "-INF"}));
 
 TEST(Geometry, DistanceOffsetAndSeconds) {
     EXPECT_DOUBLE_EQ(Distance2D(0, 0, 3, 4), 5.0);

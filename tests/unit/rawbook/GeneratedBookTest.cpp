@@ -8,9 +8,9 @@
 #include "rawbook/RawSummary.h"
 
 #include "SurveyEnvironment.h"
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "generator/GenerateRawFile.h"
-#include "generator/RawRecords.h"
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/PlaneSystem.h"
 #include "platform/Random.h"

@@ -4,7 +4,7 @@
 
 #include "rawbook/RawBook.h"
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 #include "platform/IoError.h"
 
 #include "TestSupport.h"

@@ -5,28 +5,16 @@
 // The record functions answer one line of UTF-8 text without its line end;
 // TRawFile converts each line to Windows-1250 and ends it with CR LF.
 
+#include "fieldbook/RawFields.h"
 #include "platform/WholeFile.h"
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace satrove {
 
-// A number no record may hold: one that is not finite, or a date outside the
-// two-digit-year window (FirstRawDate()..LastRawDate()). Every setting and
-// point is checked before a run writes anything, so this is a fault of the
-// program; the run stops and an existing output stays as it was.
-class RecordValueError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
-
-// Value formats of the fields. Every record function and line below throws
-// RecordValueError for a number it cannot write.
-std::string RawDate(double dateTime); // "mm-dd-yy" of the whole-day part
-std::string RawTime(double dateTime); // "hh:nn:ss": rounded to the millisecond, then the seconds cut
-std::string RawHeight(double height); // F3, empty for NoValue
+// Every record function and line below throws RecordValueError for a
+// number it cannot write.
 
 // Header records.
 std::string JobRecord(std::string_view jobName, double date);

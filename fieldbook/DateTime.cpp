@@ -1,4 +1,4 @@
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@ namespace {
 
 // Days from 1 January of year 0 (proleptic Gregorian) to the given date;
 // the usual civil-from-days arithmetic on 400-year eras.
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2 ? 1 : 0;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -29,7 +29,9 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-const long long kEpoch = DaysFromCivil(1899, 12, 30);
+// A constant of the compiler, so that a date encoded while other static
+// values are being set up (before this file's own) is right too.
+constexpr long long kEpoch = DaysFromCivil(1899, 12, 30);
 
 bool IsValidDate(int year, int month, int day) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -1,5 +1,5 @@
-#include "generator/RawRecords.h"
-#include "generator/DateTime.h"
+#include "fieldbook/RawRecords.h"
+#include "fieldbook/DateTime.h"
 
 #include "platform/IoError.h"
 

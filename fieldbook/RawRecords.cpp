@@ -1,8 +1,6 @@
-#include "generator/RawRecords.h"
+#include "fieldbook/RawRecords.h"
 
-#include "generator/DateTime.h"
 #include "platform/AnsiText.h"
-#include "points/Numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,64 +9,7 @@
 namespace satrove {
 namespace {
 
-constexpr double kNoValue = 1e20;
 constexpr std::size_t kBufferLimit = 1 << 16;
-
-void AppendTwoDigits(std::string& text, long long value) {
-    text += static_cast<char>('0' + value / 10 % 10);
-    text += static_cast<char>('0' + value % 10);
-}
-
-[[noreturn]] void NotWritable(std::string_view field, const std::string& value) {
-    throw RecordValueError("Błąd programu: pole " + std::string(field) +
-                           " rekordu pliku RAW nie może zawierać wartości " + value + ".");
-}
-
-// The value, when it is finite; `field` names the field in the message.
-double Finite(double value, std::string_view field) {
-    if (!std::isfinite(value))
-        NotWritable(field, std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
-    return value;
-}
-
-void AppendCheckedFixed(std::string& out, int decimals, double value, std::string_view field) {
-    AppendFixed(out, decimals, Finite(value, field));
-}
-
-std::string CheckedFixed(int decimals, double value, std::string_view field) {
-    return FormatFixed(decimals, Finite(value, field));
-}
-
-} // namespace
-
-std::string RawDate(double dateTime) {
-    if (!InRawDateWindow(dateTime))
-        NotWritable("DT", std::isfinite(dateTime) ? FormatIsoDate(dateTime) : "nan/inf");
-    int year = 0, month = 0, day = 0;
-    DecodeDate(dateTime, year, month, day);
-    std::string text;
-    AppendTwoDigits(text, month);
-    text += '-';
-    AppendTwoDigits(text, day);
-    text += '-';
-    AppendTwoDigits(text, ((year % 100) + 100) % 100);
-    return text;
-}
-
-namespace {
-
-void AppendRawTime(std::string& text, double dateTime) {
-    // Rounding the whole value to the millisecond first lets 11:59:59.9996
-    // carry into 12:00:00; the seconds are then cut.
-    constexpr long long kMsPerDay = 86400000LL;
-    long long ms = std::llround(std::fabs(Finite(dateTime, "TM")) * static_cast<double>(kMsPerDay)) % kMsPerDay;
-    const long long seconds = ms / 1000;
-    AppendTwoDigits(text, seconds / 3600);
-    text += ':';
-    AppendTwoDigits(text, seconds / 60 % 60);
-    text += ':';
-    AppendTwoDigits(text, seconds % 60);
-}
 
 // A record spelled as UTF-8 text without its line end, or as a line of the
 // file: Windows-1250 with CR LF. The record layouts below are written once
@@ -92,11 +33,11 @@ struct AsFileLine {
 // ",LA<lat>,LN<lon>,HT<h>": the position fields of the base and epoch records.
 void AppendPosition(std::string& out, double latitude, double longitude, double height) {
     out += ",LA";
-    AppendDMS(out, Finite(latitude, "LA"));
+    AppendRawDms(out, latitude, "LA");
     out += ",LN";
-    AppendDMS(out, Finite(longitude, "LN"));
+    AppendRawDms(out, longitude, "LN");
     out += ",HT";
-    AppendCheckedFixed(out, 3, height, "HT");
+    AppendRawFixed(out, 3, height, "HT");
 }
 
 template <class As> void Base(std::string& out, int baseName, double latitude, double longitude, double height) {
@@ -115,9 +56,9 @@ void Epoch(std::string& out, double time, double latitude, double longitude, dou
     AppendRawTime(out, time);
     AppendPosition(out, latitude, longitude, height);
     out += ",RH";
-    AppendCheckedFixed(out, 6, horizontalPrecision, "RH");
+    AppendRawFixed(out, 6, horizontalPrecision, "RH");
     out += ",RV";
-    AppendCheckedFixed(out, 6, verticalPrecision, "RV");
+    AppendRawFixed(out, 6, verticalPrecision, "RV");
     out += ",DH,DV,GM4,CL1";
     As::End(out);
 }
@@ -127,7 +68,7 @@ template <class As> void Quality(std::string& out, int satellites, double pdop, 
     out += "GQ,DCROVER,SV";
     out.append(number, std::to_chars(number, number + sizeof number, satellites).ptr);
     out += ",PD";
-    AppendCheckedFixed(out, 3, pdop, "PD");
+    AppendRawFixed(out, 3, pdop, "PD");
     out += ",NE";
     out.append(number, std::to_chars(number, number + sizeof number, epochs).ptr);
     As::End(out);
@@ -138,25 +79,17 @@ void StoredGnssPoint(std::string& out, std::string_view number, double x, double
     out += "GS,PN";
     As::Text(out, number);
     out += ",N ";
-    AppendCheckedFixed(out, 3, x, "N");
+    AppendRawFixed(out, 3, x, "N");
     out += ",E ";
-    AppendCheckedFixed(out, 3, y, "E");
+    AppendRawFixed(out, 3, y, "E");
     out += ",EL";
-    AppendCheckedFixed(out, 3, h, "EL");
+    AppendRawFixed(out, 3, h, "EL");
     out += ",--";
     As::Text(out, code);
     As::End(out);
 }
 
 } // namespace
-
-std::string RawTime(double dateTime) {
-    std::string text;
-    AppendRawTime(text, dateTime);
-    return text;
-}
-
-std::string RawHeight(double height) { return height == kNoValue ? std::string() : CheckedFixed(3, height, "EL"); }
 
 std::string JobRecord(std::string_view jobName, double date) {
     return "JB,NM" + std::string(jobName) + ",DT" + RawDate(date);
@@ -166,16 +99,14 @@ std::string CoordinateSystemRecord(std::string_view zoneName) {
     return "CS,CO3,ZGPolska,ZN" + std::string(zoneName) + ",DNWGS84";
 }
 
-std::string EquipmentRecord(double antennaOffset) {
-    return "EQ,DCROVER,RX,RS0,VO" + CheckedFixed(4, antennaOffset, "VO");
-}
+std::string EquipmentRecord(double antennaOffset) { return "EQ,DCROVER,RX,RS0,VO" + RawFixed(4, antennaOffset, "VO"); }
 
 std::string GeoidRecord(std::string_view gridFileName) {
     return "VA,PV2,N ,E ,LZ,SO,SA,GN" + std::string(gridFileName);
 }
 
 std::string StoredControlPointRecord(std::string_view number, double x, double y, double h) {
-    return "SP,PN" + std::string(number) + ",N " + CheckedFixed(3, x, "N") + ",E " + CheckedFixed(3, y, "E") + ",EL" +
+    return "SP,PN" + std::string(number) + ",N " + RawFixed(3, x, "N") + ",E " + RawFixed(3, y, "E") + ",EL" +
            RawHeight(h) + ",--";
 }
 
@@ -191,7 +122,7 @@ std::string BaseRecord(int baseName, double latitude, double longitude, double h
     return record;
 }
 
-std::string AntennaRecord(double antennaHeight) { return "AH,DCROVER,MA" + CheckedFixed(4, antennaHeight, "MA"); }
+std::string AntennaRecord(double antennaHeight) { return "AH,DCROVER,MA" + RawFixed(4, antennaHeight, "MA"); }
 
 std::string EpochRecord(double time, double latitude, double longitude, double height, double horizontalPrecision,
                         double verticalPrecision) {

@@ -1,19 +1,50 @@
-// The value formats of the field book, read strictly: each row is a text and
-// whether it reads, with the value it must give.
+// The value formats of the field book: the sexagesimal text of any double,
+// and the values read strictly: each row is a text and whether it reads,
+// with the value it must give.
 
-#include "rawbook/RawFields.h"
+#include "fieldbook/RawFields.h"
 
-#include "generator/DateTime.h"
-#include "generator/RawRecords.h"
+#include "fieldbook/DateTime.h"
+#include "fieldbook/RawRecords.h"
 #include "points/Numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
 
 namespace satrove {
 namespace {
+
+struct DmsCase {
+    double degrees;
+    const char* text;
+    friend void PrintTo(const DmsCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class FormatDMSTest : public testing::TestWithParam<DmsCase> {};
+
+TEST_P(FormatDMSTest, Formats) { EXPECT_EQ(FormatDMS(GetParam().degrees), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatDMSTest,
+                         testing::Values(DmsCase{52.5, "52.3000000000000"}, DmsCase{0.5, "0.3000000000000"},
+                                         DmsCase{-0.5, "-0.3000000000000"}, DmsCase{-18.25, "-18.1500000000000"},
+                                         DmsCase{52.25, "52.1500000000000"},
+                                         // a fraction of a second rounding up to a whole second carries
+                                         DmsCase{52.0 + 14.0 / 60 + 59.9999999997 / 3600, "52.1500000000000"},
+                                         DmsCase{10.0 + 59.9999999999 / 3600, "10.0100000000000"},
+                                         DmsCase{10.0 + 59.0 / 60 + 59.9999999999 / 3600, "11.0000000000000"},
+                                         DmsCase{-(0.0 + 59.0 / 60 + 59.9999999999 / 3600), "-1.0000000000000"},
+                                         // every double has a text: huge magnitudes with all their digits, no fraction
+                                         DmsCase{1e20, "100000000000000000000.0000000000000"},
+                                         DmsCase{-9223372036854775808.0 * 4, "-36893488147419103232.0000000000000"},
+                                         DmsCase{4503599627370495.5, "4503599627370495.3000000000000"},
+                                         DmsCase{4503599627370496.0, "4503599627370496.0000000000000"},
+                                         DmsCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                                         DmsCase{std::numeric_limits<double>::infinity(), "INF"},
+                                         DmsCase{-std::numeric_limits<double>::infinity(), "-INF"}));
 
 struct NumberCase {
     const char* text;

@@ -2,7 +2,7 @@
 // of the week, the whole-day part and the "YYYY-MM-DD" text of the start
 // date.
 
-#include "generator/DateTime.h"
+#include "fieldbook/DateTime.h"
 
 #include <gtest/gtest.h>
 
