@@ -1,9 +1,9 @@
 #include "gridtool/GridConverter.h"
 
+#include "geodesy/GsfFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/InputFile.h"
 #include "platform/IoError.h"
-#include "platform/WholeFile.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Node values must fit the grid's 32-bit count of tenths of a millimetre.
-constexpr double kLargestValue = 214748.0;
+constexpr double kLargestValue = GsfLargestValue;
 constexpr double kIndexTolerance = 1e-9;
 // The smallest cell: a thousand times the last decimal the file holds.
 constexpr double kSmallestCell = 1e-6;
@@ -84,40 +84,14 @@ struct SourceGrid {
     int Period = 0;      // of a global grid: columns in one full turn
 };
 
-// A number written with `decimals` decimals, or nothing when it does not
-// fit (not finite, or too long for the line it goes to).
-std::optional<std::string> FixedText(double value, int decimals) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return std::nullopt;
-    return std::string(buffer, result.ptr);
-}
-
-// Degrees as the grid file holds them: nine decimals at most, trailing
-// zeros dropped. Every number reaching the file has been checked to lie
-// on the earth; one that still does not fit stops the conversion.
+// Degrees as the grid file holds them. Every number reaching the file has
+// been checked to lie on the earth; one that still does not fit stops the
+// conversion.
 std::string Degrees(double value) {
-    std::optional<std::string> fixed = FixedText(value, 9);
-    if (!fixed || fixed->size() > 16)
+    std::optional<std::string> text = GsfDegreesText(value);
+    if (!text)
         throw GridConversionError("błąd programu: współrzędnej " + MessageNumber(value) + " nie da się zapisać");
-    std::string text = std::move(*fixed);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
-// A node value with four decimals; only values checked against the grid's
-// range come here.
-std::string NodeText(double metres) {
-    std::optional<std::string> fixed = FixedText(metres, 4);
-    if (!fixed || !(std::fabs(metres) < kLargestValue))
-        throw GridConversionError("błąd programu: wartości węzła " + MessageNumber(metres) + " nie da się zapisać");
-    return *fixed == "-0.0000" ? "0.0000" : *fixed;
+    return std::move(*text);
 }
 
 // Degrees in a message: as in the file, with the decimal comma.
@@ -227,30 +201,6 @@ Window CutOut(const std::string& file, const SourceGrid& grid, const std::option
     }
     Fail(file, "obszar wykracza poza długości siatki " + MessageDegrees(grid.Lon0) + " .. " + MessageDegrees(lastLon));
 }
-
-// Lines gathered in a buffer and handed to the output file in large pieces.
-class GridWriter {
-public:
-    explicit GridWriter(const std::string& path) : FFile(path) {}
-    void Line(const std::string& text) {
-        FBuffer += text;
-        FBuffer += "\r\n";
-        if (FBuffer.size() >= (1u << 16))
-            Flush();
-    }
-    void Commit() {
-        Flush();
-        FFile.Commit();
-    }
-
-private:
-    void Flush() {
-        FFile.Write(FBuffer);
-        FBuffer.clear();
-    }
-    TWholeFile FFile;
-    std::string FBuffer;
-};
 
 // A name GDAL would take for a network address or one of its virtual file
 // systems rather than a file on this computer.
@@ -510,13 +460,8 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
         Fail(file, "obszar siatki zapisany w pliku byłby pusty");
 
     try {
-        GridWriter out(options.Output);
-        out.Line(Degrees(summary.Bmin));
-        out.Line(Degrees(summary.Lmin));
-        out.Line(Degrees(summary.Bmax));
-        out.Line(Degrees(summary.Lmax));
-        out.Line(std::to_string(cols));
-        out.Line(std::to_string(rows));
+        TGsfWriter out(options.Output);
+        out.Header({summary.Bmin, summary.Lmin, summary.Bmax, summary.Lmax, summary.Cols, summary.Rows});
 
         // Only the area's columns are read, so memory follows the output,
         // not the width of the source raster.
@@ -528,7 +473,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
             for (long long i = w.I0; i <= w.I1; ++i) {
                 const double raw = row[static_cast<std::size_t>(i - w.I0)];
                 if (!std::isfinite(raw) || (hasNoData && (raw == noData || (std::isnan(noData) && std::isnan(raw))))) {
-                    out.Line("N");
+                    out.NoValueNode();
                     ++summary.NoValueNodes;
                     continue;
                 }
@@ -538,7 +483,7 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
                                    MessageDegrees(grid.Lat0 + j * grid.DLat) + ", L " +
                                    MessageDegrees(grid.Lon0 + i * grid.DLon + w.LonShift) + " jest poza zakresem ±" +
                                    MessageNumber(kLargestValue) + " m");
-                out.Line(NodeText(metres));
+                out.Node(metres);
             }
         }
         if (summary.NoValueNodes == (cols + 1) * (rows + 1))
@@ -547,6 +492,11 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
     } catch (const IoError& e) {
         // The message names the output the user gave, with the system's reason.
         Fail(options.Output, e.Reason());
+    } catch (const GsfValueError& e) {
+        throw GridConversionError(
+            std::string("błąd programu: ") +
+            (e.ValueKind() == GsfValueError::Kind::Degrees ? "współrzędnej " : "wartości węzła ") +
+            MessageNumber(e.Value()) + " nie da się zapisać");
     }
     return summary;
 }
