@@ -1,9 +1,9 @@
 #include "app/AboutBox.h"
 
-#include "app/AppIdentity.h"
-#include "app/GeneralErrorHandler.h"
 #include "app/LinkLabel.h"
 #include "app/Translation.h"
+#include "appcore/AppIdentity.h"
+#include "appcore/GeneralErrorHandler.h"
 #include "points/UserMessages.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "app/DownloadFile.h"
 
-#include "app/UpdateInfo.h"
+#include "appcore/UpdateInfo.h"
 #include "points/TextFiles.h"
 
 #include <QEventLoop>

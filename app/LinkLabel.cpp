@@ -1,6 +1,6 @@
 #include "app/LinkLabel.h"
 
-#include "app/ExecuteFile.h"
+#include "appcore/ExecuteFile.h"
 #include "points/UserMessages.h"
 
 #include <QMouseEvent>

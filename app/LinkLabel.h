@@ -2,7 +2,7 @@
 // A text label that acts as a hyperlink: blue and underlined, a hand cursor,
 // another colour while the mouse is over it, and a click opens the address.
 
-#include "app/ExecuteFile.h"
+#include "appcore/ExecuteFile.h"
 
 #include <QColor>
 #include <QLabel>

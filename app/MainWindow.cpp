@@ -1,16 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
-#include "app/AppIdentity.h"
-#include "app/AppStyle.h"
-#include "app/DiagnosticLog.h"
-#include "app/ExecuteFile.h"
-#include "app/GeneralErrorHandler.h"
+#include "app/ControlStateStore.h"
 #include "app/TFilenameEdit.h"
 #include "app/TUpdatesChecker.h"
 #include "app/TValEdit.h"
-#include "app/settings/AppIni.h"
-#include "app/settings/ControlStateStore.h"
+#include "appcore/AppIdentity.h"
+#include "appcore/AppIni.h"
+#include "appcore/DiagnosticLog.h"
+#include "appcore/ExecuteFile.h"
+#include "appcore/GeneralErrorHandler.h"
 #include "fieldbook/DateTime.h"
 #include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
@@ -22,6 +21,7 @@
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
+#include "shell/AppStyle.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // the about window. Its fields keep their values from one start to the next
 // in the settings file.
 
-#include "app/ExecuteFile.h"
+#include "appcore/ExecuteFile.h"
 #include "generator/GenerationOptions.h"
 #include "geodesy/GeoidGrids.h"
 #include "platform/ShellFolders.h"

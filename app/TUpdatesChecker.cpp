@@ -1,16 +1,16 @@
 #include "app/TUpdatesChecker.h"
 
-#include "app/AppIdentity.h"
-#include "app/DiagnosticLog.h"
-#include "app/ExecuteFile.h"
-#include "app/GeneralErrorHandler.h"
-#include "app/MessageBoxSink.h"
-#include "app/UpdateInfo.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIdentity.h"
+#include "appcore/AppIni.h"
+#include "appcore/DiagnosticLog.h"
+#include "appcore/ExecuteFile.h"
+#include "appcore/GeneralErrorHandler.h"
+#include "appcore/UpdateInfo.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
+#include "shell/MessageBoxSink.h"
 
 #include <QDateTime>
 #include <QMessageBox>

@@ -24,7 +24,7 @@
 // every message is its built-in Polish default and translating changes
 // nothing.
 
-#include "app/TranslationStore.h"
+#include "appcore/TranslationStore.h"
 
 #include <QObject>
 

@@ -1,17 +1,17 @@
 // The window program: a simulator of GNSS RTK field books for land surveyors.
 
-#include "app/AppStyle.h"
-#include "app/DiagnosticLog.h"
-#include "app/GeneralErrorHandler.h"
 #include "app/MainWindow.h"
-#include "app/MessageBoxSink.h"
-#include "app/QtTranslations.h"
 #include "app/Translation.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
+#include "appcore/DiagnosticLog.h"
+#include "appcore/GeneralErrorHandler.h"
 #include "packaging/icons/SatroveIcon.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "platform/StandardStreams.h"
+#include "shell/AppStyle.h"
+#include "shell/MessageBoxSink.h"
+#include "shell/QtTranslations.h"
 
 #include <QApplication>
 

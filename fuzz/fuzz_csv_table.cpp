@@ -2,7 +2,7 @@
 // grid's import reads it; every row read is written back and read again.
 
 #include "FuzzInputFile.h"
-#include "app/grid/CsvTable.h"
+#include "appcore/CsvTable.h"
 #include "platform/IoError.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // per-user key file (keys.ini), which has a reader of its own.
 
 #include "FuzzInputFile.h"
-#include "app/settings/IniFile.h"
+#include "appcore/IniFile.h"
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
 #include "platform/KeyStore.h"

@@ -5,7 +5,7 @@
 // is exported and imported again.
 
 #include "FuzzInputFile.h"
-#include "app/grid/TKvGrid.h"
+#include "pointgrid/TKvGrid.h"
 #include "points/UserMessages.h"
 
 #include <QApplication>

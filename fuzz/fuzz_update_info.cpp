@@ -2,7 +2,7 @@
 // the check makes of it: the version verdict, the offer text and whether
 // line 2 may be handed to the desktop to open.
 
-#include "app/UpdateInfo.h"
+#include "appcore/UpdateInfo.h"
 #include "platform/AnsiText.h"
 #include "points/TextFiles.h"
 

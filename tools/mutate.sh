@@ -60,8 +60,8 @@ mutant antenna-offset-left-out-of-the-height generator/RecordStream.cpp \
   's/ \+ fix\.AntennaOffset;/;/' "$gen_tests" "$gen_regex"
 mutant breakfast-on-the-first-day-only generator/SurveyDayLoop.cpp \
   's/state\.BreakfastPending = true;/state.BreakfastPending = state.Tally.WorkingDays == 1;/' "$gen_tests" "$gen_regex"
-mutant settings-write-failure-ignored app/settings/IniFile.cpp \
-  's/throw IoError\(FFileName, error\.Reason\(\)\);/(void)error;/' test_app '^(NothingLost|IniFile|AppIni)'
+mutant settings-write-failure-ignored appcore/IniFile.cpp \
+  's/throw IoError\(FFileName, error\.Reason\(\)\);/(void)error;/' "test_app test_appcore" '^(NothingLost|IniFile|AppIni)'
 mutant completion-ignores-installed-grids packaging/completion/satrove-cli \
   's/&& folders\+=\("\$\{program%\/bin\/\*\}\/share\/Halvane\/Grids"\)/\&\& true/' "" '^(BashCompletion|CliOptionsDocumented)$'
 # Further mutants of the same behaviours.

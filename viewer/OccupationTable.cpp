@@ -1,6 +1,6 @@
 #include "viewer/OccupationTable.h"
 
-#include "app/grid/CsvTable.h"
+#include "appcore/CsvTable.h"
 #include "fieldbook/RawFields.h"
 #include "platform/IoError.h"
 #include "points/Numbers.h"

@@ -1,6 +1,6 @@
 #include "viewer/ViewerWindow.h"
 
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
 #include "platform/IoError.h"
 #include "viewer/ImageExport.h"
 #include "viewer/MapView.h"

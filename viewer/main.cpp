@@ -1,12 +1,12 @@
 // Epokar, the viewer of RAW field books: a window with the map, timeline,
 // plots, table and summary of a file, or the summary as text (--summary).
 
-#include "app/AppStyle.h"
-#include "app/QtTranslations.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
 #include "packaging/icons/SatroveIcon.h"
 #include "platform/ShellFolders.h"
 #include "platform/StandardStreams.h"
+#include "shell/AppStyle.h"
+#include "shell/QtTranslations.h"
 #include "viewer/ViewerCli.h"
 #include "viewer/ViewerWindow.h"
 

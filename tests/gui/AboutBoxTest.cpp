@@ -1,9 +1,9 @@
 // The about window: its texts and the two sizes of the free-text box.
 
 #include "app/AboutBox.h"
-#include "app/AppIdentity.h"
 #include "app/LinkLabel.h"
 #include "app/Translation.h"
+#include "appcore/AppIdentity.h"
 
 #include <QFrame>
 #include <QLabel>

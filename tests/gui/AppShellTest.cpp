@@ -1,13 +1,13 @@
 // Pieces of the window program's shell: the look, the general error
 // handler, message boxes, file-dialog filters and the desktop's actions.
 
-#include "app/AppStyle.h"
-#include "app/ExecuteFile.h"
-#include "app/GeneralErrorHandler.h"
-#include "app/MessageBoxSink.h"
 #include "app/TFilenameEdit.h"
+#include "appcore/ExecuteFile.h"
+#include "appcore/GeneralErrorHandler.h"
 #include "platform/IoError.h"
 #include "points/UserMessages.h"
+#include "shell/AppStyle.h"
+#include "shell/MessageBoxSink.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
-#include "app/settings/ControlStateStore.h"
+#include "app/ControlStateStore.h"
 
 #include "TestSupport.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
-#include "app/grid/TKvGrid.h"
+#include "pointgrid/TKvGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // scripts/test-package.sh with SATROVE_INSTALLED_PREFIX naming the prefix of
 // the installation (/usr); skipped in the ordinary test run.
 
-#include "app/ExecuteFile.h"
 #include "app/MainWindow.h"
 #include "app/TFilenameEdit.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
+#include "appcore/ExecuteFile.h"
 
 #include "RecordingShell.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/grid/GridCellFormat.h"
+#include "appcore/GridCellFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/grid/FileDialogEx.h"
-#include "app/grid/TKvGrid.h"
+#include "pointgrid/FileDialogEx.h"
+#include "pointgrid/TKvGrid.h"
 #include "points/UserMessages.h"
 
 #include "KvGridTestSupport.h"

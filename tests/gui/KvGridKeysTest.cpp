@@ -1,4 +1,4 @@
-#include "app/grid/TKvGrid.h"
+#include "pointgrid/TKvGrid.h"
 
 #include "KvGridTestSupport.h"
 

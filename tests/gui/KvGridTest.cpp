@@ -1,6 +1,6 @@
-#include "app/grid/TKvGrid.h"
-#include "app/grid/TKvGridDelegate.h"
-#include "app/settings/ControlStateStore.h"
+#include "app/ControlStateStore.h"
+#include "pointgrid/TKvGrid.h"
+#include "pointgrid/TKvGridDelegate.h"
 
 #include "KvGridTestSupport.h"
 

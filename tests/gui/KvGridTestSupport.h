@@ -1,7 +1,7 @@
 #pragma once
 // Building and reading small TKvGrid tables in the grid tests.
 
-#include "app/grid/TKvGrid.h"
+#include "pointgrid/TKvGrid.h"
 
 #include <QStringList>
 

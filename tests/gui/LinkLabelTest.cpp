@@ -2,7 +2,7 @@
 // the colours while the mouse is over it.
 
 #include "app/LinkLabel.h"
-#include "app/ExecuteFile.h"
+#include "appcore/ExecuteFile.h"
 #include "points/UserMessages.h"
 
 #include "RecordingShell.h"

@@ -4,15 +4,15 @@
 // the window stays usable.
 
 #include "app/MainWindow.h"
-#include "app/AppStyle.h"
-#include "app/DiagnosticLog.h"
-#include "app/ExecuteFile.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
+#include "appcore/DiagnosticLog.h"
+#include "appcore/ExecuteFile.h"
 #include "fieldbook/DateTime.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
+#include "shell/AppStyle.h"
 
 #include "RecordingShell.h"
 #include "SurveyEnvironment.h"

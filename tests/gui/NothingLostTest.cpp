@@ -13,8 +13,8 @@
 // (tests/unit/generator/NothingLostTest.cpp).
 
 #include "app/MainWindow.h"
-#include "app/settings/AppIni.h"
-#include "app/settings/IniFile.h"
+#include "appcore/AppIni.h"
+#include "appcore/IniFile.h"
 #include "platform/IoError.h"
 
 #include "FileSizeLimit.h"

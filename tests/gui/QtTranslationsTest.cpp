@@ -2,7 +2,7 @@
 // translations: the buttons of a message box and the labels and buttons of
 // the file dialog.
 
-#include "app/QtTranslations.h"
+#include "shell/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

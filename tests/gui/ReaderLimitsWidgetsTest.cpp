@@ -4,10 +4,10 @@
 // CSV file beyond the grid's bounds is reported while the grid keeps its
 // cells.
 
+#include "app/ControlStateStore.h"
 #include "app/Translation.h"
-#include "app/grid/TKvGrid.h"
-#include "app/settings/ControlStateStore.h"
-#include "app/settings/IniFile.h"
+#include "appcore/IniFile.h"
+#include "pointgrid/TKvGrid.h"
 #include "points/UserMessages.h"
 
 #include "TestSupport.h"

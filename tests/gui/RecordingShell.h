@@ -2,7 +2,7 @@
 // A shell action for the window tests: records what a window asks the
 // desktop to open instead of opening it.
 
-#include "app/ExecuteFile.h"
+#include "appcore/ExecuteFile.h"
 
 #include <vector>
 

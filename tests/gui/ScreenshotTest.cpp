@@ -3,11 +3,11 @@
 // (tools/screenshot.sh runs it under a virtual X server).
 
 #include "app/AboutBox.h"
-#include "app/AppStyle.h"
 #include "app/MainWindow.h"
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
+#include "shell/AppStyle.h"
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"

@@ -3,11 +3,11 @@
 // alone), and a self-signed server that must be refused.
 
 #include "TestSupport.h"
-#include "app/AppIdentity.h"
 #include "app/DownloadFile.h"
 #include "app/TUpdatesChecker.h"
-#include "app/UpdateInfo.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIdentity.h"
+#include "appcore/AppIni.h"
+#include "appcore/UpdateInfo.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

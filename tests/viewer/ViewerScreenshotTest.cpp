@@ -5,11 +5,11 @@
 
 #include "viewer/ViewerWindow.h"
 
-#include "app/AppStyle.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
 #include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
 #include "platform/Random.h"
+#include "shell/AppStyle.h"
 
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"

@@ -13,7 +13,7 @@
 
 #include "app/MainWindow.h"
 #include "app/TFilenameEdit.h"
-#include "app/settings/AppIni.h"
+#include "appcore/AppIni.h"
 #include "platform/AnsiText.h"
 #include "platform/ShellFolders.h"
 
