@@ -131,6 +131,25 @@ QGridLayout* MakeGrid() {
     return grid;
 }
 
+// A run that did not write: a refusal or a list the library could not read
+// has been told by the run; a failure is shown as the general error handler
+// shows it.
+void ShowRunFailure(const RunResult& result) {
+    switch (result.Status) {
+    case RunStatus::Written:
+    case RunStatus::Refused:
+    case RunStatus::Reported:
+        return;
+    case RunStatus::OutOfMemory:
+        Messages().Error("Brak pamięci.");
+        return;
+    case RunStatus::BadInput:
+    case RunStatus::ProgramError:
+        Messages().Error(result.Text.empty() ? "Wystąpił nieoczekiwany błąd." : result.Text);
+        return;
+    }
+}
+
 } // namespace
 
 TPomirakmainFrm::TPomirakmainFrm(QWidget* parent, MainWindowSetup setup)
@@ -585,17 +604,16 @@ void TPomirakmainFrm::BitBtn1Click() {
     options.FilesInUse.push_back({"plik ustawień programu", AppIniPath()});
     if (!LogFileName().empty())
         options.FilesInUse.push_back({"dziennik diagnostyczny", LogFileName()});
-    const std::uint32_t seed = RandSeed();
-    SurveyTally tally;
-    try {
-        if (!GenerateRawFile(options, &tally))
-            return;
-    } catch (const ReportedStop&) {
-        return; // the user has been told why
+    GenerationContext context{*FSetup.Random, Messages()};
+    context.InstallPrefix = FSetup.Prefix;
+    const RunResult result = GenerateRawFile(options, context);
+    if (!result.Written()) {
+        ShowRunFailure(result);
+        return;
     }
     // With the seed the same file can be made again by satrove-cli --seed.
     if (LogEnabled())
-        WriteLogLine(RunSummary(options, tally, seed));
+        WriteLogLine(RunSummary(options, result.Tally, result.Seed));
     if (!CheckBoxOpenRawAfterGenerate->isChecked()) {
         Messages().Information("Plik RAW wygenerowany.");
         return;

@@ -7,6 +7,7 @@
 #include "appcore/ExecuteFile.h"
 #include "generator/GenerationOptions.h"
 #include "geodesy/GeoidGrids.h"
+#include "platform/Random.h"
 #include "platform/ShellFolders.h"
 
 #include <QMainWindow>
@@ -33,7 +34,8 @@ class TValEdit;
 // program's.
 struct MainWindowSetup {
     ShellAction Shell;                    // opens the RAW file, the viewer and the help (empty: the desktop)
-    std::string Prefix = InstallPrefix(); // the installation whose grids and RAW viewer are offered
+    std::string Prefix = InstallPrefix(); // the installation whose grids, zone file and RAW viewer are used
+    TRandom* Random = &ProgramRandom();   // the runs draw from it, one after another
 };
 
 class TPomirakmainFrm : public QMainWindow {

@@ -139,8 +139,8 @@ void RunGeneration(benchmark::State& state, const Run& run) {
     std::error_code removed;
     fs::remove(options.RawFile, removed);
     for (auto _ : state) {
-        SetRandSeed(20210715);
-        if (!GenerateRawFile(options)) {
+        TRandom rng(20210715);
+        if (!GenerateRawFile(options, {rng, messages}).Written()) {
             state.SkipWithError(messages.entries.empty() ? "the run refused" : messages.entries.back().text.c_str());
             break;
         }

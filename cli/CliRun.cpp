@@ -165,13 +165,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return CliExitBadInput;
     }
 
-    std::uint32_t seed = 0;
-    if (request.Seed) {
-        seed = *request.Seed;
-        SetRandSeed(seed);
-    } else {
-        seed = Randomize();
-    }
+    // The run's own generator: the seed given, or one from the clock.
+    TRandom rng;
+    if (request.Seed)
+        rng.SetSeed(*request.Seed);
+    else
+        rng.Randomize();
 
     options.FilesInUse = InstallationFilesInUse(installPrefix);
     // The RAW file on the standard output (by identity: a pipe, or the file
@@ -179,7 +178,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // messages then.
     std::ostream& summary = IsStandardOutput(options.RawFile) ? err : out;
     StreamMessages messages(err);
-    ScopedMessages scoped(messages);
     // The RAW file replaces the output only when it is complete, so a run
     // stopped midway leaves the output as it was.
     const auto stopped = [&](const std::string& reason) {
@@ -187,22 +185,25 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             << "” nie został utworzony ani zmieniony.\n";
         return CliExitBadInput;
     };
-    SurveyTally tally;
-    try {
-        if (!GenerateRawFile(options, &tally))
-            return CliExitRefused;
-    } catch (const ReportedStop&) {
+    GenerationContext context{rng, messages};
+    context.InstallPrefix = installPrefix;
+    const RunResult result = GenerateRawFile(options, context);
+    switch (result.Status) {
+    case RunStatus::Written:
+        break;
+    case RunStatus::Refused:
+        return CliExitRefused; // the reason has been told
+    case RunStatus::Reported:
         return CliExitBadInput; // the reason has been told
-    } catch (const IoError& e) {
-        err << kProgram << ": " << e.what() << '\n';
+    case RunStatus::BadInput:
+        err << kProgram << ": " << result.Text << '\n';
         return CliExitBadInput;
-    } catch (const std::bad_alloc&) {
+    case RunStatus::OutOfMemory:
         return stopped("Brak pamięci.");
-    } catch (const std::exception& e) {
-        // Such as a thread the system could not start, in its own words.
-        return stopped(std::string(e.what()) + ".");
+    case RunStatus::ProgramError:
+        return stopped(result.Text + ".");
     }
-    summary << RunSummary(options, tally, seed) << '\n';
+    summary << RunSummary(options, result.Tally, result.Seed) << '\n';
     // The file is whole, but a summary that did not reach its reader is a
     // failure a script must see.
     return Printed(summary, err, "podsumowania", "; plik RAW „" + options.RawFile + "” został zapisany")

@@ -6,44 +6,60 @@
 #include "generator/GenerationOptions.h"
 #include "generator/SurveyState.h"
 #include "platform/Random.h"
+#include "platform/ShellFolders.h"
+#include "points/ImportBridge.h"
 #include "points/UserMessages.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace satrove {
 
-// What one run draws from and whom it tells. A run keeps all its state in
-// itself and in these two, so runs with contexts of their own may run at
-// the same time on different threads and each writes the file it would
-// write alone.
+// What one run draws from, whom it tells and where it finds what it reads
+// besides its lists and grid. A run keeps all its state in itself and in
+// these, so runs with contexts of their own may run at the same time on
+// different threads and each writes the file it would write alone.
 struct GenerationContext {
-    TRandom& Rng;           // every draw of the run advances it
-    UserMessages& Messages; // told why a run refused (on the run's thread)
+    TRandom& Rng;           // every draw of the run advances it; its state at the start is the run's seed
+    UserMessages& Messages; // told the run's warnings and why it refused (on the run's thread)
+    // The installation whose zone file (proj.txt) recognises the coordinate
+    // system, after the user's own copy.
+    std::string InstallPrefix = satrove::InstallPrefix();
+    // Where the point-exchange library that reads the lists is found.
+    ImportSetup Import = {};
 };
 
-// A run stopped for a reason the user has already been told (the
-// point-exchange library could not read the detail points at all): the
-// caller adds no message of its own. A failure of the input, like IoError.
-class ReportedStop : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// How a run ended.
+enum class RunStatus {
+    Written,      // every pass written and the whole file put at the output
+    Refused,      // a check refused the settings or the input; Text has been told as an error
+    BadInput,     // a list or the grid could not be read, or the output not written (IoError); Text not yet told
+    Reported,     // the point-exchange library could not read the detail list and has told the user why
+    OutOfMemory,  // the memory ran out; nothing told
+    ProgramError, // the system failed the run otherwise (a thread it could not start); Text, in its own words,
+                  // not yet told
 };
 
-// True when every pass has been written and the whole file put at the
-// output. False when the run refused, after telling the user why
-// (context.Messages): no detail points, no coordinate system or points outside its
-// zone, an unsafe output path, a text that would break a record, a negative
-// antenna height or offset, or a point the geoid grid gives no undulation
-// for. A list or grid that cannot be read, or an output that cannot be
-// written, throws IoError. Whatever ends a run early, an existing output
-// stays byte for byte as it was. `tally`, when given, receives what the run
-// wrote.
-bool GenerateRawFile(const GenerationOptions& options, const GenerationContext& context, SurveyTally* tally = nullptr);
+// What a run gives back. Whatever ends a run early, an existing output
+// stays byte for byte as it was.
+struct RunResult {
+    RunStatus Status = RunStatus::Written;
+    std::string Text;       // why the run did not write (see RunStatus); empty when written
+    std::string File;       // BadInput: the file that could not be read or written
+    SurveyTally Tally;      // what the run wrote, when written
+    std::uint32_t Seed = 0; // the state of the run's generator when it started
 
-// The program's run: draws from ProgramRandom() and tells Messages().
-bool GenerateRawFile(const GenerationOptions& options, SurveyTally* tally = nullptr);
+    bool Written() const { return Status == RunStatus::Written; }
+};
+
+// Runs the generation. Refused when, after telling the user why
+// (context.Messages): no output or detail list named, an output that is an
+// input or a file the program uses, a setting out of its range, no detail
+// points, no coordinate system or points outside its zone, a text that
+// would break a record, a point the geoid grid gives no undulation for, or
+// a schedule past the dates the file can hold. Warnings of a run that goes
+// on are told before the output is opened.
+RunResult GenerateRawFile(const GenerationOptions& options, const GenerationContext& context);
 
 // The one-line summary of a finished run: the file, points occupied,
 // working days, bases, first and last time stamp, the geoid grid and the

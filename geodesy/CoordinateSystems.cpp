@@ -156,6 +156,11 @@ std::string ProjectionFilePath() {
     return folder.empty() ? std::string() : folder + "/" + kProjectionFile;
 }
 
+std::string ProjectionFilePath(const std::string& installPrefix) {
+    const std::string folder = LocatedProjectionFolder(installPrefix);
+    return folder.empty() ? std::string() : folder + "/" + kProjectionFile;
+}
+
 std::string FindCoordinateSystem(double x, double y, const std::string& installPrefix) {
     const std::optional<ZoneBox> zone = FindCoordinateZone(x, y, installPrefix);
     return zone ? zone->Name : std::string();

@@ -27,6 +27,11 @@ std::string ProjectionFolder();
 // "proj.txt"), or empty when none was found.
 std::string ProjectionFilePath();
 
+// The zone file a search of the folders of the installation under
+// `installPrefix` finds (as LocateProjectionFile, without telling the user
+// when there is none), or empty.
+std::string ProjectionFilePath(const std::string& installPrefix);
+
 // A zone of proj.txt: its name and box (X northing, Y easting, metres).
 struct ZoneBox {
     std::string Name;

@@ -509,10 +509,12 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     WriteSetting("setup", "GeoidFileName", "polska");
     WriteSetting("DEBUG", "log", "1");
     StartLog();
-    TPomirakmainFrm window(nullptr, WindowSetup());
+    TRandom rng(4321);
+    MainWindowSetup setup = WindowSetup();
+    setup.Random = &rng;
+    TPomirakmainFrm window(nullptr, setup);
     window.show();
     window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
-    SetRandSeed(4321);
     window.BitBtn1->click();
     window.close();
     const std::string log = test::ReadFile(LogFileName());

@@ -57,8 +57,8 @@ TEST(Screenshot, Viewer) {
     o.DoubleMeasurement = true;
     o.GridFolder = env.GridsFolder();
     o.GridName = "polska";
-    SetRandSeed(20210715);
-    ASSERT_TRUE(GenerateRawFile(o));
+    TRandom rng(20210715);
+    ASSERT_TRUE(GenerateRawFile(o, {rng, env.Messages}).Written());
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);

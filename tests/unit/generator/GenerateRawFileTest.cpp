@@ -73,7 +73,7 @@ TEST(GenerateRawFile, WorkedExampleStructureAndValues) {
     o.GridName = "kwazigeoida";
     for (std::uint32_t seed : {1u, 20210715u, 4000000000u}) {
         SCOPED_TRACE(seed);
-        ASSERT_TRUE(RunSeeded(o, seed));
+        ASSERT_TRUE(RunSeeded(o, seed).Written());
         bool crlf = false;
         const auto lines = RawLines(o.RawFile, &crlf);
         EXPECT_TRUE(crlf);
@@ -139,7 +139,7 @@ TEST(GenerateRawFile, BaseHeightIsAboveTheEllipsoidOrHundredWithoutAHeight) {
         SCOPED_TRACE(c.point);
         GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {c.point}));
         o.GridName = "kwazigeoida";
-        ASSERT_TRUE(RunSeeded(o, 7));
+        ASSERT_TRUE(RunSeeded(o, 7).Written());
         const auto bases = RecordsOf(RawLines(o.RawFile), "BP");
         ASSERT_EQ(bases.size(), 1u);
         EXPECT_NEAR(NumberOf(Fields(bases[0])[4]), c.height, c.within) << bases[0];
@@ -152,11 +152,11 @@ TEST(GenerateRawFile, SameSeedSameBytesOtherSeedOtherFile) {
     o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790100.00 7500100.00 101.00"});
     o.DoubleMeasurement = true;
     o.DoubleMeasurementPairs = false;
-    ASSERT_TRUE(RunSeeded(o, 77));
+    ASSERT_TRUE(RunSeeded(o, 77).Written());
     const std::string first = test::ReadFile(o.RawFile);
-    ASSERT_TRUE(RunSeeded(o, 77));
+    ASSERT_TRUE(RunSeeded(o, 77).Written());
     EXPECT_EQ(test::ReadFile(o.RawFile), first);
-    ASSERT_TRUE(RunSeeded(o, 78));
+    ASSERT_TRUE(RunSeeded(o, 78).Written());
     EXPECT_NE(test::ReadFile(o.RawFile), first);
 }
 
@@ -166,7 +166,7 @@ TEST(GenerateRawFile, DoubleMeasurementInPairs) {
         env, env.WritePoints("punkty.txt", {"101 5790000.001 7500000.001 200.001 a", "102 5790050.001 7500000.001 b"}));
     o.DoubleMeasurement = true;
     o.SecondMeasurementSuffix = "p2";
-    ASSERT_TRUE(RunSeeded(o, 21));
+    ASSERT_TRUE(RunSeeded(o, 21).Written());
     const auto lines = RawLines(o.RawFile);
     EXPECT_EQ(OccupiedNames(lines), (std::vector<std::string>{"101", "101p2", "102", "102p2"}));
     const auto gs = RecordsOf(lines, "GS");
@@ -198,7 +198,7 @@ TEST(GenerateRawFile, SecondSeriesStartsAfterAPauseWithTheNearestCopy) {
     for (bool autoOrder : {true, false}) {
         SCOPED_TRACE(autoOrder);
         o.AutoOrder = autoOrder;
-        ASSERT_TRUE(RunSeeded(o, 8));
+        ASSERT_TRUE(RunSeeded(o, 8).Written());
         const auto lines = RawLines(o.RawFile);
         const auto names = OccupiedNames(lines);
         ASSERT_EQ(names.size(), 12u);
@@ -232,11 +232,11 @@ TEST(GenerateRawFile, OnlyCopiesOfASecondSeriesAreCutToTwentyCharacters) {
         OptionsFor(env, env.WritePoints("punkty.txt", {"1234567890123456789 5790000.001 7500000.001 1.001"}));
     o.DoubleMeasurement = true;
     o.DoubleMeasurementPairs = true;
-    ASSERT_TRUE(RunSeeded(o, 3));
+    ASSERT_TRUE(RunSeeded(o, 3).Written());
     EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)),
               (std::vector<std::string>{"1234567890123456789", "1234567890123456789p2"}));
     o.DoubleMeasurementPairs = false;
-    ASSERT_TRUE(RunSeeded(o, 3));
+    ASSERT_TRUE(RunSeeded(o, 3).Written());
     EXPECT_EQ(OccupiedNames(RawLines(o.RawFile)),
               (std::vector<std::string>{"1234567890123456789", "1234567890123456789p"}));
 }
@@ -249,7 +249,7 @@ TEST(GenerateRawFile, ControlPointsAndBenchmarksSplitEarlyAndLate) {
     o.BenchmarksFile = env.WritePoints("repery.txt", {"R1 5790300 7500300 99.123", "R2 5790400.4 7500400 98.765"});
     o.ControlSuffix = "k";
     o.ControlEpochCount = 30;
-    ASSERT_TRUE(RunSeeded(o, 99));
+    ASSERT_TRUE(RunSeeded(o, 99).Written());
     const auto lines = RawLines(o.RawFile);
     EXPECT_EQ(lines[3], "SP,PNK1,N 5790500.111,E 7500500.222,EL101.333,--");
     EXPECT_EQ(lines[4], "SP,PNK2,N 5790600.100,E 7500600.200,EL,--");
@@ -282,7 +282,7 @@ TEST(GenerateRawFile, SingleControlPointIsOccupiedAfterTheDetails) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
     o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
-    ASSERT_TRUE(RunSeeded(o, 4));
+    ASSERT_TRUE(RunSeeded(o, 4).Written());
     const auto lines = RawLines(o.RawFile);
     EXPECT_EQ(OccupiedNames(lines), (std::vector<std::string>{"1", "2", "K1k"}));
     // A new base precedes the late list, after travel and a set-up pause.
@@ -298,7 +298,7 @@ TEST(GenerateRawFile, AntennaRecordsAndOffset) {
                                             "3 5790100.123 7500000.456 100.5"}));
     o.AutoOrder = false;
     o.AntennaOffset = 0.125;
-    ASSERT_TRUE(RunSeeded(o, 6));
+    ASSERT_TRUE(RunSeeded(o, 6).Written());
     auto lines = RawLines(o.RawFile);
     EXPECT_EQ(lines[2], "EQ,DCROVER,RX,RS0,VO0.1250");
     const auto ah = RecordsOf(lines, "AH");
@@ -332,7 +332,7 @@ TEST(GenerateRawFile, AntennaRecordsAndOffset) {
     o.AntennaOffset = 0;
     o.AntennaHeight = 0;
     o.DetailPointsFile = env.WritePoints("wysokie.txt", {"1 5790000.123 7500000.456 100.123"});
-    ASSERT_TRUE(RunSeeded(o, 6));
+    ASSERT_TRUE(RunSeeded(o, 6).Written());
     lines = RawLines(o.RawFile);
     EXPECT_TRUE(RecordsOf(lines, "AH").empty());
     EXPECT_TRUE(RecordsOf(lines, "EQ").empty());
@@ -342,7 +342,7 @@ TEST(GenerateRawFile, SecondAntennaHeightNowAndThen) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(400, 20)));
     o.SecondAntennaHeight = 2.2;
-    ASSERT_TRUE(RunSeeded(o, 12));
+    ASSERT_TRUE(RunSeeded(o, 12).Written());
     const auto lines = RawLines(o.RawFile);
     int second = 0;
     std::string current;
@@ -378,7 +378,7 @@ TEST(GenerateRawFile, RefusalsLeaveNoFile) {
         GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", c.points));
         o.GridName = "kwazigeoida"; // covers 52.0..52.5 N only
         o.RawFile = env.File(std::string("wynik-") + std::to_string(&c - cases) + ".raw");
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
         ASSERT_FALSE(env.Messages.entries.empty());
         EXPECT_EQ(env.Messages.entries.back().kind, MessageKind::Error);
@@ -411,7 +411,7 @@ TEST(GenerateRawFile, ControlPointOrBenchmarkOutsideTheZoneIsRefused) {
         GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(3, 60)));
         o.ControlPointsFile = env.WritePoints("osnowa.txt", c.control);
         o.BenchmarksFile = env.WritePoints("repery.txt", c.benchmarks);
-        EXPECT_FALSE(RunSeeded(o, 5));
+        EXPECT_FALSE(RunSeeded(o, 5).Written());
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
         ASSERT_FALSE(env.Messages.entries.empty());
         const auto& last = env.Messages.entries.back();
@@ -448,7 +448,7 @@ TEST(GenerateRawFile, EmptyListsAndOnePointDaysAreWarnedAboutBeforeTheOutput) {
     o.EndHour = 16;
     MessagesWithOutput messages(o.RawFile);
     TRandom rng(2);
-    ASSERT_TRUE(GenerateRawFile(o, {rng, messages}));
+    ASSERT_TRUE(GenerateRawFile(o, {rng, messages}).Written());
     ASSERT_EQ(messages.entries.size(), 3u);
     const char* expected[] = {"Brak punktów w pliku z osnową „", "Brak punktów w pliku z reperami „",
                               "Minimalna godzina rozpoczęcia pomiaru (16) nie jest wcześniejsza niż maksymalna "
@@ -469,7 +469,7 @@ TEST(GenerateRawFile, EmptyListsAndOnePointDaysAreWarnedAboutBeforeTheOutput) {
     o.BenchmarksFile.clear();
     o.StartHour = 15;
     TRandom again(2);
-    ASSERT_TRUE(GenerateRawFile(o, {again, quiet}));
+    ASSERT_TRUE(GenerateRawFile(o, {again, quiet}).Written());
     EXPECT_TRUE(quiet.entries.empty());
 }
 
@@ -504,7 +504,7 @@ TEST(GenerateRawFile, SettingsOutsideTheirRangesAreRefusedByName) {
         GenerationOptions o = base;
         c.change(o, c.value);
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_EQ(env.Messages.entries[0].text.rfind(c.says, 0), 0u) << env.Messages.entries[0].text;
@@ -516,7 +516,7 @@ TEST(GenerateRawFile, SettingsOutsideTheirRangesAreRefusedByName) {
         o.AntennaHeight = height;
         o.SecondAntennaHeight = height;
         o.AntennaOffset = height == 0 ? AntennaOffsetRange.Min : AntennaOffsetRange.Max;
-        EXPECT_TRUE(RunSeeded(o, 1)) << height;
+        EXPECT_TRUE(RunSeeded(o, 1).Written()) << height;
     }
 }
 
@@ -542,7 +542,7 @@ TEST(GenerateRawFile, SchedulesStayWithinTheYearsTheFileCanHold) {
         SCOPED_TRACE(FormatIsoDate(start));
         o.StartDate = start;
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].text.rfind("Pierwszy dzień pomiaru " + FormatIsoDate(start), 0), 0u)
             << env.Messages.entries[0].text;
@@ -551,7 +551,7 @@ TEST(GenerateRawFile, SchedulesStayWithinTheYearsTheFileCanHold) {
     // Saturday 2079-12-30 would be worked on the Monday after: 2080.
     o.StartDate = EncodeDate(2079, 12, 30);
     env.Messages.entries.clear();
-    EXPECT_FALSE(RunSeeded(o, 1));
+    EXPECT_FALSE(RunSeeded(o, 1).Written());
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Pierwszy dzień pomiaru 2080-01-01", 0), 0u)
         << env.Messages.entries[0].text;
@@ -569,7 +569,7 @@ TEST(GenerateRawFile, SchedulesStayWithinTheYearsTheFileCanHold) {
         SCOPED_TRACE(threads);
         o.Threads = threads;
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         ASSERT_EQ(env.Messages.entries.size(), 2u); // the one-point days, then the refusal
         EXPECT_EQ(env.Messages.entries[1].kind, MessageKind::Error);
         EXPECT_EQ(env.Messages.entries[1].text.rfind("Harmonogram pomiaru sięga dnia " + last + ", a plik RAW", 0), 0u)
@@ -584,7 +584,7 @@ TEST(GenerateRawFile, SchedulesStayWithinTheYearsTheFileCanHold) {
     o.StartDate = EncodeDate(2079, 11, 20);
     ASSERT_EQ(FormatIsoDate(NthWorkingDay(o.StartDate, 30)), "2079-12-29");
     env.Messages.entries.clear();
-    ASSERT_TRUE(RunSeeded(o, 1));
+    ASSERT_TRUE(RunSeeded(o, 1).Written());
     const auto days = RecordsOf(RawLines(o.RawFile), "JB");
     EXPECT_EQ(days.back(), "JB,DT12-29-79");
 }
@@ -594,15 +594,15 @@ TEST(GenerateRawFile, AnEmptySecondSuffixIsRefusedOnlyWhenPointsAreMeasuredTwice
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
     o.SecondMeasurementSuffix = "";
-    EXPECT_TRUE(RunSeeded(o, 1));      // single measurement: the suffix is not used
-    o.DoubleMeasurementControl = true; // without control points or benchmarks nothing is measured twice
-    EXPECT_TRUE(RunSeeded(o, 1));
+    EXPECT_TRUE(RunSeeded(o, 1).Written()); // single measurement: the suffix is not used
+    o.DoubleMeasurementControl = true;      // without control points or benchmarks nothing is measured twice
+    EXPECT_TRUE(RunSeeded(o, 1).Written());
     for (const bool pairs : {true, false}) {
         o.DoubleMeasurement = true;
         o.DoubleMeasurementPairs = pairs;
         env.Messages.entries.clear();
         std::filesystem::remove(o.RawFile);
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].text.rfind("Przyrostek numeru dla drugiego pomiaru jest pusty", 0), 0u);
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
@@ -610,7 +610,7 @@ TEST(GenerateRawFile, AnEmptySecondSuffixIsRefusedOnlyWhenPointsAreMeasuredTwice
     o.DoubleMeasurement = false;
     o.ControlPointsFile = env.WritePoints("osnowa.txt", {"K1 5790500.111 7500500.222 101.333"});
     env.Messages.entries.clear();
-    EXPECT_FALSE(RunSeeded(o, 1));
+    EXPECT_FALSE(RunSeeded(o, 1).Written());
     ASSERT_EQ(env.Messages.entries.size(), 1u);
 }
 
@@ -625,7 +625,7 @@ TEST(GenerateRawFile, APointOnTheZonesEdgeIsJudgedTheSameForEverySeed) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(o, seed));
+        EXPECT_FALSE(RunSeeded(o, seed).Written());
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_NE(env.Messages.entries[0].text.find("poza strefą „2000/7”"), std::string::npos)
             << env.Messages.entries[0].text;
@@ -636,7 +636,7 @@ TEST(GenerateRawFile, APointOnTheZonesEdgeIsJudgedTheSameForEverySeed) {
     const GenerationOptions edge = OptionsFor(env, env.WritePoints("brzeg.txt", {"1 5790000.12 7610000.00 100.0"}));
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(edge, seed)) << seed;
+        EXPECT_FALSE(RunSeeded(edge, seed).Written()) << seed;
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].text.rfind("Nie rozpoznano układu współrzędnych", 0), 0u);
     }
@@ -656,7 +656,7 @@ TEST(GenerateRawFile, OutputNeverOverwritesAnInput) {
         SCOPED_TRACE(out);
         env.Messages.entries.clear();
         o.RawFile = out;
-        EXPECT_FALSE(RunSeeded(o, 1));
+        EXPECT_FALSE(RunSeeded(o, 1).Written());
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     }
@@ -668,10 +668,10 @@ TEST(GenerateRawFile, CommaInASuffixOrJobNameIsRefused) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
     o.ControlSuffix = "k,1";
-    EXPECT_FALSE(RunSeeded(o, 1));
+    EXPECT_FALSE(RunSeeded(o, 1).Written());
     o.ControlSuffix = "k";
     o.RawFile = env.File("po,miar.raw");
-    EXPECT_FALSE(RunSeeded(o, 1));
+    EXPECT_FALSE(RunSeeded(o, 1).Written());
     EXPECT_FALSE(std::filesystem::exists(o.RawFile));
     EXPECT_EQ(env.Messages.entries.size(), 2u);
 }
@@ -683,11 +683,11 @@ TEST(GenerateRawFile, JobNameLettersWindows1250LacksAreNamed) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
     o.RawFile = env.File("żółw.raw");
-    ASSERT_TRUE(RunSeeded(o, 1));
+    ASSERT_TRUE(RunSeeded(o, 1).Written());
     EXPECT_TRUE(env.Messages.entries.empty());
     EXPECT_EQ(RawLines(o.RawFile).at(0).rfind("JB,NMżółw,DT", 0), 0u) << RawLines(o.RawFile).at(0);
     o.RawFile = env.File("жółw →.raw");
-    ASSERT_TRUE(RunSeeded(o, 1));
+    ASSERT_TRUE(RunSeeded(o, 1).Written());
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
     EXPECT_EQ(env.Messages.entries[0].text,
@@ -707,13 +707,13 @@ TEST(GenerateRawFile, PointWhoseBaseMayLeaveTheGridIsRefusedUpFront) {
     o.GridName = "kwazigeoida";
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         env.Messages.entries.clear();
-        EXPECT_FALSE(RunSeeded(o, seed));
+        EXPECT_FALSE(RunSeeded(o, seed).Written());
         EXPECT_FALSE(std::filesystem::exists(o.RawFile));
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_NE(env.Messages.entries[0].text.find("„E1”"), std::string::npos) << env.Messages.entries[0].text;
     }
     o.DetailPointsFile = env.WritePoints("punkty.txt", {"E1 5818519.400 7500000.000"});
-    EXPECT_TRUE(RunSeeded(o, 1));
+    EXPECT_TRUE(RunSeeded(o, 1).Written());
 }
 
 // A grid of 0.01-degree cells over 52.0-52.5 N, 20.9-21.1 E whose one node
@@ -744,7 +744,7 @@ TEST(GenerateRawFile, DenseListsNearANodeWithoutValueAreJudgedAsEachPointWouldBe
         env.Messages.entries.clear();
         GenerationOptions o = OptionsFor(env, env.WritePoints("gesto.txt", square(c.centreX)));
         o.GridName = "dziura";
-        EXPECT_EQ(RunSeeded(o, 3), c.runs);
+        EXPECT_EQ(RunSeeded(o, 3).Written(), c.runs);
         EXPECT_EQ(std::filesystem::exists(o.RawFile), c.runs);
         if (!c.runs) {
             ASSERT_EQ(env.Messages.entries.size(), 1u);
@@ -755,15 +755,19 @@ TEST(GenerateRawFile, DenseListsNearANodeWithoutValueAreJudgedAsEachPointWouldBe
     }
 }
 
-TEST(GenerateRawFile, UnreadableGridRaisesTheIoErrorBeforeTheFileExists) {
+TEST(GenerateRawFile, UnreadableGridIsBadInputBeforeTheFileExists) {
     SurveyEnvironment env;
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(2, 60)));
     o.GridName = "brak";
-    EXPECT_THROW(RunSeeded(o, 1), IoError);
+    const RunResult noGrid = RunSeeded(o, 1);
+    EXPECT_EQ(noGrid.Status, RunStatus::BadInput);
+    EXPECT_EQ(noGrid.File, env.GridsFolder() + "brak.gsf");
     EXPECT_FALSE(std::filesystem::exists(o.RawFile));
     o.GridName = "polska";
     o.RawFile = env.File("brak-folderu/pomiar.raw");
-    EXPECT_THROW(RunSeeded(o, 1), IoError);
+    const RunResult noFolder = RunSeeded(o, 1);
+    EXPECT_EQ(noFolder.Status, RunStatus::BadInput);
+    EXPECT_EQ(noFolder.File, o.RawFile);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // point outside it.
 
 #include "SurveyEnvironment.h"
+#include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "fieldbook/DateTime.h"
 #include "generator/GenerateRawFile.h"
@@ -92,12 +93,10 @@ TEST_P(SearchIdentity, IndexedAndLinearRunsWriteTheSameBytes) {
     options.DoubleMeasurementPairs = GetParam().Pairs;
 
     options.RawFile = env.File("indexed.raw");
-    SetRandSeed(20210715);
-    ASSERT_TRUE(GenerateRawFile(options));
+    ASSERT_TRUE(test::RunSeeded(options, 20210715).Written());
     options.RawFile = env.File("linear.raw");
     options.LinearSearch = true;
-    SetRandSeed(20210715);
-    ASSERT_TRUE(GenerateRawFile(options));
+    ASSERT_TRUE(test::RunSeeded(options, 20210715).Written());
 
     const std::string indexed = ReadFile(env.File("indexed.raw"));
     const std::string linear = ReadFile(env.File("linear.raw"));
@@ -162,8 +161,7 @@ TEST_P(ThreadIdentity, EveryThreadCountWritesTheBytesOfOneThread) {
     std::string expected;
     for (int threads : {1, 2, 4}) {
         options.Threads = threads;
-        SetRandSeed(20210715);
-        ASSERT_TRUE(GenerateRawFile(options)) << threads << " threads";
+        ASSERT_TRUE(test::RunSeeded(options, 20210715).Written()) << threads << " threads";
         const std::string written = ReadFile(options.RawFile);
         if (threads == 1) {
             expected = written;
@@ -208,8 +206,7 @@ TEST(GenerateRawFile, BaseOutsideTheGridEndsAThreadedRunAsASequentialOne) {
         for (int threads : {1, 2, 4}) {
             options.Threads = threads;
             env.Messages.entries.clear();
-            SetRandSeed(seed);
-            results.push_back(GenerateRawFile(options));
+            results.push_back(test::RunSeeded(options, seed).Written());
             messages.push_back(env.Messages.entries.empty() ? "" : env.Messages.entries.back().text);
             EXPECT_EQ(std::filesystem::exists(options.RawFile), results.back());
             std::error_code ec;
@@ -238,14 +235,13 @@ TEST(GenerateRawFile, OnePointOutsideTheGridAmongThousandsIsRefused) {
     options.RawFile = env.File("wynik.raw");
 
     options.DetailPointsFile = env.WritePoints("wewnatrz.txt", lines);
-    SetRandSeed(1);
-    ASSERT_TRUE(GenerateRawFile(options)) << (env.Messages.entries.empty() ? "" : env.Messages.entries.back().text);
+    ASSERT_TRUE(test::RunSeeded(options, 1).Written())
+        << (env.Messages.entries.empty() ? "" : env.Messages.entries.back().text);
 
     lines.insert(lines.begin() + 2500, "poza 5800000.123 7510000.456 100.0");
     options.DetailPointsFile = env.WritePoints("jeden-poza.txt", lines);
     options.RawFile = env.File("wynik-2.raw");
-    SetRandSeed(1);
-    EXPECT_FALSE(GenerateRawFile(options));
+    EXPECT_FALSE(test::RunSeeded(options, 1).Written());
     EXPECT_FALSE(std::filesystem::exists(options.RawFile));
     ASSERT_FALSE(env.Messages.entries.empty());
     EXPECT_NE(env.Messages.entries.back().text.find("„poza”"), std::string::npos) << env.Messages.entries.back().text;

@@ -9,9 +9,9 @@
 
 #include "FileSizeLimit.h"
 #include "SurveyEnvironment.h"
+#include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "fieldbook/DateTime.h"
-#include "platform/IoError.h"
 #include "platform/Random.h"
 #include "points/Numbers.h"
 
@@ -73,8 +73,7 @@ TEST_F(NothingLost, ARunStoppedByBadDataHalfwayLeavesTheInputsAsTheyWere) {
     std::vector<std::string> detail = DetailPoints(20);
     detail.push_back("99 5800000.123 7510000.456 100.0 pkt");
     SetUpRun(detail, "kwazigeoida");
-    SetRandSeed(3);
-    EXPECT_FALSE(GenerateRawFile(options));
+    EXPECT_FALSE(test::RunSeeded(options, 3).Written());
     ASSERT_FALSE(env.Messages.entries.empty());
     EXPECT_NE(env.Messages.entries.back().text.find("99"), std::string::npos) << env.Messages.entries.back().text;
     ExpectInputsUntouched();
@@ -87,18 +86,13 @@ TEST_F(NothingLost, ARunStoppedByAFullDiskLeavesTheInputsAsTheyWere) {
         test::FileSizeLimit disk(16 * 1024);
         if (!disk.Active())
             GTEST_SKIP() << "the system refuses a file size limit";
-        SetRandSeed(3);
-        try {
-            GenerateRawFile(options);
-            ADD_FAILURE() << "a RAW file beyond the disk's room was written";
-        } catch (const IoError& error) {
-            EXPECT_EQ(error.Path(), options.RawFile);
-        }
+        const RunResult result = test::RunSeeded(options, 3);
+        EXPECT_EQ(result.Status, RunStatus::BadInput) << "a RAW file beyond the disk's room was written";
+        EXPECT_EQ(result.File, options.RawFile);
     }
     ExpectInputsUntouched();
     // The same inputs still make a whole file once there is room.
-    SetRandSeed(3);
-    EXPECT_TRUE(GenerateRawFile(options));
+    EXPECT_TRUE(test::RunSeeded(options, 3).Written());
 }
 
 } // namespace

@@ -60,10 +60,10 @@ TEST(ParallelRuns, TwoThreadsWriteWhatEachRunWritesAlone) {
         s->Options.GridName = "polska";
     }
 
-    // Each run alone, as the program runs it: from the program's generator.
+    // Each run alone, telling the environment's sink.
     auto alone = [&](const Survey& s) {
-        SetRandSeed(s.Seed);
-        EXPECT_TRUE(GenerateRawFile(s.Options));
+        TRandom rng(s.Seed);
+        EXPECT_TRUE(GenerateRawFile(s.Options, {rng, env.Messages}).Written());
         return test::ReadFile(s.Options.RawFile);
     };
     const std::string aloneA = alone(a);
@@ -77,8 +77,8 @@ TEST(ParallelRuns, TwoThreadsWriteWhatEachRunWritesAlone) {
         TRandom rngA(a.Seed), rngB(b.Seed);
         RecordingMessages messagesA, messagesB;
         bool okA = false;
-        std::thread other([&] { okA = GenerateRawFile(a.Options, {rngA, messagesA}); });
-        const bool okB = GenerateRawFile(b.Options, {rngB, messagesB});
+        std::thread other([&] { okA = GenerateRawFile(a.Options, {rngA, messagesA}).Written(); });
+        const bool okB = GenerateRawFile(b.Options, {rngB, messagesB}).Written();
         other.join();
         ASSERT_TRUE(okA);
         ASSERT_TRUE(okB);

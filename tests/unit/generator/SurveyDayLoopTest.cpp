@@ -52,7 +52,7 @@ TEST_P(Calendar, FirstWorkingDay) {
     o.StartDate = EncodeDate(c.year, c.month, c.day) + 0.75; // a time of day is ignored
     o.WorkSaturdays = c.saturdays;
     o.WorkSundays = c.sundays;
-    ASSERT_TRUE(RunSeeded(o, 5));
+    ASSERT_TRUE(RunSeeded(o, 5).Written());
     const auto lines = RawLines(o.RawFile);
     EXPECT_EQ(lines[0], "JB,NMpomiar,DT" + RawDate(EncodeDate(c.year, c.month, c.day)));
     EXPECT_EQ(lines[3], std::string("JB,DT") + c.firstDay);
@@ -71,7 +71,7 @@ TEST(SurveyDay, StartHourAfterEndHourGivesOnePointPerDay) {
     o.StartHour = 18;
     o.EndHour = 14;
     o.DoubleMeasurement = true; // pairs: two occupations per day
-    ASSERT_TRUE(RunSeeded(o, 11));
+    ASSERT_TRUE(RunSeeded(o, 11).Written());
     const auto lines = RawLines(o.RawFile);
     std::vector<std::string> days;
     std::vector<int> occupationsPerDay;
@@ -96,7 +96,7 @@ TEST(SurveyDay, BreakfastBreakPlacementAndNewBase) {
     o.AutoOrder = false;
     for (std::uint32_t seed : {3u, 333u, 33333u}) {
         SCOPED_TRACE(seed);
-        ASSERT_TRUE(RunSeeded(o, seed));
+        ASSERT_TRUE(RunSeeded(o, seed).Written());
         const auto lines = RawLines(o.RawFile);
         int previous = -1;
         int breaks = 0;
@@ -131,7 +131,7 @@ TEST(SurveyDay, LongPauseWithoutAStoredPointSetsUpANewBase) {
     int longPauses = 0;
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
-        ASSERT_TRUE(RunSeeded(o, seed));
+        ASSERT_TRUE(RunSeeded(o, seed).Written());
         int previous = -1;
         bool baseSincePrevious = false;
         for (const std::string& line : RawLines(o.RawFile)) {
@@ -156,7 +156,7 @@ TEST(SurveyDay, WithoutBreakfastNoLongPause) {
     GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", PointLine(120, 100)));
     o.AutoOrder = false;
     o.BreakfastBreak = false;
-    ASSERT_TRUE(RunSeeded(o, 3));
+    ASSERT_TRUE(RunSeeded(o, 3).Written());
     int previous = -1;
     for (const std::string& line : RecordsOf(RawLines(o.RawFile), "EP")) {
         const int now = SecondsOf(Fields(line)[1]);

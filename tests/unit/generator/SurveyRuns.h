@@ -76,7 +76,7 @@ inline GenerationOptions OptionsFor(const SurveyEnvironment& env, const std::str
 
 // The run with a generator of its own seeded with `seed`; it tells the
 // environment's messages.
-inline bool RunSeeded(const GenerationOptions& options, std::uint32_t seed) {
+inline RunResult RunSeeded(const GenerationOptions& options, std::uint32_t seed) {
     TRandom rng(seed);
     return GenerateRawFile(options, {rng, Messages()});
 }

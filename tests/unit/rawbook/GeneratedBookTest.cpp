@@ -81,9 +81,10 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
     o.SecondAntennaHeight = c.secondAntenna;
     o.AntennaOffset = c.offset;
     o.EndHour = 14; // more working days
-    SetRandSeed(c.seed);
-    SurveyTally tally;
-    ASSERT_TRUE(GenerateRawFile(o, &tally));
+    TRandom rng(c.seed);
+    const RunResult result = GenerateRawFile(o, {rng, env.Messages});
+    ASSERT_TRUE(result.Written());
+    const SurveyTally& tally = result.Tally;
 
     TRawBook book;
     ASSERT_TRUE(ReadRawBook(o.RawFile, book));
