@@ -60,23 +60,37 @@ void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
     state.NewBase = true;
 }
 
-// The run itself; a failure to read or write a file, a list the library
-// has reported, and a failure of the system are thrown.
-RunResult Run(const GenerationOptions& options, const GenerationContext& context) {
-    TRandom& rng = context.Rng;
+// What the checks let through, ready to be written.
+struct PreparedRun {
+    int Threads = 1;
+    std::string ZoneName;
+    std::optional<PlaneSystem> System;
+    std::unique_ptr<TGeoTable> Detail;     // millimetre noise added
+    std::unique_ptr<TGeoTable> Copy;       // the second series; null: none
+    std::unique_ptr<TGeoTable> Control;    // null: no list named
+    std::unique_ptr<TGeoTable> Benchmarks; // null: no list named
+    TGeoid Geoid;
+    std::string GridFileName;
+    std::string JobName;
+};
+
+// Reads and checks everything the run needs before its output is opened:
+// a refusal, or nothing when `run` is ready to be written. The draws of the
+// millimetre noise and of the second series are made here.
+std::optional<RunResult> Prepare(const GenerationOptions& options, const GenerationContext& context, PreparedRun& run) {
     const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
     if (Refusal refusal = CheckOutputPath(options, gridPath))
         return Refuse(std::move(*refusal));
     if (Refusal refusal = CheckSettings(options))
         return Refuse(std::move(*refusal));
 
-    if (options.DetailPointsFile.empty()) {
+    if (options.DetailPointsFile.empty())
         return Refuse("Nie wybrano pliku z pikietami.");
-    }
     // One thread does every part of the run itself; with more, the lists
     // are read, the grid is read, the index is built and the records are
     // converted and formatted by several at once.
-    const int threads = options.Threads < 1 ? DefaultThreadCount() : options.Threads;
+    run.Threads = options.Threads < 1 ? DefaultThreadCount() : options.Threads;
+    const int threads = run.Threads;
     // With more than one thread the geoid grid is read while the point lists
     // are; a failure to read it is raised where the grid is first needed,
     // as when it is read there.
@@ -92,15 +106,15 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
     // be added to that.
     if (!detailRead.Imported)
         throw ReportedStop("the point-exchange library could not read the detail points");
-    std::unique_ptr<TGeoTable> detail = std::move(detailRead.Table);
-    if (CountOf(*detail) == 0) {
+    run.Detail = std::move(detailRead.Table);
+    TGeoTable& detail = *run.Detail;
+    if (CountOf(detail) == 0)
         return Refuse("Brak punktów w pliku z pikietami");
-    }
 
     // The zone is recognised, and every point checked against it, with the
     // coordinates as listed: the millimetre noise is added after that, so a
     // point on a zone's edge is taken or refused whatever the draws.
-    const TGeoPointGNSS& first = detail->PointList.front();
+    const TGeoPointGNSS& first = detail.PointList.front();
     const std::optional<ZoneBox> zone = FindCoordinateZone(first.x, first.y, context.InstallPrefix);
     // The messages name the zone file read, since a user's own copy shadows
     // the installed one.
@@ -109,9 +123,10 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
         return Refuse(NoZoneText(first, zoneFile));
     // A zone the catalogue does not know would convert every point into
     // nonsense; refuse instead.
-    const std::optional<PlaneSystem> system = CatalogueSystem(zone->Name);
-    if (!system)
+    run.System = CatalogueSystem(zone->Name);
+    if (!run.System)
         return Refuse(UnsupportedZoneText(zone->Name, zoneFile));
+    run.ZoneName = zone->Name;
     if (Refusal refusal = CheckOutputNotInUse(options, zoneFile, LocateExchangeLibrary(context.Import)))
         return Refuse(std::move(*refusal));
 
@@ -119,31 +134,32 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
     // so that every check below can refuse without touching the output.
     ListRead controlRead = ReadOptionalList(options.ControlPointsFile, context.Import, threads);
     ListRead benchmarksRead = ReadOptionalList(options.BenchmarksFile, context.Import, threads);
-    std::unique_ptr<TGeoTable> control = std::move(controlRead.Table);
-    std::unique_ptr<TGeoTable> benchmarks = std::move(benchmarksRead.Table);
-    const NamedList detailList{detail.get(), options.DetailPointsFile};
-    const NamedList controlList{control.get(), options.ControlPointsFile};
-    const NamedList benchmarkList{benchmarks.get(), options.BenchmarksFile};
+    run.Control = std::move(controlRead.Table);
+    run.Benchmarks = std::move(benchmarksRead.Table);
+    const TGeoTable* control = run.Control.get();
+    const TGeoTable* benchmarks = run.Benchmarks.get();
+    const NamedList detailList{&detail, options.DetailPointsFile};
+    const NamedList controlList{control, options.ControlPointsFile};
+    const NamedList benchmarkList{benchmarks, options.BenchmarksFile};
     if (Refusal refusal = CheckInsideZone(*zone, zoneFile, {detailList, controlList, benchmarkList}))
         return Refuse(std::move(*refusal));
-    const std::string jobName = FileNameWithoutExt(options.RawFile);
-    if (Refusal refusal = CheckRecordTexts(options, detailList, controlList, benchmarkList, jobName))
+    run.JobName = FileNameWithoutExt(options.RawFile);
+    if (Refusal refusal = CheckRecordTexts(options, detailList, controlList, benchmarkList, run.JobName))
         return Refuse(std::move(*refusal));
-    WarnOfLettersAnsiLacks(jobName);
-    AddMillimetreNoiseToTable(rng, *detail);
+    WarnOfLettersAnsiLacks(run.JobName);
+    AddMillimetreNoiseToTable(context.Rng, detail);
 
-    std::unique_ptr<TGeoTable> copy;
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
-        copy = BuildCopyList(rng, *detail, options.SecondMeasurementSuffix, threads);
+        run.Copy = BuildCopyList(context.Rng, detail, options.SecondMeasurementSuffix, threads);
 
-    const TGeoid geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
-    const std::string gridFileName = options.GridName + ".gsf";
-    if (Refusal refusal = CheckGridCovers(*system,
-                                          {{detail.get(), options.DetailPointsFile, 0.0},
-                                           {copy.get(), options.DetailPointsFile, 0.0},
-                                           {control.get(), options.ControlPointsFile, kControlRange},
-                                           {benchmarks.get(), options.BenchmarksFile, kBenchmarkRoughRange}},
-                                          geoid, gridFileName))
+    run.Geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
+    run.GridFileName = options.GridName + ".gsf";
+    if (Refusal refusal = CheckGridCovers(*run.System,
+                                          {{&detail, options.DetailPointsFile, 0.0},
+                                           {run.Copy.get(), options.DetailPointsFile, 0.0},
+                                           {control, options.ControlPointsFile, kControlRange},
+                                           {benchmarks, options.BenchmarksFile, kBenchmarkRoughRange}},
+                                          run.Geoid, run.GridFileName))
         return Refuse(std::move(*refusal));
 
     // What the user should know about a run that goes on, said before the
@@ -159,7 +175,13 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
         Messages().Warning("Minimalna godzina rozpoczęcia pomiaru (" + std::to_string(options.StartHour) +
                            ") nie jest wcześniejsza niż maksymalna godzina zakończenia (" +
                            std::to_string(options.EndHour) + "): każdy dzień pracy obejmie tylko jeden punkt.");
+    return std::nullopt;
+}
 
+// Writes the prepared survey: the header, the stored control points and
+// benchmarks, and the occupations of the early control points, the detail
+// points, the second series and the late control points, in that order.
+RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run) {
     TRawFile file(options.RawFile);
     SurveyState state;
     state.CurrentAntennaHeight = options.AntennaHeight;
@@ -167,25 +189,26 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
     state.WrittenAntennaHeight = 0.0;
     state.Day = DateOf(options.StartDate) - 1;
     state.Rng = &rng;
+    TGeoTable& detail = *run.Detail;
 
     try {
-        file.WriteRecord(JobRecord(jobName, DateOf(options.StartDate)));
-        file.WriteRecord(CoordinateSystemRecord(zone->Name));
+        file.WriteRecord(JobRecord(run.JobName, DateOf(options.StartDate)));
+        file.WriteRecord(CoordinateSystemRecord(run.ZoneName));
         if (options.AntennaOffset > 0)
             file.WriteRecord(EquipmentRecord(options.AntennaOffset));
-        file.WriteRecord(GeoidRecord(gridFileName));
+        file.WriteRecord(GeoidRecord(run.GridFileName));
 
         auto early = NewMemoryTable();
         auto late = NewMemoryTable();
-        if (control) {
-            if (CountOf(*control) > 0)
-                WriteControlPoints(rng, file, *control, *early, *late, options.ControlSuffix);
-            control.reset();
+        if (run.Control) {
+            if (CountOf(*run.Control) > 0)
+                WriteControlPoints(rng, file, *run.Control, *early, *late, options.ControlSuffix);
+            run.Control.reset();
         }
-        if (benchmarks) {
-            if (CountOf(*benchmarks) > 0)
-                WriteBenchmarks(rng, file, *benchmarks, *early, *late, options.ControlSuffix);
-            benchmarks.reset();
+        if (run.Benchmarks) {
+            if (CountOf(*run.Benchmarks) > 0)
+                WriteBenchmarks(rng, file, *run.Benchmarks, *early, *late, options.ControlSuffix);
+            run.Benchmarks.reset();
         }
 
         state.Day = DateOf(options.StartDate) - 1;
@@ -199,29 +222,29 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
         settings.AutoOrder = options.AutoOrder;
         settings.BreakfastBreak = options.BreakfastBreak;
         settings.LinearSearch = options.LinearSearch;
-        settings.Threads = threads;
+        settings.Threads = run.Threads;
 
-        TRecordStream records(file, *system, geoid, threads);
+        TRecordStream records(file, *run.System, run.Geoid, run.Threads);
         state.Records = &records;
 
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
                             options.SecondMeasurementSuffix);
-            AddTravelTime(rng, detail->PointList.front(), state.LastPoint, state.Clock, state.NewBase,
+            AddTravelTime(rng, detail.PointList.front(), state.LastPoint, state.Clock, state.NewBase,
                           options.EpochCount);
             SetUpPause(state, 180, 240);
         }
 
-        SurveyPointList(state, *detail, 0, settings, options.EpochCount,
+        SurveyPointList(state, detail, 0, settings, options.EpochCount,
                         options.DoubleMeasurement && options.DoubleMeasurementPairs, options.SecondMeasurementSuffix);
 
-        if (copy) {
+        if (run.Copy) {
             // The second series starts at the copy nearest to the last point
             // occupied; finding it draws nothing, so the pass finds it after
             // the pause with the index it builds anyway.
             SetUpPause(state, 500, 1000);
-            SurveyPointListFromNearest(state, *copy, settings, options.EpochCount, false, "");
-            copy.reset();
+            SurveyPointListFromNearest(state, *run.Copy, settings, options.EpochCount, false, "");
+            run.Copy.reset();
         }
 
         if (CountOf(*late) > 0) {
@@ -251,6 +274,15 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
     RunResult written;
     written.Tally = state.Tally;
     return written;
+}
+
+// The run itself; a failure to read or write a file, a list the library
+// has reported, and a failure of the system are thrown.
+RunResult Run(const GenerationOptions& options, const GenerationContext& context) {
+    PreparedRun run;
+    if (std::optional<RunResult> refused = Prepare(options, context, run))
+        return std::move(*refused);
+    return Write(options, context.Rng, run);
 }
 
 std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
