@@ -19,7 +19,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <ostream>
 #include <system_error>
 

@@ -24,7 +24,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,13 +31,6 @@
 
 namespace satrove {
 namespace {
-
-// A run stopped for a reason the user has already been told (the
-// point-exchange library could not read the detail points at all).
-class ReportedStop : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 RunResult Ended(RunStatus status, std::string text = {}) {
     RunResult result;
@@ -75,7 +67,8 @@ struct PreparedRun {
 };
 
 // Reads and checks everything the run needs before its output is opened:
-// a refusal, or nothing when `run` is ready to be written. The draws of the
+// the end of a run that cannot go on (a refusal, a list the library has
+// reported), or nothing when `run` is ready to be written. The draws of the
 // millimetre noise and of the second series are made here.
 std::optional<RunResult> Prepare(const GenerationOptions& options, const GenerationContext& context, PreparedRun& run) {
     const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
@@ -105,7 +98,7 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     // The library has said why it could not read the list; nothing is to
     // be added to that.
     if (!detailRead.Imported)
-        throw ReportedStop("the point-exchange library could not read the detail points");
+        return Ended(RunStatus::Reported);
     run.Detail = std::move(detailRead.Table);
     TGeoTable& detail = *run.Detail;
     if (CountOf(detail) == 0)
@@ -276,8 +269,8 @@ RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run
     return written;
 }
 
-// The run itself; a failure to read or write a file, a list the library
-// has reported, and a failure of the system are thrown.
+// The run itself; a failure to read or write a file and a failure of the
+// system are thrown.
 RunResult Run(const GenerationOptions& options, const GenerationContext& context) {
     PreparedRun run;
     if (std::optional<RunResult> refused = Prepare(options, context, run))
@@ -302,8 +295,6 @@ RunResult GenerateRawFile(const GenerationOptions& options, const GenerationCont
     RunResult result;
     try {
         result = Run(options, context);
-    } catch (const ReportedStop&) {
-        result = Ended(RunStatus::Reported);
     } catch (const IoError& e) {
         result = Ended(RunStatus::BadInput, e.what());
         result.File = e.Path();

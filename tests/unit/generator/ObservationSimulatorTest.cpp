@@ -32,21 +32,24 @@ namespace {
 using test::PointAt;
 using test::SeedAfter;
 
+// The generator the draws under test take; the program's own is never used.
+TRandom gDraws;
+
 // The next draws from `seed` as reals, without disturbing the test.
 std::vector<double> Reals(std::uint32_t seed, int n) {
-    SetRandSeed(seed);
+    gDraws.SetSeed(seed);
     std::vector<double> values;
     for (int i = 0; i < n; ++i)
-        values.push_back(Random());
+        values.push_back(gDraws.Random());
     return values;
 }
 
 TEST(RandomOffset, DrawsRadiusAzimuthHeightInThatOrder) {
     for (std::uint32_t seed : {0u, 1u, 123456789u, 0xFFFFFFFFu}) {
         const auto u = Reals(seed, 3);
-        SetRandSeed(seed);
-        const PlaneOffset o = RandomOffset(ProgramRandom(), 100, 200, 50, 40);
-        EXPECT_EQ(RandSeed(), SeedAfter(seed, 3));
+        gDraws.SetSeed(seed);
+        const PlaneOffset o = RandomOffset(gDraws, 100, 200, 50, 40);
+        EXPECT_EQ(gDraws.Seed(), SeedAfter(seed, 3));
         const double r = 40 * u[0];
         const double az = 2 * std::numbers::pi * u[1];
         EXPECT_EQ(o.x, 100 + r * std::cos(az));
@@ -62,17 +65,17 @@ TEST(ChooseAntennaHeight, DrawsOnlyForASecondHeightOfAPointWithHeight) {
     const TGeoid noGrid;
     TRecordStream records(file, PlaneSystem(ProjectionParameters{}), noGrid, 1);
     SurveyState state;
-    state.Rng = &ProgramRandom();
+    state.Rng = &gDraws;
     state.Records = &records;
     state.AntennaHeight = 1.8;
-    SetRandSeed(42);
+    gDraws.SetSeed(42);
     ChooseAntennaHeight(state, PointAt(0, 0, 10), 0.0);
-    EXPECT_EQ(RandSeed(), 42u); // no second height: no draw
+    EXPECT_EQ(gDraws.Seed(), 42u); // no second height: no draw
     ChooseAntennaHeight(state, PointAt(0, 0, NoValue), 2.2);
-    EXPECT_EQ(RandSeed(), 42u); // no height: 99.0 without a draw
+    EXPECT_EQ(gDraws.Seed(), 42u); // no height: 99.0 without a draw
     EXPECT_EQ(state.CurrentAntennaHeight, 99.0);
     ChooseAntennaHeight(state, PointAt(0, 0, 10), 2.2);
-    EXPECT_EQ(RandSeed(), SeedAfter(42, 1));
+    EXPECT_EQ(gDraws.Seed(), SeedAfter(42, 1));
     file.Close();
     EXPECT_EQ(test::ReadFile(dir.File("a.raw")),
               "AH,DCROVER,MA1.8000\r\nAH,DCROVER,MA99.0000\r\n" +
@@ -83,15 +86,15 @@ TEST(DrawSatellites, FirstDrawOfAPass) {
     std::set<int> counts;
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         SurveyState state;
-        state.Rng = &ProgramRandom();
+        state.Rng = &gDraws;
         PassFigures pass;
-        SetRandSeed(seed);
+        gDraws.SetSeed(seed);
         DrawSatellites(state, pass);
         counts.insert(pass.Satellites);
         const auto u = Reals(seed, 1);
         if (u[0] < 0.8) {
             EXPECT_EQ(pass.Satellites, 12);
-            // 12 satellites: 1.6 when U1 < 0.9, else 1.5 when U2 < 0.8, else 1.6 + 0.1 x Random(3).
+            // 12 satellites: 1.6 when U1 < 0.9, else 1.5 when U2 < 0.8, else 1.6 + 0.1 x gDraws.Random(3).
             const auto v = Reals(seed, 3);
             if (v[1] < 0.9)
                 EXPECT_EQ(pass.Pdop, 1.6);
@@ -112,25 +115,25 @@ TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
     pass.Satellites = 10;
     pass.Pdop = 1.8;
     SurveyState state;
-    state.Rng = &ProgramRandom();
+    state.Rng = &gDraws;
     // A counter at 0 fails before any draw: a redraw follows at once.
     state.PointsSinceSatelliteChange = 0;
     state.PointsSincePrecisionChange = 3;
-    SetRandSeed(7);
-    const std::uint32_t r = Random(5);
-    SetRandSeed(7);
+    gDraws.SetSeed(7);
+    const std::uint32_t r = gDraws.Random(5);
+    gDraws.SetSeed(7);
     DrawSatellites(state, pass);
     EXPECT_EQ(pass.Satellites, 10 + static_cast<int>(r) - 2);
 
-    // Past five points Random(4) + 1 can never reach the counter: one draw, then a redraw.
+    // Past five points gDraws.Random(4) + 1 can never reach the counter: one draw, then a redraw.
     for (std::uint32_t seed = 1; seed <= 50; ++seed) {
         pass.Satellites = 12;
         state.PointsSinceSatelliteChange = 5;
         state.PointsSincePrecisionChange = 5;
-        SetRandSeed(seed);
-        Random(4);
-        const int change = static_cast<int>(Random(5)) - 2;
-        SetRandSeed(seed);
+        gDraws.SetSeed(seed);
+        gDraws.Random(4);
+        const int change = static_cast<int>(gDraws.Random(5)) - 2;
+        gDraws.SetSeed(seed);
         DrawSatellites(state, pass);
         EXPECT_EQ(pass.Satellites, std::min(12, 12 + change));
         EXPECT_EQ(state.PointsSinceSatelliteChange, 0);
@@ -143,11 +146,11 @@ TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
         pass.Pdop = 1.7;
         state.PointsSinceSatelliteChange = 1;
         state.PointsSincePrecisionChange = 1;
-        SetRandSeed(seed);
+        gDraws.SetSeed(seed);
         DrawSatellites(state, pass);
         if (state.PointsSinceSatelliteChange == 1) {
             ++kept;
-            EXPECT_EQ(RandSeed(), SeedAfter(seed, 2));
+            EXPECT_EQ(gDraws.Seed(), SeedAfter(seed, 2));
             EXPECT_EQ(pass.Satellites, 11);
         }
     }
@@ -156,9 +159,9 @@ TEST(DrawSatellites, KeepTestStopsAtTheFirstFailure) {
 
 TEST(DrawSatellites, CountsStayInRangeAndMoveByAtMostTwo) {
     SurveyState state;
-    state.Rng = &ProgramRandom();
+    state.Rng = &gDraws;
     PassFigures pass;
-    SetRandSeed(2021);
+    gDraws.SetSeed(2021);
     int previous = 0;
     for (int i = 0; i < 2000; ++i) {
         DrawSatellites(state, pass);
@@ -176,29 +179,29 @@ TEST(DrawSatellites, CountsStayInRangeAndMoveByAtMostTwo) {
 
 TEST(DrawPrecision, FiguresByRowAndDrawOrder) {
     SurveyState state;
-    state.Rng = &ProgramRandom();
+    state.Rng = &gDraws;
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         for (int satellites : {8, 9, 10, 11, 12}) {
             PassFigures pass;
             pass.Satellites = satellites;
-            SetRandSeed(seed);
-            const double u = Random();
-            const double r1 = Random(3); // the first index draw of the row
-            SetRandSeed(seed);
+            gDraws.SetSeed(seed);
+            const double u = gDraws.Random();
+            const double r1 = gDraws.Random(3); // the first index draw of the row
+            gDraws.SetSeed(seed);
             DrawPrecision(state, pass);
             const bool good = satellites >= 11 ? u < 0.85 : false;
             if (good) {
                 EXPECT_EQ(pass.A, 0.01);
                 EXPECT_EQ(pass.B, 0.01);
                 EXPECT_EQ(pass.V, 0.02);
-                EXPECT_EQ(RandSeed(), SeedAfter(seed, 1));
+                EXPECT_EQ(gDraws.Seed(), SeedAfter(seed, 1));
             } else if (satellites >= 9 && satellites <= 10 && u < 0.85) {
                 EXPECT_EQ(pass.A, 0.02);
                 EXPECT_EQ(pass.B, 0.02 + 0.01 * (r1 - 1));
                 EXPECT_EQ(pass.V, 0.03);
-                EXPECT_EQ(RandSeed(), SeedAfter(seed, 2));
+                EXPECT_EQ(gDraws.Seed(), SeedAfter(seed, 2));
             } else {
-                EXPECT_EQ(RandSeed(), SeedAfter(seed, 4)); // U, then a, b, v
+                EXPECT_EQ(gDraws.Seed(), SeedAfter(seed, 4)); // U, then a, b, v
                 EXPECT_GE(pass.B, 0.0);
                 EXPECT_LE(pass.B, pass.A);
                 EXPECT_GE(pass.V, satellites >= 11 ? 0.03 : 0.04);
@@ -210,28 +213,28 @@ TEST(DrawPrecision, FiguresByRowAndDrawOrder) {
 
 TEST(DrawPrecision, KeptFiguresNeedEveryTest) {
     SurveyState state;
-    state.Rng = &ProgramRandom();
+    state.Rng = &gDraws;
     PassFigures pass;
     pass.Satellites = 12;
     // Never drawn in this pass (a is 0): redrawn even when the three draws say keep.
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         state.PointsSincePrecisionChange = 1;
         pass.A = 0;
-        SetRandSeed(seed);
+        gDraws.SetSeed(seed);
         DrawPrecision(state, pass);
         EXPECT_NE(pass.A, 0);
         EXPECT_EQ(state.PointsSincePrecisionChange, 0);
     }
-    // Seven points on, Random(6) + 1 cannot reach the counter: always redrawn after one draw.
+    // Seven points on, gDraws.Random(6) + 1 cannot reach the counter: always redrawn after one draw.
     state.PointsSincePrecisionChange = 7;
-    SetRandSeed(5);
-    Random(6);
-    const double u = Random();
-    SetRandSeed(5);
+    gDraws.SetSeed(5);
+    gDraws.Random(6);
+    const double u = gDraws.Random();
+    gDraws.SetSeed(5);
     DrawPrecision(state, pass);
     EXPECT_EQ(state.PointsSincePrecisionChange, 0);
     if (u < 0.85) {
-        EXPECT_EQ(RandSeed(), SeedAfter(5, 2));
+        EXPECT_EQ(gDraws.Seed(), SeedAfter(5, 2));
     }
 }
 
@@ -246,9 +249,9 @@ TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
     for (const Case& c : cases) {
         for (std::uint32_t seed : {1u, 99u, 31337u}) {
             double v = c.value;
-            SetRandSeed(seed);
-            AddMillimetreNoise(ProgramRandom(), v);
-            EXPECT_EQ(RandSeed(), c.noised ? SeedAfter(seed, 1) : seed) << c.value;
+            gDraws.SetSeed(seed);
+            AddMillimetreNoise(gDraws, v);
+            EXPECT_EQ(gDraws.Seed(), c.noised ? SeedAfter(seed, 1) : seed) << c.value;
             if (!c.noised) {
                 EXPECT_EQ(v, c.value);
                 continue;
@@ -263,17 +266,17 @@ TEST(MillimetreNoise, OnlyValuesWithAtMostTwoDecimals) {
 // The noise as the library's floor and nearbyint give it: the values and
 // the draws must come out the same, bit for bit, from the faster rounding.
 double NoisedWithLibraryRounding(double value, std::uint32_t seed, std::uint32_t& seedAfter) {
-    SetRandSeed(seed);
+    gDraws.SetSeed(seed);
     if (value != NoValue) {
         const Extended scaled = std::fabs(static_cast<Extended>(value)) * 100.0L;
         if (!(scaled - std::floor(scaled) >= 0.00001L)) {
-            const double r = Random();
+            const double r = gDraws.Random();
             value = static_cast<double>(std::nearbyint(static_cast<Extended>(value) * 1000.0L +
                                                        (static_cast<Extended>(r) - 0.5L) * 9.9L)) /
                     1000.0;
         }
     }
-    seedAfter = RandSeed();
+    seedAfter = gDraws.Seed();
     return value;
 }
 
@@ -310,10 +313,10 @@ TEST(MillimetreNoise, SameAsWithTheLibraryRounding) {
         std::uint32_t expectedSeed = 0;
         const double expected = NoisedWithLibraryRounding(value, seed, expectedSeed);
         double v = value;
-        SetRandSeed(seed);
-        AddMillimetreNoise(ProgramRandom(), v);
+        gDraws.SetSeed(seed);
+        AddMillimetreNoise(gDraws, v);
         const bool same = std::isnan(expected) ? std::isnan(v) : std::memcmp(&v, &expected, sizeof v) == 0;
-        if (!same || RandSeed() != expectedSeed) {
+        if (!same || gDraws.Seed() != expectedSeed) {
             if (++differing <= 5)
                 ADD_FAILURE() << FormatFixed(6, value) << " gives " << FormatFixed(6, v) << ", expected "
                               << FormatFixed(6, expected);
