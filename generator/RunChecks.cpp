@@ -114,6 +114,33 @@ bool MeasuresTwice(const GenerationOptions& options) {
                                          (!options.ControlPointsFile.empty() || !options.BenchmarksFile.empty()));
 }
 
+Refusal CheckText(const std::string& text, const std::string& what) {
+    if (!BreaksRecord(text))
+        return std::nullopt;
+    return what + " " + Shown(text) + " zawiera " + kRecordBreakers + ". Plik RAW nie został utworzony.";
+}
+
+Refusal CheckPointTexts(const TGeoTable* table, const std::string& file, bool codes) {
+    if (!table)
+        return std::nullopt;
+    Offenders numbers, codeTexts;
+    for (const TGeoPointGNSS& point : table->PointList) {
+        if (BreaksRecord(point.name))
+            numbers.Add(Shown(point.name));
+        if (codes && BreaksRecord(point.code))
+            codeTexts.Add(Quoted(point.name) + " (kod " + Shown(point.code) + ")");
+    }
+    for (const auto& [offenders, what] :
+         {std::pair<const Offenders*, const char*>{&numbers, "Numery"}, {&codeTexts, "Kody"}}) {
+        if (offenders->Empty())
+            continue;
+        return std::string(what) + " punktów w pliku " + Quoted(file) + " zawierają " + kRecordBreakers +
+               " (liczba punktów: " + std::to_string(offenders->Count()) + "):" + offenders->List() +
+               "\nPopraw je; plik RAW nie został utworzony.";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string Quoted(const std::string& text) { return "„" + text + "”"; }
@@ -207,16 +234,6 @@ Refusal CheckSettings(const GenerationOptions& options) {
     return std::nullopt;
 }
 
-namespace {
-
-Refusal CheckText(const std::string& text, const std::string& what) {
-    if (!BreaksRecord(text))
-        return std::nullopt;
-    return what + " " + Shown(text) + " zawiera " + kRecordBreakers + ". Plik RAW nie został utworzony.";
-}
-
-} // namespace
-
 // The job name, taken from the RAW file's name, is written in Windows-1250:
 // a letter the code page lacks becomes "?", and the user is told which.
 void WarnOfLettersAnsiLacks(const std::string& jobName) {
@@ -230,31 +247,6 @@ void WarnOfLettersAnsiLacks(const std::string& jobName) {
                        " (z nazwy pliku RAW) zawiera znaki, których nie ma w kodowaniu Windows-1250: " + list +
                        ". W pliku RAW zapisano ją jako " + Quoted(AnsiToUtf8(Utf8ToAnsi(jobName))) + ".");
 }
-
-namespace {
-
-Refusal CheckPointTexts(const TGeoTable* table, const std::string& file, bool codes) {
-    if (!table)
-        return std::nullopt;
-    Offenders numbers, codeTexts;
-    for (const TGeoPointGNSS& point : table->PointList) {
-        if (BreaksRecord(point.name))
-            numbers.Add(Shown(point.name));
-        if (codes && BreaksRecord(point.code))
-            codeTexts.Add(Quoted(point.name) + " (kod " + Shown(point.code) + ")");
-    }
-    for (const auto& [offenders, what] :
-         {std::pair<const Offenders*, const char*>{&numbers, "Numery"}, {&codeTexts, "Kody"}}) {
-        if (offenders->Empty())
-            continue;
-        return std::string(what) + " punktów w pliku " + Quoted(file) + " zawierają " + kRecordBreakers +
-               " (liczba punktów: " + std::to_string(offenders->Count()) + "):" + offenders->List() +
-               "\nPopraw je; plik RAW nie został utworzony.";
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 Refusal CheckRecordTexts(const GenerationOptions& options, const NamedList& detail, const NamedList& control,
                          const NamedList& benchmarks, const std::string& jobName) {
