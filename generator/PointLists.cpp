@@ -66,16 +66,19 @@ ListRead ReadList(const std::string& path, const ImportSetup& setup, int threads
     const char* const noMemory = "brak pamięci na punkty tej listy";
     // False: the user has been told why (no usable library, too many points).
     bool imported = false;
+    int error = 0;
     try {
         ImportSetup listSetup = setup;
         listSetup.Threads = static_cast<unsigned>(threads);
-        imported = table->ImportFile(path, listSetup);
+        PointListResult list = ImportPointList(path, listSetup);
+        table->AddImportedPoints(std::move(list.Points), listSetup.Threads != 1);
+        imported = list.Read;
+        error = list.Error;
     } catch (const std::bad_alloc&) {
         ListUnreadable(path, noMemory);
     }
-    if (imported)
-        if (const int error = LastImportError(); error != 0)
-            ListUnreadable(path, error == ENOMEM ? noMemory : SystemErrorText(error));
+    if (imported && error != 0)
+        ListUnreadable(path, error == ENOMEM ? noMemory : SystemErrorText(error));
     return {std::move(table), imported};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
 #include "points/TextFiles.h"
@@ -22,6 +23,7 @@ extern "C" {
 typedef void (*TGetFormats)(char* buffer, std::int32_t capacity);
 typedef void (*TImportTxtSetup)(std::int32_t setting1, std::int32_t setting2, const char* separator,
                                 const char* columns);
+typedef void (*TPointCallback)(const char* nr, const char* code, double x, double y, double h);
 typedef void (*TLoadGeoPntBase)(TPointCallback callback, const char* fileName);
 typedef std::int32_t (*TGetLines)(std::int32_t* lineNumbers, std::int32_t capacity);
 typedef std::int32_t (*TGetLoadError)();
@@ -29,35 +31,41 @@ typedef void (*TSetReadThreads)(std::int32_t threads);
 }
 
 constexpr const char* kUserKey = "Software/Terravik/Punktor";
-// How many numbers of unreadable lines the warning lists.
-constexpr int kReportedLines = 10;
 
-// Why the file of this thread's last import could not be read.
-thread_local int gLastImportError = 0;
-
-// The running import of this thread: the caller's callback, the most points
-// it takes and the count of the points passed on to it.
-struct RunningImport {
-    TPointCallback forward = nullptr;
-    std::size_t limit = 0;
-    std::size_t points = 0;
+// The points the library hands over during one import, up to a limit.
+struct PointCollector {
+    ImportedPoints& points;
+    std::size_t limit;
     bool overflow = false;
+
+    void Add(const char* nr, const char* code, double x, double y, double h) {
+        if (overflow)
+            return;
+        if (points.Size() >= limit) {
+            overflow = true;
+            return;
+        }
+        const std::string_view ansiNr = nr ? nr : "";
+        const std::string_view ansiCode = code ? code : "";
+        // ASCII, the usual number and code, is the same in UTF-8.
+        if (IsAscii(ansiNr) && IsAscii(ansiCode))
+            points.Add(ansiNr, ansiCode, x, y, h);
+        else
+            points.Add(AnsiToUtf8(ansiNr), AnsiToUtf8(ansiCode), x, y, h);
+    }
 };
-thread_local RunningImport* gRunningImport = nullptr;
+
+// The library's callback carries nothing but the point (its C interface is
+// fixed), so it finds the collector of the import that its thread runs
+// here. Set only while LoadGeoPntBase runs, by CollectPoints alone.
+thread_local PointCollector* gCollector = nullptr;
 
 } // namespace
 
-// Stands between the library and the caller's callback, counting the points.
 extern "C" {
-static void CountingCallback(const char* nr, const char* code, double x, double y, double h) {
-    RunningImport* run = gRunningImport;
-    if (!run || run->overflow)
-        return;
-    if (++run->points > run->limit) {
-        run->overflow = true;
-        return;
-    }
-    run->forward(nr, code, x, y, h);
+static void CollectPoint(const char* nr, const char* code, double x, double y, double h) {
+    if (gCollector)
+        gCollector->Add(nr, code, x, y, h);
 }
 }
 
@@ -105,21 +113,41 @@ std::string ReadFormats(const ImportSetup& setup, std::string& reason) {
     return formats;
 }
 
-// One paragraph of the import warning from a report function of the
-// library: `message` with the file (%1), the number of lines (%2) and the
-// first of their numbers (%3); empty when the report names no line.
-std::string LinesText(TGetLines report, const std::string& fileName, const std::string& message) {
+// Runs the library's import of `fileName` on this thread, its points into
+// `collector`.
+void CollectPoints(TLoadGeoPntBase load, const std::string& fileName, PointCollector& collector) {
+    struct Scope {
+        explicit Scope(PointCollector& c) { gCollector = &c; }
+        ~Scope() { gCollector = nullptr; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    } scope(collector);
+    // File names travel in the file system's own encoding, so any name opens.
+    load(CollectPoint, fileName.c_str());
+}
+
+// The lines a report function of the library names; none without one.
+ImportedLines ReportedLines(TGetLines report) {
+    ImportedLines lines;
     if (!report)
-        return {};
-    std::array<std::int32_t, kReportedLines> lines{};
-    const int count = report(lines.data(), kReportedLines);
+        return lines;
+    std::array<std::int32_t, kReportedLines> numbers{};
+    lines.Count = std::max(report(numbers.data(), kReportedLines), 0);
+    lines.First.assign(numbers.begin(), numbers.begin() + std::min(lines.Count, kReportedLines));
+    return lines;
+}
+
+// One paragraph of the import warning: `message` with the file (%1), the
+// number of lines (%2) and the first of their numbers (%3); empty when the
+// report names no line.
+std::string LinesText(const ImportedLines& lines, const std::string& fileName, const std::string& message) {
+    const int count = lines.Count;
     if (count <= 0)
         return {};
-    const int listed = std::min(count, kReportedLines);
     std::string numbers;
-    for (int i = 0; i < listed; ++i)
-        numbers += (i ? ", " : "") + std::to_string(lines[static_cast<std::size_t>(i)]);
-    if (count > listed)
+    for (std::size_t i = 0; i < lines.First.size(); ++i)
+        numbers += (i ? ", " : "") + std::to_string(lines.First[i]);
+    if (count > static_cast<int>(lines.First.size()))
         numbers += ", …";
     std::string text = message;
     ReplaceAllText(text, "%1", fileName);
@@ -177,28 +205,47 @@ bool ExchangeLibraryAvailable(const ImportSetup& setup) {
     return false;
 }
 
-bool ImportPoints(TPointCallback callback, const std::string& fileName, const ImportSetup& setup) {
-    gLastImportError = 0;
+void ImportedPoints::Add(std::string_view nr, std::string_view code, double x, double y, double h) {
+    if (FBlocks.empty() || FBlocks.back().Entries.size() == kBlockSize) {
+        Block& block = FBlocks.emplace_back();
+        block.Entries.reserve(kBlockSize);
+        block.Texts.reserve(kBlockSize * kTextBytes);
+        PrepareForWriting(block.Entries.data(), kBlockSize * sizeof(Entry));
+        PrepareForWriting(block.Texts.data(), kBlockSize * kTextBytes);
+    }
+    Block& block = FBlocks.back();
+    block.Entries.push_back(
+        Entry{x, y, h, static_cast<std::uint32_t>(nr.size()), static_cast<std::uint32_t>(code.size())});
+    block.Texts.append(nr);
+    block.Texts.append(code);
+    ++FCount;
+}
+
+PointListResult ImportPointList(const std::string& fileName, const ImportSetup& setup) {
+    PointListResult result;
+    if (!ExchangeLibraryAvailable(setup))
+        return result;
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) {
-        gLastImportError = ENOENT;
-        return true;
+        result.Read = true;
+        result.Error = ENOENT;
+        return result;
     }
     const std::string path = LocateExchangeLibrary(setup);
     if (path.empty()) {
         Messages().Warning(UnavailableText({}));
-        return false;
+        return result;
     }
     SharedLibrary library;
     if (!library.Open(path)) {
         Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
-        return false;
+        return result;
     }
     const auto load = library.Function<TLoadGeoPntBase>("LoadGeoPntBase");
     const auto textSetup = load ? library.Function<TImportTxtSetup>("ImportTxtSetup") : nullptr;
     if (!load || !textSetup) {
         Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
-        return false;
+        return result;
     }
     // Optional: a library without them simply reports nothing.
     const auto rejected = library.Function<TGetLines>("GetRejectedLines");
@@ -209,36 +256,35 @@ bool ImportPoints(TPointCallback callback, const std::string& fileName, const Im
     textSetup(1, 1, " ", "NXYHK");
     if (readThreads)
         readThreads(static_cast<std::int32_t>(std::min(setup.Threads, 256u)));
-    RunningImport run{callback, setup.PointLimit};
-    gRunningImport = &run;
-    // File names travel in the file system's own encoding, so any name opens.
-    load(CountingCallback, fileName.c_str());
-    gRunningImport = nullptr;
+    PointCollector collector{result.Points, setup.PointLimit};
+    CollectPoints(load, fileName, collector);
     if (loadError)
-        gLastImportError = loadError();
+        result.Error = loadError();
 
-    if (run.overflow) {
+    if (collector.overflow) {
+        result.Points.Clear();
         std::string text = LocalizedMessage("msgTooManyPoints", "Plik zawiera zbyt wiele punktów (więcej niż %1). "
                                                                 "Nie wczytano żadnego punktu z pliku:");
         ReplaceAllText(text, "%1", std::to_string(setup.PointLimit));
         Messages().Warning(text + "\n" + fileName);
-        return false;
+        return result;
     }
+    result.Read = true;
+    result.Rejected = ReportedLines(rejected);
+    result.Replaced = ReportedLines(replaced);
 
     // One warning names every line that was skipped or not read as written.
     const std::string badLines =
-        LinesText(rejected, fileName,
+        LinesText(result.Rejected, fileName,
                   LocalizedMessage("msgBadPointLines", "Plik %1: pominięto wiersze, których nie można odczytać jako "
                                                        "punktów (liczba wierszy: %2). Numery wierszy: %3."));
     const std::string replacedLines = LinesText(
-        replaced, fileName,
+        result.Replaced, fileName,
         LocalizedMessage("msgReplacedPointChars", "Plik %1: znaki, których nie ma w kodowaniu Windows-1250, "
                                                   "zapisano jako „?” (liczba wierszy: %2). Numery wierszy: %3."));
     if (!badLines.empty() || !replacedLines.empty())
         Messages().Warning(badLines + (badLines.empty() || replacedLines.empty() ? "" : "\n") + replacedLines);
-    return true;
+    return result;
 }
-
-int LastImportError() { return gLastImportError; }
 
 } // namespace satrove

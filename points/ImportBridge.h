@@ -1,13 +1,17 @@
 #pragma once
 // The bridge to the point-exchange library: finds the library, asks it for
-// the file types it reads, and runs one import that calls back once per point.
-// The library is loaded for each call and unloaded afterwards.
+// the file types it reads, and runs one import, whose points and report it
+// answers as a value. The library is loaded for each call and unloaded
+// afterwards.
 
 #include "platform/KeyStore.h"
 #include "platform/ShellFolders.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace satrove {
 
@@ -28,12 +32,6 @@ struct ImportSetup {
     unsigned Threads = 0;
 };
 
-// The library's point callback: number and code as zero-terminated
-// Windows-1250 texts, X, Y and H (NoValue when the point has none).
-extern "C" {
-typedef void (*TPointCallback)(const char* nr, const char* code, double x, double y, double h);
-}
-
 // File name of the library on this platform.
 std::string ExchangeLibraryFileName();
 
@@ -50,20 +48,93 @@ std::string GetSupportedFormats(const ImportSetup& setup = {});
 // False, after warning the user, when the library is missing or unusable.
 bool ExchangeLibraryAvailable(const ImportSetup& setup = {});
 
-// Runs one import of `fileName` through the library, calling `callback`
-// once per point on this thread. Nothing happens when the file or the
-// library is missing. False, after warning the user, when the library cannot
-// be loaded or lacks an entry point, and when the file holds more than
-// setup.PointLimit points: the callback then has had the first points of
-// the refused list and the caller drops them. Lines the library could not
-// read as points, and points whose number or code held characters that
+// The points of one import in file order, with UTF-8 texts, kept compactly:
+// in blocks of each point's coordinates and text sizes, 32 bytes a point,
+// with the block's texts one after another, instead of two strings and
+// their memory a point. The list grows block by block, never moving the
+// points it holds, and hands its blocks over one by one.
+class ImportedPoints {
+public:
+    struct Point {
+        std::string_view Nr;
+        std::string_view Code;
+        double X = 0;
+        double Y = 0;
+        double H = 0;
+    };
+
+    void Add(std::string_view nr, std::string_view code, double x, double y, double h);
+    std::size_t Size() const { return FCount; }
+    bool Empty() const { return FCount == 0; }
+
+    // Calls `take` with every point in order, freeing each block once its
+    // points are taken; the list is empty afterwards.
+    template <typename Take> void TakeAll(Take&& take) {
+        for (Block& block : FBlocks) {
+            std::size_t at = 0;
+            for (const Entry& entry : block.Entries) {
+                const std::string_view texts(block.Texts);
+                take(Point{texts.substr(at, entry.NrSize), texts.substr(at + entry.NrSize, entry.CodeSize), entry.X,
+                           entry.Y, entry.H});
+                at += std::size_t{entry.NrSize} + entry.CodeSize;
+            }
+            block = Block();
+        }
+        Clear();
+    }
+
+    void Clear() {
+        FBlocks.clear();
+        FCount = 0;
+    }
+
+private:
+    struct Entry {
+        double X, Y, H;
+        std::uint32_t NrSize; // bytes of the number in the block's texts, the code's following
+        std::uint32_t CodeSize;
+    };
+    struct Block {
+        std::vector<Entry> Entries;
+        std::string Texts;
+    };
+    static constexpr std::size_t kBlockSize = 65536; // about 2 MB of points and 1 MB of texts
+    static constexpr std::size_t kTextBytes = 16;    // a usual number and code
+
+    std::vector<Block> FBlocks;
+    std::size_t FCount = 0;
+};
+
+// Lines an import reports: how many, and the first of their 1-based numbers.
+struct ImportedLines {
+    int Count = 0;
+    std::vector<int> First; // at most kReportedLines
+};
+
+// How many line numbers of each report an import keeps (and its warning lists).
+inline constexpr int kReportedLines = 10;
+
+// What one import found.
+struct PointListResult {
+    // False, after warning the user, when the library is missing or
+    // unusable, or when the file holds more than ImportSetup::PointLimit
+    // points; the list then holds no points.
+    bool Read = false;
+    ImportedPoints Points;
+    ImportedLines Rejected; // lines the library could not read as points
+    ImportedLines Replaced; // points whose number or code held characters Windows-1250 lacks, written as "?"
+    // Why the file could not be read: the system's error number (ENOENT
+    // for a file that does not exist), 0 when it was read to its end (with
+    // or without points) or the import did not start.
+    int Error = 0;
+};
+
+// Runs one import of `fileName` through the library, as `setup` says, and
+// answers its points and report. A missing file is read as no points, with
+// its error and without a message. Lines the library could not read as
+// points, and points whose number or code held characters that
 // Windows-1250 lacks (written as "?"), are reported to the user in one
 // warning.
-bool ImportPoints(TPointCallback callback, const std::string& fileName, const ImportSetup& setup = {});
-
-// Why the file of the last ImportPoints could not be read: the system's
-// error number (ENOENT for a file that does not exist), 0 when it was read
-// to its end (with or without points) or the import did not start.
-int LastImportError();
+PointListResult ImportPointList(const std::string& fileName, const ImportSetup& setup = {});
 
 } // namespace satrove

@@ -94,12 +94,9 @@ bool KeptAsItIs(std::string_view text, std::size_t capacity) { return text.size(
 
 // FitPointText without the round trip through Windows-1250 for the usual
 // short ASCII text.
-std::string FitText(const std::string& utf8, std::size_t capacity) {
-    return KeptAsItIs(utf8, capacity) ? utf8 : FitPointText(utf8, capacity);
+std::string FitText(std::string_view utf8, std::size_t capacity) {
+    return KeptAsItIs(utf8, capacity) ? std::string(utf8) : FitPointText(utf8, capacity);
 }
-
-// The table that the running import of this thread fills.
-thread_local TGeoTable* gImportTarget = nullptr;
 
 // A point as the table holds it: number and code cut to their capacities.
 TGeoPointGNSS NewPoint(std::size_t position, const std::string& nr, const std::string& code, double x, double y,
@@ -114,126 +111,9 @@ TGeoPointGNSS NewPoint(std::size_t position, const std::string& nr, const std::s
     return p;
 }
 
-// The points of a running import into a memory table, gathered in blocks
-// of a compact form and put into the table once the whole list has been
-// read. The table is then reserved once at its final size (memory follows
-// the points read, not the lines of the file), instead of doubling and
-// moving every point it holds each time it fills; a refused list leaves it
-// as it was.
-class TStagedPoints {
-public:
-    // The texts are converted as they arrive, while the library's threads
-    // go on reading, and kept one after another in the block.
-    void Add(const char* nr, const char* code, double x, double y, double h) {
-        if (FBlocks.empty() || FBlocks.back().Points.size() == kBlockSize) {
-            Block& block = FBlocks.emplace_back();
-            block.Points.reserve(kBlockSize);
-            block.Texts.reserve(kBlockSize * kTextBytes);
-            PrepareForWriting(block.Points.data(), kBlockSize * sizeof(Staged));
-            PrepareForWriting(block.Texts.data(), kBlockSize * kTextBytes);
-        }
-        Block& block = FBlocks.back();
-        Staged& staged = block.Points.emplace_back();
-        staged.X = x;
-        staged.Y = y;
-        staged.H = h;
-        staged.TextAt = static_cast<std::uint32_t>(block.Texts.size());
-        staged.NameSize = AppendTableText(block.Texts, nr, PointNameCapacity);
-        staged.CodeSize = AppendTableText(block.Texts, code, PointCodeCapacity);
-        ++FCount;
-    }
-
-    // `helper`: the table's memory may be supplied by a thread of its own.
-    void MoveInto(TGeoTable& table, bool helper) {
-        std::vector<TGeoPointGNSS>& list = table.PointList;
-        list.reserve(list.size() + FCount);
-        const TLargeBlock room(list.data() + list.size(), FCount * sizeof(TGeoPointGNSS), helper);
-        for (Block& block : FBlocks) {
-            for (const Staged& staged : block.Points) {
-                TGeoPointGNSS& p = list.emplace_back();
-                p.id = static_cast<std::int32_t>(list.size());
-                const char* const texts = block.Texts.data() + staged.TextAt;
-                p.name.assign(texts, staged.NameSize);
-                p.code.assign(texts + staged.NameSize, staged.CodeSize);
-                p.x = staged.X;
-                p.y = staged.Y;
-                p.h = staged.H;
-            }
-            block = Block();
-        }
-        FBlocks.clear();
-        FCount = 0;
-    }
-
-private:
-    // A point's coordinates and where its number and code lie in the
-    // block's texts: 32 bytes, where two strings alone would take 64.
-    struct Staged {
-        double X, Y, H;
-        std::uint32_t TextAt;
-        std::uint8_t NameSize; // at most 20 characters of up to 3 UTF-8 bytes
-        std::uint8_t CodeSize;
-    };
-    struct Block {
-        std::vector<Staged> Points;
-        std::string Texts; // number and code of each point, as NewPoint keeps them
-    };
-    static constexpr std::size_t kBlockSize = 65536; // about 2 MB of points and 1 MB of texts
-    static constexpr std::size_t kTextBytes = 16;    // a usual number and code
-
-    // Appends the text of a Windows-1250 number or code as NewPoint keeps
-    // it; answers its size in bytes.
-    static std::uint8_t AppendTableText(std::string& texts, const char* ansi, std::size_t capacity) {
-        const std::string_view text(ansi);
-        if (KeptAsItIs(text, capacity)) {
-            texts.append(text);
-            return static_cast<std::uint8_t>(text.size());
-        }
-        const std::string fitted = FitText(AnsiToUtf8(text), capacity);
-        texts.append(fitted);
-        return static_cast<std::uint8_t>(fitted.size());
-    }
-
-    std::vector<Block> FBlocks;
-    std::size_t FCount = 0;
-};
-
-// The points being gathered by the running import of this thread, if any.
-thread_local TStagedPoints* gStaged = nullptr;
-
-// Makes `staged` the points being gathered while it lives.
-class StagingScope {
-public:
-    explicit StagingScope(TStagedPoints* staged) : FOuter(gStaged) { gStaged = staged; }
-    ~StagingScope() { gStaged = FOuter; }
-    StagingScope(const StagingScope&) = delete;
-    StagingScope& operator=(const StagingScope&) = delete;
-
-private:
-    TStagedPoints* FOuter;
-};
-
 } // namespace
 
-TGeoTable* ImportTarget() { return gImportTarget; }
-void SetImportTarget(TGeoTable* table) { gImportTarget = table; }
-
-extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h) {
-    if (!gImportTarget)
-        return;
-    if (gStaged && gImportTarget->GeoTableType() == TGeoTableType::gttMemory) {
-        if (gImportTarget->Active() && nr && *nr)
-            gStaged->Add(nr, code ? code : "", x, y, h);
-        return;
-    }
-    gImportTarget->AddPoint(AnsiToUtf8(nr ? nr : ""), AnsiToUtf8(code ? code : ""), x, y, h);
-}
-
-TGeoTable::~TGeoTable() {
-    SetActive(false);
-    if (ImportTarget() == this)
-        SetImportTarget(nullptr);
-}
+TGeoTable::~TGeoTable() { SetActive(false); }
 
 void TGeoTable::SetKvGrid(TGeoTableGrid* grid) { FKvGrid = grid ? grid->Handle() : nullptr; }
 
@@ -450,19 +330,35 @@ bool TGeoTable::AddPointGNSS(const TGeoPointGNSS& pnt) {
     return true;
 }
 
-bool TGeoTable::ImportFile(const std::string& filePath, const ImportSetup& setup) {
-    if (!ExchangeLibraryAvailable(setup))
-        return false;
-    SetImportTarget(this);
-    TStagedPoints staged;
-    bool read = false;
-    {
-        const StagingScope scope(&staged);
-        read = ImportPoints(PointCallback, filePath, setup);
+void TGeoTable::AddImportedPoints(ImportedPoints&& points, bool helper) {
+    if (!FActive || points.Empty())
+        return;
+    if (!IsMemory()) {
+        points.TakeAll(
+            [&](const ImportedPoints::Point& p) { AddPoint(std::string(p.Nr), std::string(p.Code), p.X, p.Y, p.H); });
+        return;
     }
-    if (read && IsMemory())
-        staged.MoveInto(*this, setup.Threads != 1);
-    return read;
+    // The table is reserved once at its final size, instead of doubling
+    // and moving every point it holds each time it fills.
+    PointList.reserve(PointList.size() + points.Size());
+    const TLargeBlock room(PointList.data() + PointList.size(), points.Size() * sizeof(TGeoPointGNSS), helper);
+    points.TakeAll([&](const ImportedPoints::Point& p) {
+        if (p.Nr.empty())
+            return;
+        TGeoPointGNSS& point = PointList.emplace_back();
+        point.id = static_cast<std::int32_t>(PointList.size());
+        point.name = FitText(p.Nr, PointNameCapacity);
+        point.code = FitText(p.Code, PointCodeCapacity);
+        point.x = p.X;
+        point.y = p.Y;
+        point.h = p.H;
+    });
+}
+
+bool TGeoTable::ImportFile(const std::string& filePath, const ImportSetup& setup) {
+    PointListResult list = ImportPointList(filePath, setup);
+    AddImportedPoints(std::move(list.Points), setup.Threads != 1);
+    return list.Read;
 }
 
 bool TGeoTable::ReportProgress(int position) {

@@ -81,11 +81,16 @@ public:
     // Appends a copy of `pnt` unchanged (memory kind, non-empty name). True when added.
     bool AddPointGNSS(const TGeoPointGNSS& pnt);
 
-    // Reads a point file through the point-exchange library, appending its
-    // points, the library found and the list limited as `setup` says. False
-    // when the library is unusable or the list too long (the user has been
-    // warned; the table is then as it was).
+    // Reads a point file through the point-exchange library (ImportPointList),
+    // appending its points, the library found and the list limited as
+    // `setup` says. False when the library is unusable or the list too long
+    // (the user has been warned; the table is then as it was).
     bool ImportFile(const std::string& filePath, const ImportSetup& setup = {});
+    // Appends the points of an import, numbers and codes cut to their
+    // capacities, and empties `points` block by block as they go in; nothing
+    // happens on an inactive table. A memory table reserves its room once;
+    // `helper`: its memory may be supplied by a thread of its own.
+    void AddImportedPoints(ImportedPoints&& points, bool helper = true);
 
     // Number, X, Y, H, code per line; ".CSV" files quoted and ";"-separated,
     // others tab-separated. False when the table is empty or on a write failure.
@@ -131,13 +136,5 @@ private:
     int fCount = -1;     // row count of the kinds without storage
     int F_ActiveRow = 0; // grid row last found or written
 };
-
-// The table that the running import of this thread fills; ImportFile sets it.
-TGeoTable* ImportTarget();
-void SetImportTarget(TGeoTable* table);
-
-// The point-exchange library's callback: adds the point to ImportTarget();
-// the texts come in Windows-1250.
-extern "C" void PointCallback(const char* nr, const char* code, double x, double y, double h);
 
 } // namespace satrove

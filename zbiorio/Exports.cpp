@@ -10,16 +10,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
+#include <string>
 
 namespace {
 
-// The settings and the report belong to the thread that imports: each
-// thread configures, imports and asks for the report on its own, so
-// several threads may import at once.
-thread_local zbiorio::ImportSettings gSettings;
-thread_local zbiorio::ImportReport gReport;
-thread_local int32_t gLoadError = 0;
+// The C interface keeps the settings between ImportTxtSetup and the
+// import, and the import's report until it is asked for, with no handle to
+// keep them in: they belong to the calling thread, so that several threads
+// may import at once, each configuring, importing and asking on its own.
+struct ThreadImport {
+    zbiorio::ImportSettings settings;
+    zbiorio::PointListResult last; // the last import's report; its points went to the callback
+};
+thread_local ThreadImport gImport;
 
 int32_t CopyLines(const zbiorio::LineList& list, int32_t* lineNumbers, int32_t capacity) {
     if (lineNumbers && capacity > 0) {
@@ -55,60 +58,46 @@ ZBIORIO_EXPORT void GetFormats(char* buffer, int32_t capacity) {
 ZBIORIO_EXPORT void ImportTxtSetup(int32_t skipHeader, int32_t detectSeparators, const char* separator,
                                    const char* columns) {
     try {
-        gSettings.skipHeader = skipHeader != 0;
-        gSettings.detectSeparators = detectSeparators != 0;
-        gSettings.separator = separator && *separator ? separator : " ";
-        gSettings.columns = columns && *columns ? columns : "NXYHK";
+        zbiorio::ImportSettings& settings = gImport.settings;
+        settings.skipHeader = skipHeader != 0;
+        settings.detectSeparators = detectSeparators != 0;
+        settings.separator = separator && *separator ? separator : " ";
+        settings.columns = columns && *columns ? columns : "NXYHK";
     } catch (...) {
-        gSettings = zbiorio::ImportSettings();
+        gImport.settings = zbiorio::ImportSettings();
     }
 }
 
-ZBIORIO_EXPORT void SetReadThreads(int32_t threads) { gSettings.threads = threads < 0 ? 0 : threads; }
+ZBIORIO_EXPORT void SetReadThreads(int32_t threads) { gImport.settings.threads = threads < 0 ? 0 : threads; }
 
 ZBIORIO_EXPORT void LoadGeoPntBase(ZbiorioPointCallback callback, const char* fileName) {
-    gReport = zbiorio::ImportReport();
-    gLoadError = 0;
+    gImport.last = zbiorio::PointListResult();
     if (!callback || !fileName) {
-        gLoadError = EINVAL;
+        gImport.last.error = EINVAL;
         return;
     }
-    // The file is read block by block and every point handed over as soon as
-    // it is read, so memory does not grow with the file. The callback's own
-    // failures are the caller's to handle and pass through; a failure of the
-    // reading ends the import.
-    bool inCallback = false;
+    std::string name;
     try {
-        errno = 0;
-        const bool read = zbiorio::ReadPointFile(
-            fileName, gSettings,
-            [&](const zbiorio::ReadPoint& p) {
-                inCallback = true;
-                callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
-                inCallback = false;
-            },
-            gReport);
-        if (!read)
-            gLoadError = errno ? errno : EIO;
-    } catch (const std::bad_alloc&) {
-        if (inCallback)
-            throw;
-        gLoadError = ENOMEM;
+        name = fileName;
     } catch (...) {
-        if (inCallback)
-            throw;
-        gLoadError = EIO;
+        gImport.last.error = ENOMEM;
+        return;
     }
+    // Every point is handed over as soon as it is read, so memory does not
+    // grow with the file. The callback's own failures pass through.
+    gImport.last = zbiorio::ReadPointList(name, gImport.settings, [&](const zbiorio::ReadPoint& p) {
+        callback(p.nr.c_str(), p.code.c_str(), p.x, p.y, p.h);
+    });
 }
 
-ZBIORIO_EXPORT int32_t GetLoadError(void) { return gLoadError; }
+ZBIORIO_EXPORT int32_t GetLoadError(void) { return gImport.last.error; }
 
 ZBIORIO_EXPORT int32_t GetRejectedLines(int32_t* lineNumbers, int32_t capacity) {
-    return CopyLines(gReport.rejected, lineNumbers, capacity);
+    return CopyLines(gImport.last.rejected, lineNumbers, capacity);
 }
 
 ZBIORIO_EXPORT int32_t GetReplacedLines(int32_t* lineNumbers, int32_t capacity) {
-    return CopyLines(gReport.replaced, lineNumbers, capacity);
+    return CopyLines(gImport.last.replaced, lineNumbers, capacity);
 }
 
 } // extern "C"

@@ -234,7 +234,6 @@ TEST_F(Bridge, ImportAppendsPointsWithExactValues) {
     EXPECT_EQ(list[3].name, "Ł1");
     EXPECT_EQ(list[3].code, "ŻÓŁW");
     EXPECT_EQ(list[4].name, "śćź2");
-    EXPECT_EQ(ImportTarget(), &table);
 }
 
 // Numbers and codes are cut to their capacities as the table keeps them,
@@ -351,18 +350,6 @@ TEST_F(Bridge, MissingPointFileAddsNothingWithoutAMessage) {
     EXPECT_TRUE(table.ImportFile(dir.File("nie-ma.txt"), setup));
     EXPECT_EQ(table.Count(), 0);
     EXPECT_TRUE(messages.entries.empty());
-}
-
-TEST_F(Bridge, DestroyedTableIsNoLongerTheImportTarget) {
-    {
-        TGeoTable shortLived;
-        shortLived.SetGeoTableType(TGeoTableType::gttMemory);
-        shortLived.SetActive(true);
-        ASSERT_TRUE(shortLived.ImportFile(test::TestData("points/blanks.txt"), setup));
-        EXPECT_EQ(ImportTarget(), &shortLived);
-    }
-    EXPECT_EQ(ImportTarget(), nullptr);
-    PointCallback("1", "", 1, 2, 3); // with no target the point goes nowhere, safely
 }
 
 TEST_F(Bridge, ListsBeyondThePointLimitAreRefusedAsAWhole) {
