@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace satrove {
 namespace {
@@ -350,6 +353,36 @@ TEST_F(Bridge, MissingPointFileAddsNothingWithoutAMessage) {
     EXPECT_TRUE(table.ImportFile(dir.File("nie-ma.txt"), setup));
     EXPECT_EQ(table.Count(), 0);
     EXPECT_TRUE(messages.entries.empty());
+}
+
+// The import answers its points, its report and its error as one value,
+// whatever imports ran before on the thread.
+TEST_F(Bridge, AnImportAnswersItsPointsReportAndError) {
+    test::WriteFile(dir.File("rury.txt"), "1 100 200 1 RURA\xC3\x98\r\nzly 1\r\n3 1 2 3 \xC5\x81UK\r\n");
+    PointListResult garbage = ImportPointList(test::TestData("points/garbage.txt"), setup);
+    PointListResult missing = ImportPointList(dir.File("nie-ma.txt"), setup);
+    PointListResult rury = ImportPointList(dir.File("rury.txt"), setup);
+
+    EXPECT_TRUE(garbage.Read);
+    EXPECT_EQ(garbage.Points.Size(), 2u);
+    EXPECT_EQ(garbage.Rejected.Count, 4);
+    EXPECT_EQ(garbage.Rejected.First, (std::vector<int>{3, 4, 5, 8}));
+    EXPECT_EQ(garbage.Replaced.Count, 0);
+    EXPECT_EQ(garbage.Error, 0);
+
+    EXPECT_TRUE(missing.Read);
+    EXPECT_TRUE(missing.Points.Empty());
+    EXPECT_EQ(missing.Rejected.Count, 0);
+    EXPECT_EQ(missing.Error, ENOENT);
+
+    EXPECT_TRUE(rury.Read);
+    EXPECT_EQ(rury.Rejected.First, std::vector<int>{2});
+    EXPECT_EQ(rury.Replaced.First, std::vector<int>{1});
+    EXPECT_EQ(rury.Error, 0);
+    std::vector<std::string> codes;
+    rury.Points.TakeAll([&](const ImportedPoints::Point& p) { codes.emplace_back(p.Code); });
+    EXPECT_EQ(codes, (std::vector<std::string>{"RURA?", "ŁUK"}));
+    EXPECT_TRUE(rury.Points.Empty());
 }
 
 TEST_F(Bridge, ListsBeyondThePointLimitAreRefusedAsAWhole) {
