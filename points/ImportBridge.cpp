@@ -5,6 +5,7 @@
 #include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
+#include "points/GeoPointGNSS.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -32,11 +33,26 @@ typedef void (*TSetReadThreads)(std::int32_t threads);
 
 constexpr const char* kUserKey = "Software/Terravik/Punktor";
 
+// A Windows-1250 number or code as the program keeps it: UTF-8, cut to
+// `capacity` characters; the usual short ASCII text as it is.
+std::string_view KeptText(std::string_view ansi, std::size_t capacity, std::string& scratch) {
+    if (ansi.size() <= capacity && IsAscii(ansi))
+        return ansi;
+    scratch = FitPointText(AnsiToUtf8(ansi), capacity);
+    return scratch;
+}
+
 // The points the library hands over during one import, up to a limit.
+// Their texts are cut as they arrive, so memory follows the points read,
+// not the length of their lines.
 struct PointCollector {
+    PointCollector(ImportedPoints& into, std::size_t most) : points(into), limit(most) {}
+
     ImportedPoints& points;
     std::size_t limit;
     bool overflow = false;
+    std::string nrScratch;
+    std::string codeScratch;
 
     void Add(const char* nr, const char* code, double x, double y, double h) {
         if (overflow)
@@ -45,13 +61,8 @@ struct PointCollector {
             overflow = true;
             return;
         }
-        const std::string_view ansiNr = nr ? nr : "";
-        const std::string_view ansiCode = code ? code : "";
-        // ASCII, the usual number and code, is the same in UTF-8.
-        if (IsAscii(ansiNr) && IsAscii(ansiCode))
-            points.Add(ansiNr, ansiCode, x, y, h);
-        else
-            points.Add(AnsiToUtf8(ansiNr), AnsiToUtf8(ansiCode), x, y, h);
+        points.Add(KeptText(nr ? nr : "", PointNameCapacity, nrScratch),
+                   KeptText(code ? code : "", PointCodeCapacity, codeScratch), x, y, h);
     }
 };
 
@@ -256,7 +267,7 @@ PointListResult ImportPointList(const std::string& fileName, const ImportSetup& 
     textSetup(1, 1, " ", "NXYHK");
     if (readThreads)
         readThreads(static_cast<std::int32_t>(std::min(setup.Threads, 256u)));
-    PointCollector collector{result.Points, setup.PointLimit};
+    PointCollector collector(result.Points, setup.PointLimit);
     CollectPoints(load, fileName, collector);
     if (loadError)
         result.Error = loadError();

@@ -48,7 +48,9 @@ std::string GetSupportedFormats(const ImportSetup& setup = {});
 // False, after warning the user, when the library is missing or unusable.
 bool ExchangeLibraryAvailable(const ImportSetup& setup = {});
 
-// The points of one import in file order, with UTF-8 texts, kept compactly:
+// The points of one import in file order, their numbers and codes as the
+// program keeps them (UTF-8, cut to PointNameCapacity and
+// PointCodeCapacity characters), kept compactly:
 // in blocks of each point's coordinates and text sizes, 32 bytes a point,
 // with the block's texts one after another, instead of two strings and
 // their memory a point. The list grows block by block, never moving the
