@@ -48,7 +48,67 @@ public:
 
     explicit TPomirakmainFrm(QWidget* parent = nullptr, MainWindowSetup setup = {});
 
-    // The controls, named as in the settings file.
+    // Folder of the geoid grids, ending with the path separator; empty when
+    // it holds no grid.
+    const std::string& GridFolder() const { return FGridFolder; }
+    // The selected grid's file name without extension.
+    const std::string& GridName() const { return FGridName; }
+
+    // The settings of a run, as the controls show them now.
+    GenerationOptions CollectOptions() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The start date shown, as a day number (days since 30 December 1899).
+    double StartDate() const;
+    void SetStartDate(double dayNumber);
+
+    // Handlers. Each one runs through the general error handler when the
+    // window system calls it.
+    void FormShow();
+    void FormClose();
+    void UpdateControlStates();
+    void FilenameEditPikChange();
+    void FilenameEditOsnChange();
+    void FilenameEditRepChange();
+    void CheckBoxDoubleMeasurmentClick();
+    void CheckBoxDoubleMeasurmentOsnClick();
+    void CheckBoxHAnt2Click();
+    void ComboBoxGridChange();
+    void BitBtn1Click();
+    void Zakocz1Click();
+    void Pomoc2Click();
+    void Sprawdaktualizacje1Click();
+    void Oprogramie1Click();
+
+    // The help document beside the program.
+    static std::string HelpDocumentPath();
+
+    // The controls whose state is kept in the settings file, in the order
+    // they are saved and restored.
+    std::vector<QObject*> PersistedControls() const;
+
+    void CreateControls();
+    QGroupBox* CreateDetailGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateControlGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateDayGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateAntennaGroup(const GenerationOptions& defaults);
+    QGroupBox* CreateOutputGroup();
+    void CreateMenu();
+    void ConnectHandlers();
+    void FillGridList();
+    void SelectGrid(int index);
+    void FindViewer();
+    // False, after saying which field and why, when a numeric field does not
+    // hold a number within its range.
+    bool CheckNumberFields();
+
+    // The controls. Each one's object name is its name here: the settings
+    // file and the language file know the controls by these names.
     TFilenameEdit* FilenameEditPik;
     QSpinBox* EditEpochCount;
     QCheckBox* CheckBoxDoubleMeasurment;
@@ -83,65 +143,6 @@ public:
     QAction* Pomoc2;
     QAction* Sprawdaktualizacje1;
     QAction* Oprogramie1;
-
-    // Folder of the geoid grids, ending with the path separator; empty when
-    // it holds no grid.
-    const std::string& GridFolder() const { return FGridFolder; }
-    // The selected grid's file name without extension.
-    const std::string& GridName() const { return FGridName; }
-
-    // The controls whose state is kept in the settings file, in the order
-    // they are saved and restored.
-    std::vector<QObject*> PersistedControls() const;
-
-    // The settings of a run, as the controls show them now.
-    GenerationOptions CollectOptions() const;
-
-    // The start date shown, as a day number (days since 30 December 1899).
-    double StartDate() const;
-    void SetStartDate(double dayNumber);
-
-    // Handlers. Each one runs through the general error handler when the
-    // window system calls it.
-    void FormShow();
-    void FormClose();
-    void UpdateControlStates();
-    void FilenameEditPikChange();
-    void FilenameEditOsnChange();
-    void FilenameEditRepChange();
-    void CheckBoxDoubleMeasurmentClick();
-    void CheckBoxDoubleMeasurmentOsnClick();
-    void CheckBoxHAnt2Click();
-    void ComboBoxGridChange();
-    void BitBtn1Click();
-    void Zakocz1Click();
-    void Pomoc2Click();
-    void Sprawdaktualizacje1Click();
-    void Oprogramie1Click();
-
-    // The help document beside the program.
-    static std::string HelpDocumentPath();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void CreateControls();
-    QGroupBox* CreateDetailGroup(const GenerationOptions& defaults);
-    QGroupBox* CreateControlGroup(const GenerationOptions& defaults);
-    QGroupBox* CreateDayGroup(const GenerationOptions& defaults);
-    QGroupBox* CreateAntennaGroup(const GenerationOptions& defaults);
-    QGroupBox* CreateOutputGroup();
-    void CreateMenu();
-    void ConnectHandlers();
-    void FillGridList();
-    void SelectGrid(int index);
-    void FindViewer();
-    // False, after saying which field and why, when a numeric field does not
-    // hold a number within its range.
-    bool CheckNumberFields();
 
     const MainWindowSetup FSetup;
     std::vector<GeoidGridEntry> FGrids; // the grids listed, in the list's order

@@ -8,6 +8,7 @@
 #include "appcore/AppIni.h"
 #include "appcore/ExecuteFile.h"
 
+#include "MainWindowControls.h"
 #include "RecordingShell.h"
 #include "TestSupport.h"
 
@@ -59,11 +60,12 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
 
     {
         TPomirakmainFrm window(nullptr, {shell.Action(), prefix});
+        const test::MainWindowControls ui(window);
         window.show();
 
         std::vector<std::string> listed;
-        for (int i = 0; i < window.ComboBoxGrid->count(); ++i)
-            listed.push_back(window.ComboBoxGrid->itemText(i).toStdString());
+        for (int i = 0; i < ui.ComboBoxGrid->count(); ++i)
+            listed.push_back(ui.ComboBoxGrid->itemText(i).toStdString());
         std::sort(grids.begin(), grids.end());
         std::sort(listed.begin(), listed.end());
         EXPECT_FALSE(listed.empty());
@@ -72,16 +74,16 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
         const auto official = std::find_if(grids.begin(), grids.end(),
                                            [](const std::string& name) { return name.rfind("PL-geoid-2021", 0) == 0; });
         if (official != grids.end()) {
-            EXPECT_EQ(window.ComboBoxGrid->currentText().toStdString(), *official);
+            EXPECT_EQ(ui.ComboBoxGrid->currentText().toStdString(), *official);
         }
 
         if (!viewer.empty()) {
-            EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
-            EXPECT_EQ(window.EditRawSoftwarePath->FileName().toStdString(), viewer);
+            EXPECT_TRUE(ui.CheckBoxOpenRawAfterGenerate->isChecked());
+            EXPECT_EQ(ui.EditRawSoftwarePath->FileName().toStdString(), viewer);
         }
 
         EXPECT_TRUE(fs::is_regular_file(manual));
-        window.Pomoc2->trigger();
+        ui.Pomoc2->trigger();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].file, manual);
         window.close();

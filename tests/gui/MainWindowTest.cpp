@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "shell/AppStyle.h"
 
+#include "MainWindowControls.h"
 #include "RecordingShell.h"
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
@@ -115,37 +116,38 @@ private:
 
 TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     EXPECT_EQ(window.objectName(), "PomirakmainFrm");
     window.show();
     EXPECT_EQ(window.windowTitle(), "Satrove 2021");
     EXPECT_EQ(window.centralWidget()->size(), QSize(719, 468));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(window.BitBtn1->isDefault());
-    EXPECT_EQ(window.BitBtn1->text(), "Generuj plik RAW");
+    EXPECT_TRUE(ui.BitBtn1->isDefault());
+    EXPECT_EQ(ui.BitBtn1->text(), "Generuj plik RAW");
     for (const char* name : {"FilenameEditPik", "EditEpochCount", "CheckBoxDoubleMeasurment", "FilenameEditRaw",
                              "ComboBoxGrid", "StartDatePicker", "EditRawSoftwarePath", "Zakocz1", "Pomoc2",
                              "Sprawdaktualizacje1", "Oprogramie1", "LabelEpochCountOsn"})
         EXPECT_NE(window.findChild<QObject*>(name), nullptr) << name;
     // Defaults of a first start.
-    EXPECT_EQ(window.EditEpochCount->value(), 5);
-    EXPECT_EQ(window.EditEpochCountOsn->value(), 30);
-    EXPECT_EQ(window.EditStartHour->value(), 8);
-    EXPECT_EQ(window.EditEndHour->value(), 16);
-    EXPECT_EQ(window.ValEditHAnt->text(), "1,800");
-    EXPECT_EQ(window.ValEditHAnt2->text(), "2,200");
-    EXPECT_EQ(window.ValEditOAnt->text(), "0,000");
-    EXPECT_EQ(window.EditOsnSuffix->text(), "k");
-    EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "p2");
-    EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
+    EXPECT_EQ(ui.EditEpochCount->value(), 5);
+    EXPECT_EQ(ui.EditEpochCountOsn->value(), 30);
+    EXPECT_EQ(ui.EditStartHour->value(), 8);
+    EXPECT_EQ(ui.EditEndHour->value(), 16);
+    EXPECT_EQ(ui.ValEditHAnt->text(), "1,800");
+    EXPECT_EQ(ui.ValEditHAnt2->text(), "2,200");
+    EXPECT_EQ(ui.ValEditOAnt->text(), "0,000");
+    EXPECT_EQ(ui.EditOsnSuffix->text(), "k");
+    EXPECT_EQ(ui.EditdoubleMeasurmentSuffix->text(), "p2");
+    EXPECT_EQ(ui.StartDatePicker->date(), QDate::currentDate());
     // Limits of a run's settings, the same as the command line's.
     const struct {
         const QSpinBox* spin;
         OptionRange range;
-    } limits[] = {{window.EditStartHour, StartHourRange},
-                  {window.EditEndHour, EndHourRange},
-                  {window.EditEpochCount, EpochCountRange},
-                  {window.EditEpochCountOsn, EpochCountRange}};
+    } limits[] = {{ui.EditStartHour, StartHourRange},
+                  {ui.EditEndHour, EndHourRange},
+                  {ui.EditEpochCount, EpochCountRange},
+                  {ui.EditEpochCountOsn, EpochCountRange}};
     for (const auto& limit : limits) {
         EXPECT_EQ(limit.spin->minimum(), limit.range.Min) << limit.spin->objectName().toStdString();
         EXPECT_EQ(limit.spin->maximum(), limit.range.Max) << limit.spin->objectName().toStdString();
@@ -156,17 +158,18 @@ TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
 TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
     ApplyAppStyle(*qApp);
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     // The generate button shows clearly that it has the focus: its border
     // changes colour by far more than a shade.
-    window.ValEditHAnt->setFocus();
-    const QImage unfocused = window.BitBtn1->grab().toImage();
-    window.BitBtn1->setFocus();
-    ASSERT_TRUE(window.BitBtn1->hasFocus());
-    const QImage focused = window.BitBtn1->grab().toImage();
+    ui.ValEditHAnt->setFocus();
+    const QImage unfocused = ui.BitBtn1->grab().toImage();
+    ui.BitBtn1->setFocus();
+    ASSERT_TRUE(ui.BitBtn1->hasFocus());
+    const QImage focused = ui.BitBtn1->grab().toImage();
     const QPoint edge(0, unfocused.height() / 2);
     const QColor a = unfocused.pixelColor(edge);
     const QColor b = focused.pixelColor(edge);
@@ -176,8 +179,8 @@ TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
 
     // A long path set by the program shows its start.
     const QString viewer = QString::fromStdString(env.File("a/very/long/folder/name/of/the/viewer/program/Epokar"));
-    window.EditRawSoftwarePath->SetFileName(viewer);
-    EXPECT_EQ(window.EditRawSoftwarePath->Edit()->cursorPosition(), 0);
+    ui.EditRawSoftwarePath->SetFileName(viewer);
+    EXPECT_EQ(ui.EditRawSoftwarePath->Edit()->cursorPosition(), 0);
 
     // No application name is appended to the titles of dialogs.
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
@@ -187,84 +190,87 @@ TEST_F(MainWindowTest, FocusPathsAndTitlesAreEasyToRead) {
 
 TEST_F(MainWindowTest, EnablingRules) {
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    const std::vector<QWidget*> controlGroup = {window.CheckBoxDoubleMeasurmentOsn, window.EditEpochCountOsn,
-                                                window.LabelEpochCountOsn, window.LabelOsnSuffix, window.EditOsnSuffix};
+    const std::vector<QWidget*> controlGroup = {ui.CheckBoxDoubleMeasurmentOsn, ui.EditEpochCountOsn,
+                                                ui.LabelEpochCountOsn, ui.LabelOsnSuffix, ui.EditOsnSuffix};
     auto controlGroupEnabled = [&](bool enabled) {
         for (QWidget* w : controlGroup)
             EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
     };
     controlGroupEnabled(false);
-    EXPECT_FALSE(window.EditdoubleMeasurmentSuffix->isEnabled());
-    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
-    EXPECT_FALSE(window.ValEditHAnt2->isEnabled());
+    EXPECT_FALSE(ui.EditdoubleMeasurmentSuffix->isEnabled());
+    EXPECT_FALSE(ui.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    EXPECT_FALSE(ui.ValEditHAnt2->isEnabled());
 
     // One typed character in either list edit is enough; the file need not exist.
-    QTest::keyClicks(window.FilenameEditOsn->Edit(), "o");
+    QTest::keyClicks(ui.FilenameEditOsn->Edit(), "o");
     controlGroupEnabled(true);
-    window.FilenameEditOsn->setText("");
+    ui.FilenameEditOsn->setText("");
     controlGroupEnabled(false);
-    window.FilenameEditRep->setText("r");
+    ui.FilenameEditRep->setText("r");
     controlGroupEnabled(true);
 
     // Second measurement of control points only: the suffix is needed, the pairs option is not.
-    window.CheckBoxDoubleMeasurmentOsn->click();
-    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
-    EXPECT_TRUE(window.LabelDoubleMeasurmentSuffix->isEnabled());
-    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    ui.CheckBoxDoubleMeasurmentOsn->click();
+    EXPECT_TRUE(ui.EditdoubleMeasurmentSuffix->isEnabled());
+    EXPECT_TRUE(ui.LabelDoubleMeasurmentSuffix->isEnabled());
+    EXPECT_FALSE(ui.CheckBoxDoubleMeasurmentPairs->isEnabled());
     // A checked box still counts once it is disabled.
-    window.FilenameEditRep->setText("");
-    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentOsn->isEnabled());
-    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
+    ui.FilenameEditRep->setText("");
+    EXPECT_FALSE(ui.CheckBoxDoubleMeasurmentOsn->isEnabled());
+    EXPECT_TRUE(ui.EditdoubleMeasurmentSuffix->isEnabled());
 
-    window.CheckBoxDoubleMeasurment->click();
-    EXPECT_TRUE(window.CheckBoxDoubleMeasurmentPairs->isEnabled());
-    window.CheckBoxHAnt2->click();
-    EXPECT_TRUE(window.ValEditHAnt2->isEnabled());
-    window.CheckBoxHAnt2->click();
-    EXPECT_FALSE(window.ValEditHAnt2->isEnabled());
+    ui.CheckBoxDoubleMeasurment->click();
+    EXPECT_TRUE(ui.CheckBoxDoubleMeasurmentPairs->isEnabled());
+    ui.CheckBoxHAnt2->click();
+    EXPECT_TRUE(ui.ValEditHAnt2->isEnabled());
+    ui.CheckBoxHAnt2->click();
+    EXPECT_FALSE(ui.ValEditHAnt2->isEnabled());
     window.close();
 }
 
 TEST_F(MainWindowTest, AnExistingDetailFileProposesTheOutputName) {
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     const std::string folder = env.File("moje pomiary");
     fs::create_directories(folder);
     const std::string detail = folder + "/pikiety.txt";
     test::WriteFile(detail, "1 5790715.062 7500000.004 112.353\r\n");
 
-    window.FilenameEditRaw->setText("/stary/wynik.raw");
-    window.FilenameEditPik->setText(QString::fromStdString(folder + "/brak.txt"));
-    EXPECT_EQ(window.FilenameEditRaw->text(), "/stary/wynik.raw");
-    window.FilenameEditPik->setText(QString::fromStdString(detail));
-    EXPECT_EQ(window.FilenameEditRaw->text().toStdString(), folder + "/pomiar_pikiety.raw");
+    ui.FilenameEditRaw->setText("/stary/wynik.raw");
+    ui.FilenameEditPik->setText(QString::fromStdString(folder + "/brak.txt"));
+    EXPECT_EQ(ui.FilenameEditRaw->text(), "/stary/wynik.raw");
+    ui.FilenameEditPik->setText(QString::fromStdString(detail));
+    EXPECT_EQ(ui.FilenameEditRaw->text().toStdString(), folder + "/pomiar_pikiety.raw");
     window.close();
 }
 
 TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText("/d/pik.txt");
-    window.FilenameEditOsn->setText("/d/osn.txt");
-    window.FilenameEditRep->setText("/d/rep.txt");
-    window.FilenameEditRaw->setText("/d/wynik.raw");
-    window.StartDatePicker->setDate(QDate(2021, 7, 15));
-    window.EditStartHour->setValue(6);
-    window.EditEndHour->setValue(20);
-    window.EditEpochCount->setValue(7);
-    window.EditEpochCountOsn->setValue(40);
-    window.CheckBoxSobota->setChecked(true);
-    window.CheckBoxBreakfast->setChecked(false);
-    window.ValEditHAnt->setText("1.5");
-    window.ValEditOAnt->setText("0,25");
-    window.ValEditHAnt2->setText("2,0");
-    window.CheckBoxAutoOrder->setChecked(false);
-    window.CheckBoxDoubleMeasurment->setChecked(true);
-    window.CheckBoxDoubleMeasurmentPairs->setChecked(false);
-    window.CheckBoxDoubleMeasurmentOsn->setChecked(true);
-    window.EditdoubleMeasurmentSuffix->setText("b");
-    window.EditOsnSuffix->setText("o");
+    ui.FilenameEditPik->setText("/d/pik.txt");
+    ui.FilenameEditOsn->setText("/d/osn.txt");
+    ui.FilenameEditRep->setText("/d/rep.txt");
+    ui.FilenameEditRaw->setText("/d/wynik.raw");
+    ui.StartDatePicker->setDate(QDate(2021, 7, 15));
+    ui.EditStartHour->setValue(6);
+    ui.EditEndHour->setValue(20);
+    ui.EditEpochCount->setValue(7);
+    ui.EditEpochCountOsn->setValue(40);
+    ui.CheckBoxSobota->setChecked(true);
+    ui.CheckBoxBreakfast->setChecked(false);
+    ui.ValEditHAnt->setText("1.5");
+    ui.ValEditOAnt->setText("0,25");
+    ui.ValEditHAnt2->setText("2,0");
+    ui.CheckBoxAutoOrder->setChecked(false);
+    ui.CheckBoxDoubleMeasurment->setChecked(true);
+    ui.CheckBoxDoubleMeasurmentPairs->setChecked(false);
+    ui.CheckBoxDoubleMeasurmentOsn->setChecked(true);
+    ui.EditdoubleMeasurmentSuffix->setText("b");
+    ui.EditOsnSuffix->setText("o");
 
     GenerationOptions o = window.CollectOptions();
     EXPECT_EQ(o.DetailPointsFile, "/d/pik.txt");
@@ -292,12 +298,12 @@ TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
     EXPECT_EQ(o.GridFolder, env.GridsFolder());
     EXPECT_FALSE(o.GridName.empty());
 
-    window.CheckBoxHAnt2->setChecked(true);
+    ui.CheckBoxHAnt2->setChecked(true);
     EXPECT_DOUBLE_EQ(window.CollectOptions().SecondAntennaHeight, 2.0);
     // A disabled control still passes its value.
-    window.FilenameEditOsn->setText("");
-    window.FilenameEditRep->setText("");
-    ASSERT_FALSE(window.EditOsnSuffix->isEnabled());
+    ui.FilenameEditOsn->setText("");
+    ui.FilenameEditRep->setText("");
+    ASSERT_FALSE(ui.EditOsnSuffix->isEnabled());
     EXPECT_EQ(window.CollectOptions().ControlSuffix, "o");
     window.close();
 }
@@ -305,15 +311,16 @@ TEST_F(MainWindowTest, CollectOptionsTakesEveryControl) {
 TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     ASSERT_EQ(window.GridName(), "polska");
-    window.StartDatePicker->setDate(QDate(2021, 7, 15));
+    ui.StartDatePicker->setDate(QDate(2021, 7, 15));
     const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
-    window.FilenameEditPik->setText(QString::fromStdString(detail));
+    ui.FilenameEditPik->setText(QString::fromStdString(detail));
     const std::string output = env.File("pomiar_punkty.raw");
-    ASSERT_EQ(window.FilenameEditRaw->text().toStdString(), output);
+    ASSERT_EQ(ui.FilenameEditRaw->text().toStdString(), output);
 
-    window.BitBtn1->click();
+    ui.BitBtn1->click();
 
     ASSERT_TRUE(fs::exists(output));
     const auto lines = test::RawLines(output);
@@ -328,11 +335,12 @@ TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
 TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
-    window.ValEditHAnt->setText("1.65");
-    QTest::keyClick(window.ValEditHAnt, Qt::Key_Return);
-    EXPECT_EQ(window.ValEditHAnt->text(), "1,650");
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.ValEditHAnt->setText("1.65");
+    QTest::keyClick(ui.ValEditHAnt, Qt::Key_Return);
+    EXPECT_EQ(ui.ValEditHAnt->text(), "1,650");
     EXPECT_TRUE(fs::exists(env.File("pomiar_punkty.raw")));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
     window.close();
@@ -343,20 +351,21 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
 TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
-    window.FilenameEditPik->setText("");
-    window.BitBtn1->click();
+    ui.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
+    ui.FilenameEditPik->setText("");
+    ui.BitBtn1->click();
     ASSERT_EQ(Messages(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
 
     const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
     for (const auto& [detailFile, controlFile] :
          {std::pair{env.File("brak.txt"), std::string()}, std::pair{detail, env.File("osnowa-literowka.txt")}}) {
         env.Messages.entries.clear();
-        window.FilenameEditPik->setText(QString::fromStdString(detailFile));
-        window.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
-        window.FilenameEditOsn->setText(QString::fromStdString(controlFile));
-        window.BitBtn1->click();
+        ui.FilenameEditPik->setText(QString::fromStdString(detailFile));
+        ui.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
+        ui.FilenameEditOsn->setText(QString::fromStdString(controlFile));
+        ui.BitBtn1->click();
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         const std::string& text = env.Messages.entries[0].text;
@@ -364,9 +373,9 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
         EXPECT_NE(text.find("Nie można odczytać listy punktów"), std::string::npos) << text;
     }
     env.Messages.entries.clear();
-    window.FilenameEditOsn->setText("");
-    window.ValEditHAnt->setText("-1,8");
-    window.BitBtn1->click();
+    ui.FilenameEditOsn->setText("");
+    ui.ValEditHAnt->setText("-1,8");
+    ui.BitBtn1->click();
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_NE(env.Messages.entries[0].text.find("Wysokość anteny: wartość „-1,8” nie jest liczbą z zakresu 0..100 m"),
               std::string::npos)
@@ -380,8 +389,9 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
 TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     const std::string output = env.File("pomiar_punkty.raw");
 
     // Leaving the field re-formats a number, but not one that is no double.
@@ -389,32 +399,32 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(field, &out);
     };
-    window.ValEditHAnt->setText("1e999");
-    leave(window.ValEditHAnt);
-    EXPECT_EQ(window.ValEditHAnt->text(), "1e999");
-    window.ValEditOAnt->setText("0.25");
-    leave(window.ValEditOAnt);
-    EXPECT_EQ(window.ValEditOAnt->text(), "0,250");
+    ui.ValEditHAnt->setText("1e999");
+    leave(ui.ValEditHAnt);
+    EXPECT_EQ(ui.ValEditHAnt->text(), "1e999");
+    ui.ValEditOAnt->setText("0.25");
+    leave(ui.ValEditOAnt);
+    EXPECT_EQ(ui.ValEditOAnt->text(), "0,250");
 
     const struct {
         TValEdit* field;
         const char* typed;
         const char* says;
     } cases[] = {
-        {window.ValEditHAnt, "1e999", "Wysokość anteny: wartość „1e999” nie jest liczbą z zakresu 0..100 m."},
-        {window.ValEditHAnt, "100,001", "Wysokość anteny: wartość „100,001” nie jest liczbą z zakresu 0..100 m."},
-        {window.ValEditOAnt, "10,5", "Ofset anteny: wartość „10,5” nie jest liczbą z zakresu 0..10 m."},
-        {window.ValEditHAnt2, "1e400", "Dodatkowa wysokość anteny: wartość „1e400” nie jest liczbą z zakresu"},
+        {ui.ValEditHAnt, "1e999", "Wysokość anteny: wartość „1e999” nie jest liczbą z zakresu 0..100 m."},
+        {ui.ValEditHAnt, "100,001", "Wysokość anteny: wartość „100,001” nie jest liczbą z zakresu 0..100 m."},
+        {ui.ValEditOAnt, "10,5", "Ofset anteny: wartość „10,5” nie jest liczbą z zakresu 0..10 m."},
+        {ui.ValEditHAnt2, "1e400", "Dodatkowa wysokość anteny: wartość „1e400” nie jest liczbą z zakresu"},
     };
-    window.CheckBoxHAnt2->setChecked(true);
+    ui.CheckBoxHAnt2->setChecked(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        window.ValEditHAnt->setText("1,800");
-        window.ValEditOAnt->setText("0,000");
-        window.ValEditHAnt2->setText("2,200");
+        ui.ValEditHAnt->setText("1,800");
+        ui.ValEditOAnt->setText("0,000");
+        ui.ValEditHAnt2->setText("2,200");
         c.field->setText(c.typed);
         env.Messages.entries.clear();
-        window.BitBtn1->click();
+        ui.BitBtn1->click();
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_EQ(env.Messages.entries[0].text.rfind(c.says, 0), 0u) << env.Messages.entries[0].text;
@@ -422,9 +432,9 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
         EXPECT_EQ(c.field->text(), c.typed);
     }
     // The second height only counts when it is used.
-    window.CheckBoxHAnt2->setChecked(false);
+    ui.CheckBoxHAnt2->setChecked(false);
     env.Messages.entries.clear();
-    window.BitBtn1->click();
+    ui.BitBtn1->click();
     EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
     EXPECT_TRUE(fs::exists(output));
     window.close();
@@ -435,12 +445,13 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
 TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
-    window.FilenameEditOsn->setText(QString::fromStdString(env.WritePoints("osnowa.txt", {})));
-    window.EditStartHour->setValue(18);
-    window.EditEndHour->setValue(14);
-    window.BitBtn1->click();
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.FilenameEditOsn->setText(QString::fromStdString(env.WritePoints("osnowa.txt", {})));
+    ui.EditStartHour->setValue(18);
+    ui.EditEndHour->setValue(14);
+    ui.BitBtn1->click();
     ASSERT_EQ(env.Messages.entries.size(), 3u) << ::testing::PrintToString(Messages());
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u);
@@ -449,13 +460,13 @@ TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     EXPECT_EQ(env.Messages.entries[2].text, "Plik RAW wygenerowany.");
 
     fs::remove(env.File("pomiar_punkty.raw"));
-    window.FilenameEditOsn->setText("");
-    window.EditStartHour->setValue(8);
-    window.EditEndHour->setValue(16);
-    window.CheckBoxDoubleMeasurment->setChecked(true);
-    window.EditdoubleMeasurmentSuffix->setText("");
+    ui.FilenameEditOsn->setText("");
+    ui.EditStartHour->setValue(8);
+    ui.EditEndHour->setValue(16);
+    ui.CheckBoxDoubleMeasurment->setChecked(true);
+    ui.EditdoubleMeasurmentSuffix->setText("");
     env.Messages.entries.clear();
-    window.BitBtn1->click();
+    ui.BitBtn1->click();
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Przyrostek numeru dla drugiego pomiaru jest pusty", 0), 0u);
@@ -480,16 +491,17 @@ TEST_F(MainWindowTest, SettingsOutsideTheirRangesFallBackToTheDefaults) {
     WriteSetting("DEBUG", "log", "1");
     StartLog();
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     const std::string log = AnsiToUtf8(test::ReadFile(LogFileName())); // the log is Windows-1250
     StopLog();
-    EXPECT_EQ(window.ValEditHAnt->text(), "1,800");
-    EXPECT_EQ(window.ValEditOAnt->text(), "0,000");
-    EXPECT_EQ(window.ValEditHAnt2->text(), "2,5"); // within its range: taken
-    EXPECT_EQ(window.EditEpochCount->value(), 5);
-    EXPECT_EQ(window.EditStartHour->value(), 8);
-    EXPECT_EQ(window.EditEndHour->value(), 20);
-    EXPECT_EQ(window.StartDatePicker->date(), QDate::currentDate());
+    EXPECT_EQ(ui.ValEditHAnt->text(), "1,800");
+    EXPECT_EQ(ui.ValEditOAnt->text(), "0,000");
+    EXPECT_EQ(ui.ValEditHAnt2->text(), "2,5"); // within its range: taken
+    EXPECT_EQ(ui.EditEpochCount->value(), 5);
+    EXPECT_EQ(ui.EditStartHour->value(), 8);
+    EXPECT_EQ(ui.EditEndHour->value(), 20);
+    EXPECT_EQ(ui.StartDatePicker->date(), QDate::currentDate());
     for (const char* logged :
          {"Ustawienie TEdit/ValEditHAnt=1e999 poza zakresem 0..100; użyto wartości domyślnej 1,800",
           "Ustawienie TEdit/ValEditOAnt=50 poza zakresem 0..10; użyto wartości domyślnej 0,000",
@@ -498,8 +510,8 @@ TEST_F(MainWindowTest, SettingsOutsideTheirRangesFallBackToTheDefaults) {
           "Ustawienie setup/StartDate=2099-07-15 poza zakresem 1980-01-01..2079-12-31"})
         EXPECT_NE(log.find(logged), std::string::npos) << logged << "\nin: " << log;
     EXPECT_EQ(log.find("ValEditHAnt2"), std::string::npos) << log;
-    EXPECT_EQ(window.StartDatePicker->minimumDate(), QDate(1980, 1, 1));
-    EXPECT_EQ(window.StartDatePicker->maximumDate(), QDate(2079, 12, 31));
+    EXPECT_EQ(ui.StartDatePicker->minimumDate(), QDate(1980, 1, 1));
+    EXPECT_EQ(ui.StartDatePicker->maximumDate(), QDate(2079, 12, 31));
     window.close();
 }
 
@@ -513,9 +525,10 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     MainWindowSetup setup = WindowSetup();
     setup.Random = &rng;
     TPomirakmainFrm window(nullptr, setup);
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
-    window.BitBtn1->click();
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.BitBtn1->click();
     window.close();
     const std::string log = test::ReadFile(LogFileName());
     StopLog();
@@ -526,12 +539,13 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
 TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     WriteSetting("setup", "GeoidFileName", "polska");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     const std::string unwritable = env.File("brak/pomiar.raw");
-    window.FilenameEditRaw->setText(QString::fromStdString(unwritable));
+    ui.FilenameEditRaw->setText(QString::fromStdString(unwritable));
 
-    window.BitBtn1->click();
+    ui.BitBtn1->click();
 
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
@@ -539,8 +553,8 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     EXPECT_TRUE(window.isVisible());
 
     // The next run, to a good path, goes through.
-    window.FilenameEditRaw->setText(QString::fromStdString(env.File("pomiar.raw")));
-    window.BitBtn1->click();
+    ui.FilenameEditRaw->setText(QString::fromStdString(env.File("pomiar.raw")));
+    ui.BitBtn1->click();
     EXPECT_TRUE(fs::exists(env.File("pomiar.raw")));
     EXPECT_EQ(env.Messages.entries.back().text, "Plik RAW wygenerowany.");
     window.close();
@@ -566,15 +580,16 @@ TEST_F(MainWindowTest, FilesInUseAndDevicesAreRefusedAndKept) {
     if (mknod(env.File("dysk").c_str(), S_IFBLK | 0600, makedev(240, 0)) == 0)
         rows.push_back({env.File("dysk"), "urządzenie blokowe"});
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.output);
         const bool device = fs::is_block_file(row.output);
         const std::string before = device ? std::string() : test::ReadFile(row.output);
         env.Messages.entries.clear();
-        window.FilenameEditRaw->setText(QString::fromStdString(row.output));
-        window.BitBtn1->click();
+        ui.FilenameEditRaw->setText(QString::fromStdString(row.output));
+        ui.BitBtn1->click();
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_NE(env.Messages.entries[0].text.find(row.says), std::string::npos) << env.Messages.entries[0].text;
@@ -591,22 +606,23 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     WriteSetting("setup", "GeoidFileName", "polska");
     const std::string viewer = MakeProgram("viewer/Epokar");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     const std::string folder = env.File("moje pomiary");
     fs::create_directories(folder);
-    window.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("moje pomiary/punkty.txt", kDetailPoints)));
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("moje pomiary/punkty.txt", kDetailPoints)));
     const std::string output = folder + "/pomiar_punkty.raw";
-    window.CheckBoxOpenRawAfterGenerate->setChecked(true);
-    window.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
+    ui.CheckBoxOpenRawAfterGenerate->setChecked(true);
+    ui.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
 
-    window.BitBtn1->click();
+    ui.BitBtn1->click();
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, viewer);
     EXPECT_EQ(shell.requests[0].arguments, std::vector<std::string>{output});
 
     // No viewer: the desktop opens the file with its own program.
-    window.EditRawSoftwarePath->setText("");
-    window.BitBtn1->click();
+    ui.EditRawSoftwarePath->setText("");
+    ui.BitBtn1->click();
     ASSERT_EQ(shell.requests.size(), 2u);
     EXPECT_EQ(shell.requests[1].file, output);
     EXPECT_TRUE(shell.requests[1].arguments.empty());
@@ -618,34 +634,35 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     const std::string viewer = MakeProgram("viewer/Epokar");
     {
         TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
         window.show();
-        window.StartDatePicker->setDate(QDate(2021, 3, 2));
-        window.CheckBoxOpenRawAfterGenerate->setChecked(true);
-        window.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
-        window.EditdoubleMeasurmentSuffix->setText("dr");
-        window.ValEditHAnt->SetValue(1.5);
-        window.ValEditOAnt->SetValue(0.1);
-        window.CheckBoxHAnt2->setChecked(true);
-        window.ValEditHAnt2->SetValue(2.5);
-        window.EditEpochCount->setValue(9);
-        window.CheckBoxAutoOrder->setChecked(false);
-        window.CheckBoxSobota->setChecked(true);
-        window.CheckBoxNiedziela->setChecked(true);
-        window.CheckBoxBreakfast->setChecked(false);
-        window.EditStartHour->setValue(5);
-        window.EditEndHour->setValue(21);
-        window.CheckBoxDoubleMeasurmentPairs->setChecked(false);
-        window.EditEpochCountOsn->setValue(44);
-        window.CheckBoxDoubleMeasurmentOsn->setChecked(true);
-        window.EditOsnSuffix->setText("kk");
+        ui.StartDatePicker->setDate(QDate(2021, 3, 2));
+        ui.CheckBoxOpenRawAfterGenerate->setChecked(true);
+        ui.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
+        ui.EditdoubleMeasurmentSuffix->setText("dr");
+        ui.ValEditHAnt->SetValue(1.5);
+        ui.ValEditOAnt->SetValue(0.1);
+        ui.CheckBoxHAnt2->setChecked(true);
+        ui.ValEditHAnt2->SetValue(2.5);
+        ui.EditEpochCount->setValue(9);
+        ui.CheckBoxAutoOrder->setChecked(false);
+        ui.CheckBoxSobota->setChecked(true);
+        ui.CheckBoxNiedziela->setChecked(true);
+        ui.CheckBoxBreakfast->setChecked(false);
+        ui.EditStartHour->setValue(5);
+        ui.EditEndHour->setValue(21);
+        ui.CheckBoxDoubleMeasurmentPairs->setChecked(false);
+        ui.EditEpochCountOsn->setValue(44);
+        ui.CheckBoxDoubleMeasurmentOsn->setChecked(true);
+        ui.EditOsnSuffix->setText("kk");
         // Not kept: the lists, the output and single or double measurement of details.
-        window.FilenameEditPik->setText("/d/pik.txt");
-        window.FilenameEditRaw->setText("/d/wynik.raw");
-        window.CheckBoxDoubleMeasurment->setChecked(true);
-        window.ComboBoxGrid->setCurrentIndex(window.ComboBoxGrid->findText("polska"));
-        emit window.ComboBoxGrid->activated(window.ComboBoxGrid->currentIndex());
+        ui.FilenameEditPik->setText("/d/pik.txt");
+        ui.FilenameEditRaw->setText("/d/wynik.raw");
+        ui.CheckBoxDoubleMeasurment->setChecked(true);
+        ui.ComboBoxGrid->setCurrentIndex(ui.ComboBoxGrid->findText("polska"));
+        emit ui.ComboBoxGrid->activated(ui.ComboBoxGrid->currentIndex());
         ASSERT_EQ(window.GridName(), "polska");
-        window.Zakocz1->trigger();
+        ui.Zakocz1->trigger();
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(Setting("setup", "RawSoftwarePath"), viewer);
@@ -659,34 +676,36 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     EXPECT_EQ(Setting("TEdit", "FilenameEditPik"), "<none>");
 
     TPomirakmainFrm window(nullptr, WindowSetup());
+
+    const test::MainWindowControls ui(window);
     window.show();
-    EXPECT_EQ(window.StartDatePicker->date(), QDate(2021, 3, 2));
-    EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
-    EXPECT_EQ(window.EditRawSoftwarePath->text().toStdString(), viewer);
-    EXPECT_EQ(window.EditdoubleMeasurmentSuffix->text(), "dr");
-    EXPECT_EQ(window.ValEditHAnt->text(), "1,500");
-    EXPECT_EQ(window.ValEditOAnt->text(), "0,100");
-    EXPECT_TRUE(window.CheckBoxHAnt2->isChecked());
-    EXPECT_TRUE(window.ValEditHAnt2->isEnabled());
-    EXPECT_EQ(window.ValEditHAnt2->text(), "2,500");
-    EXPECT_EQ(window.EditEpochCount->value(), 9);
-    EXPECT_FALSE(window.CheckBoxAutoOrder->isChecked());
-    EXPECT_TRUE(window.CheckBoxSobota->isChecked());
-    EXPECT_TRUE(window.CheckBoxNiedziela->isChecked());
-    EXPECT_FALSE(window.CheckBoxBreakfast->isChecked());
-    EXPECT_EQ(window.EditStartHour->value(), 5);
-    EXPECT_EQ(window.EditEndHour->value(), 21);
-    EXPECT_FALSE(window.CheckBoxDoubleMeasurmentPairs->isChecked());
-    EXPECT_EQ(window.EditEpochCountOsn->value(), 44);
-    EXPECT_TRUE(window.CheckBoxDoubleMeasurmentOsn->isChecked());
-    EXPECT_EQ(window.EditOsnSuffix->text(), "kk");
-    EXPECT_EQ(window.ComboBoxGrid->currentText(), "polska");
+    EXPECT_EQ(ui.StartDatePicker->date(), QDate(2021, 3, 2));
+    EXPECT_TRUE(ui.CheckBoxOpenRawAfterGenerate->isChecked());
+    EXPECT_EQ(ui.EditRawSoftwarePath->text().toStdString(), viewer);
+    EXPECT_EQ(ui.EditdoubleMeasurmentSuffix->text(), "dr");
+    EXPECT_EQ(ui.ValEditHAnt->text(), "1,500");
+    EXPECT_EQ(ui.ValEditOAnt->text(), "0,100");
+    EXPECT_TRUE(ui.CheckBoxHAnt2->isChecked());
+    EXPECT_TRUE(ui.ValEditHAnt2->isEnabled());
+    EXPECT_EQ(ui.ValEditHAnt2->text(), "2,500");
+    EXPECT_EQ(ui.EditEpochCount->value(), 9);
+    EXPECT_FALSE(ui.CheckBoxAutoOrder->isChecked());
+    EXPECT_TRUE(ui.CheckBoxSobota->isChecked());
+    EXPECT_TRUE(ui.CheckBoxNiedziela->isChecked());
+    EXPECT_FALSE(ui.CheckBoxBreakfast->isChecked());
+    EXPECT_EQ(ui.EditStartHour->value(), 5);
+    EXPECT_EQ(ui.EditEndHour->value(), 21);
+    EXPECT_FALSE(ui.CheckBoxDoubleMeasurmentPairs->isChecked());
+    EXPECT_EQ(ui.EditEpochCountOsn->value(), 44);
+    EXPECT_TRUE(ui.CheckBoxDoubleMeasurmentOsn->isChecked());
+    EXPECT_EQ(ui.EditOsnSuffix->text(), "kk");
+    EXPECT_EQ(ui.ComboBoxGrid->currentText(), "polska");
     EXPECT_EQ(window.GridName(), "polska");
-    EXPECT_TRUE(window.FilenameEditPik->text().isEmpty());
-    EXPECT_TRUE(window.FilenameEditRaw->text().isEmpty());
-    EXPECT_FALSE(window.CheckBoxDoubleMeasurment->isChecked());
+    EXPECT_TRUE(ui.FilenameEditPik->text().isEmpty());
+    EXPECT_TRUE(ui.FilenameEditRaw->text().isEmpty());
+    EXPECT_FALSE(ui.CheckBoxDoubleMeasurment->isChecked());
     // The suffix for second measurements is enabled by the restored control box.
-    EXPECT_TRUE(window.EditdoubleMeasurmentSuffix->isEnabled());
+    EXPECT_TRUE(ui.EditdoubleMeasurmentSuffix->isEnabled());
     window.close();
 }
 
@@ -695,9 +714,10 @@ TEST_F(MainWindowTest, AStoredGridThatNoLongerExistsGivesWayToTheDefaultGrid) {
     {
         // Without the official model, the first grid by name.
         TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
         window.show();
-        ASSERT_EQ(window.ComboBoxGrid->count(), 2);
-        EXPECT_EQ(window.ComboBoxGrid->currentIndex(), 0);
+        ASSERT_EQ(ui.ComboBoxGrid->count(), 2);
+        EXPECT_EQ(ui.ComboBoxGrid->currentIndex(), 0);
         EXPECT_EQ(window.GridName(), "kwazigeoida");
         window.close();
     }
@@ -709,10 +729,11 @@ TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     for (const std::string_view name : {kDefaultGeoidGrid, std::string_view("Moja")})
         fs::copy_file(env.GridsFolder() + "polska.gsf", env.UserGridsFolder() + std::string(name) + ".gsf");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
     QStringList listed;
-    for (int i = 0; i < window.ComboBoxGrid->count(); ++i)
-        listed << window.ComboBoxGrid->itemText(i);
+    for (int i = 0; i < ui.ComboBoxGrid->count(); ++i)
+        listed << ui.ComboBoxGrid->itemText(i);
     QStringList shared;
     for (const GeoidGridEntry& grid : ListGeoidGrids(GeoidGridFolders(env.Prefix())))
         shared << QString::fromStdString(grid.Name);
@@ -722,28 +743,29 @@ TEST_F(MainWindowTest, GridsOfBothFoldersInTheOrderTheCommandLineUses) {
     // Nothing remembered: the official model, from the user's folder.
     EXPECT_EQ(window.GridName(), kDefaultGeoidGrid);
     EXPECT_EQ(window.GridFolder(), env.UserGridsFolder());
-    EXPECT_TRUE(window.ComboBoxGrid->toolTip().startsWith(window.ComboBoxGrid->currentText()));
+    EXPECT_TRUE(ui.ComboBoxGrid->toolTip().startsWith(ui.ComboBoxGrid->currentText()));
     // The list is wide enough for the name, and each item names its file.
-    EXPECT_GE(window.ComboBoxGrid->width(),
-              window.ComboBoxGrid->fontMetrics().horizontalAdvance(window.ComboBoxGrid->currentText()));
-    EXPECT_TRUE(window.ComboBoxGrid->itemData(3, Qt::ToolTipRole)
+    EXPECT_GE(ui.ComboBoxGrid->width(),
+              ui.ComboBoxGrid->fontMetrics().horizontalAdvance(ui.ComboBoxGrid->currentText()));
+    EXPECT_TRUE(ui.ComboBoxGrid->itemData(3, Qt::ToolTipRole)
                     .toString()
                     .contains(QString::fromStdString(env.GridsFolder() + "polska.gsf")));
 
     // Choosing a grid of the shared folder takes its folder with it.
-    window.ComboBoxGrid->setCurrentIndex(3);
-    emit window.ComboBoxGrid->activated(3);
+    ui.ComboBoxGrid->setCurrentIndex(3);
+    emit ui.ComboBoxGrid->activated(3);
     EXPECT_EQ(window.GridName(), "polska");
     EXPECT_EQ(window.GridFolder(), env.GridsFolder());
-    EXPECT_TRUE(window.ComboBoxGrid->toolTip().startsWith("polska"));
+    EXPECT_TRUE(ui.ComboBoxGrid->toolTip().startsWith("polska"));
     window.close();
 }
 
 TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {
     WriteSetting("setup", "GeoidFileName", "POLSKA");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    EXPECT_EQ(window.ComboBoxGrid->currentText(), "polska");
+    EXPECT_EQ(ui.ComboBoxGrid->currentText(), "polska");
     // The file's own spelling, which a case-sensitive file system needs.
     EXPECT_EQ(window.GridName(), "polska");
     window.close();
@@ -752,8 +774,9 @@ TEST_F(MainWindowTest, AStoredGridNameMatchesWithoutRegardToCase) {
 TEST_F(MainWindowTest, NoGridsLeavesTheListAndTheFolderEmpty) {
     fs::remove_all(env.GridsFolder());
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    EXPECT_EQ(window.ComboBoxGrid->count(), 0);
+    EXPECT_EQ(ui.ComboBoxGrid->count(), 0);
     EXPECT_TRUE(window.GridFolder().empty());
     window.close();
 }
@@ -763,27 +786,30 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
     WriteSetting("TCheckBox", "CheckBoxOpenRawAfterGenerate", "1");
     {
         TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
         window.show();
-        EXPECT_FALSE(window.CheckBoxOpenRawAfterGenerate->isChecked());
-        EXPECT_TRUE(window.EditRawSoftwarePath->text().isEmpty());
+        EXPECT_FALSE(ui.CheckBoxOpenRawAfterGenerate->isChecked());
+        EXPECT_TRUE(ui.EditRawSoftwarePath->text().isEmpty());
         window.close();
     }
     // The maker's viewer installed among the maker's programs is found.
     const std::string installed = MakeProgram("programs/Halvane/Epokar 3/Epokar");
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
-    EXPECT_EQ(window.EditRawSoftwarePath->text().toStdString(), installed);
+    EXPECT_TRUE(ui.CheckBoxOpenRawAfterGenerate->isChecked());
+    EXPECT_EQ(ui.EditRawSoftwarePath->text().toStdString(), installed);
     window.close();
 }
 
 TEST_F(MainWindowTest, HelpOpensTheDocumentBesideTheProgramWhenItExists) {
     TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
     window.show();
-    window.Pomoc2->trigger();
+    ui.Pomoc2->trigger();
     EXPECT_TRUE(shell.requests.empty());
     test::WriteFile(env.File("bin/Satrove_instrukcja.pdf"), "%PDF-1.4\n");
-    window.Pomoc2->trigger();
+    ui.Pomoc2->trigger();
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, env.File("bin/Satrove_instrukcja.pdf"));
     EXPECT_TRUE(shell.requests[0].arguments.empty());
@@ -815,9 +841,10 @@ TEST_F(MainWindowTest, WithoutHomeTheWindowSaysWhereItCouldNotWriteAndWritesNoth
     unsetenv("XDG_DATA_HOME");
     {
         TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
         window.show();
         EXPECT_TRUE(env.Messages.entries.empty());
-        window.StartDatePicker->setDate(QDate(2021, 3, 2));
+        ui.StartDatePicker->setDate(QDate(2021, 3, 2));
         window.close();
         EXPECT_FALSE(window.isVisible());
     }
@@ -866,6 +893,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStan
         env.Messages.entries.clear();
         {
             TPomirakmainFrm window(nullptr, WindowSetup());
+            const test::MainWindowControls ui(window);
             window.show();
             shown = true;
             watchdog.join();
@@ -874,7 +902,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndTheDefaultsStan
             EXPECT_EQ(env.Messages.entries[0].text, "Nie można odczytać pliku ustawień " + iniPath + ": " + c.says +
                                                         ".\nProgram zaczyna od ustawień domyślnych.");
             EXPECT_EQ(env.Messages.entries.size(), 1u);
-            EXPECT_EQ(window.EditEpochCount->value(), 5);
+            EXPECT_EQ(ui.EditEpochCount->value(), 5);
             window.close();
         }
         // Closing could not keep the settings, and says so; nothing replaced the entry.

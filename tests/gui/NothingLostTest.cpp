@@ -18,6 +18,7 @@
 #include "platform/IoError.h"
 
 #include "FileSizeLimit.h"
+#include "MainWindowControls.h"
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
 
@@ -167,8 +168,9 @@ TEST(NothingLost, AWindowClosedOnAFullDiskReportsItAndKeepsTheSettingsOfTheLastC
     ProgramBesideItsSettings program(env);
     {
         TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
+        const test::MainWindowControls ui(window);
         window.show();
-        window.CheckBoxSobota->setChecked(true);
+        ui.CheckBoxSobota->setChecked(true);
         window.close();
     }
     const std::string kept = test::ReadFile(program.IniPath);
@@ -176,9 +178,10 @@ TEST(NothingLost, AWindowClosedOnAFullDiskReportsItAndKeepsTheSettingsOfTheLastC
     ASSERT_TRUE(env.Messages.entries.empty());
     {
         TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
+        const test::MainWindowControls ui(window);
         window.show();
-        EXPECT_TRUE(window.CheckBoxSobota->isChecked());
-        window.CheckBoxSobota->setChecked(false);
+        EXPECT_TRUE(ui.CheckBoxSobota->isChecked());
+        ui.CheckBoxSobota->setChecked(false);
         test::FileSizeLimit disk(64);
         if (!disk.Active())
             GTEST_SKIP() << "the system refuses a file size limit";

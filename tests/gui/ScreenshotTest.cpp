@@ -9,6 +9,7 @@
 #include "appcore/AppIni.h"
 #include "shell/AppStyle.h"
 
+#include "MainWindowControls.h"
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
 
@@ -54,13 +55,14 @@ TEST(Screenshot, MainWindowAndAboutBox) {
 
     {
         TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
+        const test::MainWindowControls ui(window);
         window.show();
-        window.StartDatePicker->setDate(QDate(2021, 7, 15));
-        window.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");
-        window.FilenameEditOsn->setText("/home/geodeta/pomiary/Nowa Wieś/osnowa.txt");
-        window.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
-        window.CheckBoxDoubleMeasurment->setChecked(true);
-        window.CheckBoxHAnt2->setChecked(true);
+        ui.StartDatePicker->setDate(QDate(2021, 7, 15));
+        ui.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");
+        ui.FilenameEditOsn->setText("/home/geodeta/pomiary/Nowa Wieś/osnowa.txt");
+        ui.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
+        ui.CheckBoxDoubleMeasurment->setChecked(true);
+        ui.CheckBoxHAnt2->setChecked(true);
         window.move(0, 0);
         EXPECT_TRUE(SaveWindowPicture(window, std::string(folder) + "/main-window.png"));
         window.close();
