@@ -46,14 +46,6 @@ public:
     bool IsOpening() const { return FOpening; }
 
     std::shared_ptr<const TViewerBook> Book() const { return FBook; }
-    TMapView* Map() const { return FMap; }
-    TTimelineView* Timeline() const { return FTimeline; }
-    TPlotsView* Plots() const { return FPlots; }
-    TOccupationTable* Table() const { return FTable; }
-    TSummaryPanel* Summary() const { return FSummary; }
-    QTableWidget* Problems() const { return FProblems; }
-    QProgressDialog* Progress() const { return FProgress; }
-    QMenu* RecentMenu() const { return FRecentMenu; }
 
     // What reads a book on the worker thread (by default OpenViewerBook);
     // tests put a reader here that stands for a file that never answers.
@@ -96,6 +88,9 @@ private:
     void AbandonOpening();
 
     std::shared_ptr<TViewerBook> FBook;
+    // The views, the recent files' menu and the progress dialog carry object
+    // names of their own (MapView, TimelineView, PlotsView, OccupationTable,
+    // SummaryPanel, ProblemsTable, RecentMenu, OpenProgress).
     TMapView* FMap;
     TTimelineView* FTimeline;
     TPlotsView* FPlots;

@@ -19,6 +19,8 @@
 
 #include "SyntheticBook.h"
 #include "TestSupport.h"
+#include "ViewerWindowControls.h"
+#include "gui/MainWindowControls.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -91,30 +93,31 @@ protected:
 
 TEST_F(ViewerWindowTest, OpeningFillsEveryViewAndTheRecentFiles) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     const std::string path = WriteBook("pomiar.raw", 600);
     Open(window, path);
     EXPECT_EQ(window.windowTitle(), "Epokar — pomiar.raw");
     EXPECT_FALSE(window.IsOpening());
 
-    window.Map()->repaint();
-    EXPECT_EQ(window.Map()->VisibleCount(), 600); // fitted: every point in view
-    EXPECT_EQ(window.Table()->Model()->rowCount(), 600);
-    EXPECT_EQ(window.Table()->Model()->columnCount(), 16);
-    EXPECT_EQ(window.Timeline()->FullSize().height(), TTimelineView::HeaderHeight + 3 * TTimelineView::RowHeight + 4);
+    ui.Map->repaint();
+    EXPECT_EQ(ui.Map->VisibleCount(), 600); // fitted: every point in view
+    EXPECT_EQ(ui.Table->Model()->rowCount(), 600);
+    EXPECT_EQ(ui.Table->Model()->columnCount(), 16);
+    EXPECT_EQ(ui.Timeline->FullSize().height(), TTimelineView::HeaderHeight + 3 * TTimelineView::RowHeight + 4);
     for (int p = 0; p < TPlotsView::PlotCount; ++p)
-        EXPECT_GT(window.Plots()->PointCount(p), 0) << p;
-    const QString summary = window.Summary()->Text()->toPlainText();
+        EXPECT_GT(ui.Plots->PointCount(p), 0) << p;
+    const QString summary = ui.Summary->Text()->toPlainText();
     EXPECT_TRUE(summary.contains("2000/7")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Podwójne pomiary (przyrostek „p2”): 60")) << summary.toStdString();
-    EXPECT_EQ(window.Problems()->rowCount(), 0);
+    EXPECT_EQ(ui.Problems->rowCount(), 0);
 
     const QString absolute = QString::fromStdString(fs::absolute(path).string());
     EXPECT_EQ(window.RecentFiles(), QStringList{absolute});
     EXPECT_NE(test::ReadFile(FDir.File("bin/epokar.ini")).find("[RecentFiles]\r\nFile1=" + absolute.toStdString()),
               std::string::npos);
-    ASSERT_EQ(window.RecentMenu()->actions().size(), 1);
-    EXPECT_TRUE(window.RecentMenu()->actions().front()->text().endsWith(absolute));
+    ASSERT_EQ(ui.RecentMenu->actions().size(), 1);
+    EXPECT_TRUE(ui.RecentMenu->actions().front()->text().endsWith(absolute));
 
     // A second file goes first; the first follows; at most eight are kept.
     for (int i = 0; i < 9; ++i)
@@ -145,18 +148,20 @@ TEST_F(ViewerWindowTest, ARecentFileInACyrillicFolderOpensAgainAndForeignSection
     EXPECT_NE(ini.find("File1=" + absolute.toStdString() + "\r\n"), std::string::npos) << ini;
 
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     EXPECT_EQ(window.RecentFiles(), QStringList{absolute});
-    EXPECT_EQ(window.Summary()->SecondSuffixEdit()->text(), "ł");
-    ASSERT_EQ(window.RecentMenu()->actions().size(), 1);
+    EXPECT_EQ(ui.Summary->SecondSuffixEdit()->text(), "ł");
+    ASSERT_EQ(ui.RecentMenu->actions().size(), 1);
     QSignalSpy opened(&window, &TViewerWindow::BookOpened);
-    window.RecentMenu()->actions().front()->trigger();
+    ui.RecentMenu->actions().front()->trigger();
     ASSERT_TRUE(opened.wait(20000));
     EXPECT_EQ(window.windowTitle(), "Epokar — пробный.raw");
 }
 
 TEST_F(ViewerWindowTest, AFileThatCannotBeReadIsReportedAndUnreadableLinesListed) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     QSignalSpy failed(&window, &TViewerWindow::OpenFailed);
     window.OpenFile(QString::fromStdString(FDir.File("brak.raw")));
     ASSERT_TRUE(failed.wait(10000));
@@ -173,9 +178,9 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeReadIsReportedAndUnreadableLinesListed
     const std::string path = FDir.File("zly.raw");
     test::WriteFile(path, bytes);
     Open(window, path);
-    EXPECT_EQ(window.Problems()->rowCount(), 3);
-    EXPECT_TRUE(window.Problems()->item(0, 1)->text().contains("nie jest rekordem"));
-    EXPECT_EQ(window.Table()->Model()->rowCount(), 30);
+    EXPECT_EQ(ui.Problems->rowCount(), 3);
+    EXPECT_TRUE(ui.Problems->item(0, 1)->text().contains("nie jest rekordem"));
+    EXPECT_EQ(ui.Table->Model()->rowCount(), 30);
     const auto* dock = window.findChild<QDockWidget*>("DockProblems");
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->windowTitle(), "Nieczytelne wiersze (3)");
@@ -183,21 +188,24 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeReadIsReportedAndUnreadableLinesListed
 
 TEST_F(ViewerWindowTest, CancelLeavesTheWindowAsItWas) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     Open(window, WriteBook("maly.raw", 20));
     const auto before = window.Book();
     window.OpenFile(QString::fromStdString(WriteBook("duzy.raw", 100000)));
     ASSERT_TRUE(window.IsOpening());
-    ASSERT_NE(window.Progress(), nullptr);
-    emit window.Progress()->canceled(); // as the "Anuluj" button does
+    QProgressDialog* progress = test::OpenProgress(window);
+    ASSERT_NE(progress, nullptr);
+    emit progress->canceled(); // as the "Anuluj" button does
     QTRY_VERIFY_WITH_TIMEOUT(!window.IsOpening(), 20000);
     EXPECT_EQ(window.Book(), before);
-    EXPECT_EQ(window.Table()->Model()->rowCount(), 20);
+    EXPECT_EQ(ui.Table->Model()->rowCount(), 20);
     EXPECT_EQ(window.RecentFiles().size(), 1);
 }
 
 TEST_F(ViewerWindowTest, DroppedFileOpens) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     const std::string path = WriteBook("upuszczony.raw", 10);
     QMimeData data;
@@ -209,14 +217,15 @@ TEST_F(ViewerWindowTest, DroppedFileOpens) {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     ASSERT_TRUE(opened.wait(10000));
-    EXPECT_EQ(window.Table()->Model()->rowCount(), 10);
+    EXPECT_EQ(ui.Table->Model()->rowCount(), 10);
 }
 
 TEST_F(ViewerWindowTest, MapLevelOfDetailAndLabels) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     Open(window, WriteBook("duzo.raw", 30000, 400));
-    TMapView* map = window.Map();
+    TMapView* map = ui.Map;
     map->repaint();
     EXPECT_EQ(map->VisibleCount(), 30000);
     EXPECT_FALSE(map->LabelsShown());
@@ -252,40 +261,43 @@ TEST_F(ViewerWindowTest, MapLevelOfDetailAndLabels) {
 
 TEST_F(ViewerWindowTest, ChoosingOnTheMapShowsTheOccupationInTheTimelineAndTable) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     Open(window, WriteBook("wybor.raw", 600));
-    TMapView* map = window.Map();
+    TMapView* map = ui.Map;
     const int chosen = 377;
     const RawOccupation& o = window.Book()->Book.Occupations[chosen];
     map->SetView(2.0, o.X, o.Y);
     QTest::mouseClick(map, Qt::LeftButton, {}, map->ScreenOf(o.X, o.Y).toPoint());
     EXPECT_EQ(map->Selected(), chosen);
-    EXPECT_EQ(window.Timeline()->Selected(), chosen);
-    const QModelIndex current = window.Table()->View()->currentIndex();
+    EXPECT_EQ(ui.Timeline->Selected(), chosen);
+    const QModelIndex current = ui.Table->View()->currentIndex();
     ASSERT_TRUE(current.isValid());
-    EXPECT_EQ(window.Table()->Model()->OccupationOfRow(current.row()), chosen);
+    EXPECT_EQ(ui.Table->Model()->OccupationOfRow(current.row()), chosen);
 }
 
 TEST_F(ViewerWindowTest, ChoosingInTheTableShowsItOnTheMapAndTimeline) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     Open(window, WriteBook("tabela.raw", 600));
-    TOccupationTable* table = window.Table();
+    TOccupationTable* table = ui.Table;
     table->View()->sortByColumn(TOccupationModel::cPdop, Qt::DescendingOrder);
     table->View()->setCurrentIndex(table->Model()->index(5, TOccupationModel::cPoint));
     const int chosen = table->Model()->OccupationOfRow(5);
-    EXPECT_EQ(window.Map()->Selected(), chosen);
-    EXPECT_EQ(window.Timeline()->Selected(), chosen);
+    EXPECT_EQ(ui.Map->Selected(), chosen);
+    EXPECT_EQ(ui.Timeline->Selected(), chosen);
     // The map brings the occupation into view.
     const RawOccupation& o = window.Book()->Book.Occupations[static_cast<std::size_t>(chosen)];
-    EXPECT_TRUE(window.Map()->rect().contains(window.Map()->ScreenOf(o.X, o.Y).toPoint()));
+    EXPECT_TRUE(ui.Map->rect().contains(ui.Map->ScreenOf(o.X, o.Y).toPoint()));
 }
 
 TEST_F(ViewerWindowTest, TimelineRowsHoverAndChoice) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Show(window);
     Open(window, WriteBook("os.raw", 600));
-    TTimelineView* timeline = window.Timeline();
+    TTimelineView* timeline = ui.Timeline;
     // A tick of the second day; neighbours may share its pixel column.
     const QPoint at = timeline->PositionOf(260);
     ASSERT_GE(at.x(), 0);
@@ -299,16 +311,17 @@ TEST_F(ViewerWindowTest, TimelineRowsHoverAndChoice) {
     EXPECT_TRUE(hover.contains(":")) << hover.toStdString();
     QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(timeline->Selected(), chosen);
-    EXPECT_EQ(window.Map()->Selected(), chosen);
-    EXPECT_EQ(window.Table()->Model()->OccupationOfRow(window.Table()->View()->currentIndex().row()), chosen);
+    EXPECT_EQ(ui.Map->Selected(), chosen);
+    EXPECT_EQ(ui.Table->Model()->OccupationOfRow(ui.Table->View()->currentIndex().row()), chosen);
     // Off the ticks nothing is chosen.
     EXPECT_EQ(timeline->OccupationAt(QPoint(TTimelineView::LabelWidth / 2, at.y())), -1);
 }
 
 TEST_F(ViewerWindowTest, TableSortFilterAndCsvExport) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Open(window, WriteBook("csv.raw", 600));
-    TOccupationTable* table = window.Table();
+    TOccupationTable* table = ui.Table;
     TOccupationModel* model = table->Model();
     model->sort(TOccupationModel::cPdop, Qt::DescendingOrder);
     EXPECT_EQ(model->data(model->index(0, TOccupationModel::cPdop), Qt::DisplayRole).toString(), "2.300");
@@ -344,17 +357,19 @@ TEST_F(ViewerWindowTest, TableSortFilterAndCsvExport) {
 
 TEST_F(ViewerWindowTest, OtherSuffixesChangeThePairsAndAreRemembered) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Open(window, WriteBook("przyrostki.raw", 600));
     EXPECT_EQ(window.Book()->Summary.DoubleMeasurements.size(), 60u);
-    window.Summary()->SecondSuffixEdit()->setText("x");
-    window.Summary()->ControlSuffixEdit()->setText("");
-    emit window.Summary()->SecondSuffixEdit()->editingFinished();
+    ui.Summary->SecondSuffixEdit()->setText("x");
+    ui.Summary->ControlSuffixEdit()->setText("");
+    emit ui.Summary->SecondSuffixEdit()->editingFinished();
     EXPECT_TRUE(window.Book()->Summary.DoubleMeasurements.empty());
-    EXPECT_TRUE(window.Summary()->Text()->toPlainText().contains("Podwójne pomiary (przyrostek „x”): 0"));
+    EXPECT_TRUE(ui.Summary->Text()->toPlainText().contains("Podwójne pomiary (przyrostek „x”): 0"));
     const std::string ini = test::ReadFile(FDir.File("bin/epokar.ini"));
     EXPECT_NE(ini.find("SecondSuffix=x"), std::string::npos) << ini;
     TViewerWindow again;
-    EXPECT_EQ(again.Summary()->SecondSuffixEdit()->text(), "x");
+    const test::ViewerWindowControls againUi(again);
+    EXPECT_EQ(againUi.Summary->SecondSuffixEdit()->text(), "x");
 }
 
 TEST_F(ViewerWindowTest, ExportsOfTheMapTimelineAndPlots) {
@@ -387,8 +402,9 @@ TEST_F(ViewerWindowTest, ExportsOfTheMapTimelineAndPlots) {
 
 TEST_F(ViewerWindowTest, PlotsForOneDay) {
     TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
     Open(window, WriteBook("wykresy.raw", 600));
-    TPlotsView* plots = window.Plots();
+    TPlotsView* plots = ui.Plots;
     const int all = plots->PointCount(0);
     plots->ShowDay(2);
     EXPECT_EQ(plots->Day(), 2);
@@ -409,10 +425,11 @@ TEST_F(ViewerWindowTest, TheMainWindowOfAFreshBuildNamesTheViewer) {
     test::WriteFile(FDir.File("bin/satrove.ini"), "");
     SetProgramPath(FDir.File("bin/satrove"));
     TPomirakmainFrm window;
+    const test::MainWindowControls mainUi(window);
     window.show();
     QApplication::processEvents();
-    EXPECT_TRUE(window.CheckBoxOpenRawAfterGenerate->isChecked());
-    const QString viewer = window.EditRawSoftwarePath->FileName();
+    EXPECT_TRUE(mainUi.CheckBoxOpenRawAfterGenerate->isChecked());
+    const QString viewer = mainUi.EditRawSoftwarePath->FileName();
     EXPECT_EQ(viewer.toStdString(), GetShellFolder(CSIDL_PROGRAM_FILES) + "/Halvane/Epokar/Epokar");
     EXPECT_EQ(fs::canonical(viewer.toStdString()), fs::canonical(ExecutableFolder() + "/epokar"));
     window.close();
@@ -459,12 +476,14 @@ TEST_F(ViewerWindowTest, NeitherCancelNorClosingWaitsForAReadThatNeverReturns) {
     });
     {
         TViewerWindow window;
+        const test::ViewerWindowControls ui(window);
         Show(window);
         window.SetBookReader(blockingReader);
         window.OpenFile(QString::fromStdString(WriteBook("stoi.raw", 20)));
         QTRY_VERIFY_WITH_TIMEOUT(reading->load() == 1, 20000);
-        ASSERT_NE(window.Progress(), nullptr);
-        emit window.Progress()->canceled(); // "Anuluj"
+        QProgressDialog* progress = test::OpenProgress(window);
+        ASSERT_NE(progress, nullptr);
+        emit progress->canceled(); // "Anuluj"
         EXPECT_FALSE(window.IsOpening());
         EXPECT_FALSE(release->load()) << "the window waited for the read";
         auto* status = window.findChild<QLabel*>("StatusText");
@@ -474,7 +493,7 @@ TEST_F(ViewerWindowTest, NeitherCancelNorClosingWaitsForAReadThatNeverReturns) {
         // Another file opens meanwhile, and a second stalled read is left behind by closing.
         window.SetBookReader({});
         Open(window, WriteBook("inny.raw", 20));
-        EXPECT_EQ(window.Table()->Model()->rowCount(), 20);
+        EXPECT_EQ(ui.Table->Model()->rowCount(), 20);
         window.SetBookReader(blockingReader);
         window.OpenFile(QString::fromStdString(WriteBook("stoi2.raw", 20)));
         QTRY_VERIFY_WITH_TIMEOUT(reading->load() == 2, 20000);
@@ -517,7 +536,7 @@ TEST_F(ViewerWindowTest, ASettingsFileThatIsAFifoIsNotWaitedOn) {
     EXPECT_TRUE(status->text().contains("Nie można odczytać pliku ustawień " + QString::fromStdString(ini) +
                                         ": to nie jest plik, tylko kolejka FIFO"))
         << status->text().toStdString();
-    EXPECT_EQ(window.Summary()->SecondSuffixEdit()->text(), "p2");
+    EXPECT_EQ(test::ViewerWindowControls(window).Summary->SecondSuffixEdit()->text(), "p2");
 }
 
 } // namespace
