@@ -44,7 +44,7 @@ gen_regex='^(GenerateRawFile|SurveyDay|Calendar|TravelTime|RecordStream|RawRecor
 
 # The mutants that once passed every test.
 mutant zone-check-detail-points-only generator/GenerateRawFile.cpp \
-  's/\{control\.get\(\), options\.ControlPointsFile\}/{nullptr, options.ControlPointsFile}/; s/\{benchmarks\.get\(\), options\.BenchmarksFile\}/{nullptr, options.BenchmarksFile}/' \
+  's/CheckInsideZone\(\*zone, zoneFile, \{detailList, controlList, benchmarkList\}\)/CheckInsideZone(*zone, zoneFile, {detailList})/' \
   "$gen_tests" "$gen_regex"
 mutant new-base-after-30-minutes generator/SurveyDayLoop.cpp \
   's/SecondsPerDay > 900\.0/SecondsPerDay > 1800.0/' "$gen_tests" "$gen_regex"
@@ -54,8 +54,8 @@ mutant summary-occupations-as-distinct-points viewer/SummaryPanel.cpp \
   's/\.arg\(s\.Occupations\)/.arg(s.DistinctPoints)/' test_viewer '^(SummaryPanel|ViewerWindowTest|ViewerText)\.'
 mutant update-check-after-14-days app/TUpdatesChecker.cpp \
   's/kCheckIntervalDays = 7\.0/kCheckIntervalDays = 14.0/' test_app '^UpdatesChecker'
-mutant byte-0x88-not-replaced zbiorio/PointTextReader.cpp \
-  's/ \|\| b == 0x88//' "zbiorio test_zbiorio" '^(PointFileLibrary|Issue/FilesAsFound|FuzzRegression|PointFileLimits)'
+mutant byte-0x88-not-replaced platform/AnsiText.cpp \
+  's/^bool IsUnassignedCp1250Byte\(unsigned char byte\) \{ return /\0 byte != 0x88 \&\& /' "zbiorio test_zbiorio test_platform" '^(PointFileLibrary|Issue/FilesAsFound|FuzzRegression|PointFileLimits|AnsiText)'
 mutant antenna-offset-left-out-of-the-height generator/RecordStream.cpp \
   's/ \+ fix\.AntennaOffset;/;/' "$gen_tests" "$gen_regex"
 mutant breakfast-on-the-first-day-only generator/SurveyDayLoop.cpp \
@@ -74,8 +74,8 @@ mutant temporary-kept-after-a-failure platform/WholeFile.cpp \
   's/^        FOperations\.Remove\(FTemporary\);/        FOperations.Close(FTemporary.Handle);/' test_platform '^WholeFile(|Order|Contract)\.'
 mutant copied-content-never-synced platform/WholeFile.cpp \
   's/^    Check\(FOperations\.Sync\(FTargetHandle\)\);/    (void)0;/' test_platform '^WholeFile(|Order|Contract)\.'
-mutant byte-0x81-not-replaced zbiorio/PointTextReader.cpp \
-  's/return b == 0x81 \|\| /return /' "zbiorio test_zbiorio" '^(PointFileLibrary|Issue/FilesAsFound|FuzzRegression|PointFileLimits)'
+mutant byte-0x81-not-replaced platform/AnsiText.cpp \
+  's/^bool IsUnassignedCp1250Byte\(unsigned char byte\) \{ return /\0 byte != 0x81 \&\& /' "zbiorio test_zbiorio test_platform" '^(PointFileLibrary|Issue/FilesAsFound|FuzzRegression|PointFileLimits|AnsiText)'
 mutant sundays-worked-when-saturdays-are generator/SurveyDayLoop.cpp \
   's/if \(!settings\.WorkSundays && DayOfWeek\(state\.Day\) == Sunday\)/if (!settings.WorkSundays \&\& DayOfWeek(state.Day) == Sunday \&\& !settings.WorkSaturdays)/' \
   "$gen_tests" "$gen_regex"
