@@ -11,6 +11,7 @@
 #include "SurveyEnvironment.h"
 #include "platform/IoError.h"
 #include "platform/KeyStore.h"
+#include "platform/Paths.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
 
@@ -506,8 +507,8 @@ TEST_P(HostileCli, RefusedWithTheReasonAndNothingChanged) {
     if (c.asUser) {
         // The run as nobody loads the point-exchange library from the
         // program's folder, so that folder must be open to others.
-        const auto program = fs::read_symlink("/proc/self/exe").parent_path() / ExchangeLibraryFileName();
-        if (const auto why = test::WhyOrdinaryUserCannotRead(program.string())) {
+        const std::string library = JoinPath(ExecutableFolder(), ExchangeLibraryFileName());
+        if (const auto why = test::WhyOrdinaryUserCannotRead(library)) {
             unsetenv("XDG_DATA_HOME");
             GTEST_SKIP() << *why;
         }
