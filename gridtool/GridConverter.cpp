@@ -443,12 +443,12 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
     GridConversionSummary summary;
     summary.Band = options.Band;
     summary.Bands = bands;
-    summary.Cols = static_cast<int>(cols);
-    summary.Rows = static_cast<int>(rows);
-    summary.Bmin = grid.Lat0 + w.J0 * grid.DLat;
-    summary.Bmax = grid.Lat0 + w.J1 * grid.DLat;
-    summary.Lmin = grid.Lon0 + w.I0 * grid.DLon + w.LonShift;
-    summary.Lmax = grid.Lon0 + w.I1 * grid.DLon + w.LonShift;
+    summary.Grid.Cols = static_cast<int>(cols);
+    summary.Grid.Rows = static_cast<int>(rows);
+    summary.Grid.Bmin = grid.Lat0 + w.J0 * grid.DLat;
+    summary.Grid.Bmax = grid.Lat0 + w.J1 * grid.DLat;
+    summary.Grid.Lmin = grid.Lon0 + w.I0 * grid.DLon + w.LonShift;
+    summary.Grid.Lmax = grid.Lon0 + w.I1 * grid.DLon + w.LonShift;
     // The edges as the file holds them must enclose an area.
     const auto written = [](double value) {
         const std::string text = Degrees(value);
@@ -456,12 +456,13 @@ GridConversionSummary ConvertGrid(const GridConversionOptions& options) {
         std::from_chars(text.data(), text.data() + text.size(), back);
         return back;
     };
-    if (!(written(summary.Bmin) < written(summary.Bmax) && written(summary.Lmin) < written(summary.Lmax)))
+    if (!(written(summary.Grid.Bmin) < written(summary.Grid.Bmax) &&
+          written(summary.Grid.Lmin) < written(summary.Grid.Lmax)))
         Fail(file, "obszar siatki zapisany w pliku byłby pusty");
 
     try {
         TGsfWriter out(options.Output);
-        out.Header({summary.Bmin, summary.Lmin, summary.Bmax, summary.Lmax, summary.Cols, summary.Rows});
+        out.Header(summary.Grid);
 
         // Only the area's columns are read, so memory follows the output,
         // not the width of the source raster.

@@ -3,6 +3,8 @@
 // vertical grids, and whatever else GDAL reads as a north-up
 // latitude/longitude raster) into the ".gsf" text grid of the program.
 
+#include "geodesy/GsfFormat.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,12 +45,7 @@ struct GridConversionOptions {
 };
 
 struct GridConversionSummary {
-    double Bmin = 0;
-    double Lmin = 0;
-    double Bmax = 0;
-    double Lmax = 0;
-    int Cols = 0; // cells, one less than the nodes of a row
-    int Rows = 0;
+    GsfHeader Grid;             // the edges and cells as written to the file
     long long NoValueNodes = 0; // written as "N"
     int Band = 1;               // the raster band taken
     int Bands = 1;              // of how many

@@ -114,9 +114,10 @@ int main(int argc, char** argv) {
 
     try {
         const GridConversionSummary s = ConvertGrid(options);
-        std::cout << options.Output << ": oczka " << s.Cols << " x " << s.Rows << ", B " << MessageNumber(s.Bmin)
-                  << " .. " << MessageNumber(s.Bmax) << ", L " << MessageNumber(s.Lmin) << " .. "
-                  << MessageNumber(s.Lmax) << ", węzły bez wartości: " << s.NoValueNodes;
+        std::cout << options.Output << ": oczka " << s.Grid.Cols << " x " << s.Grid.Rows << ", B "
+                  << MessageNumber(s.Grid.Bmin) << " .. " << MessageNumber(s.Grid.Bmax) << ", L "
+                  << MessageNumber(s.Grid.Lmin) << " .. " << MessageNumber(s.Grid.Lmax)
+                  << ", węzły bez wartości: " << s.NoValueNodes;
         // Which band of several was taken, and how to take another.
         if (s.Bands > 1)
             std::cout << ", kanał " << s.Band << " z " << s.Bands << " (inny: --band N)";

@@ -89,8 +89,8 @@ TEST(GridConverter, GeoTiffToGsfReadBackNodeByNode) {
     const std::string tiff = MakeGeoTiff(dir);
     const std::string gsf = dir.File("model.gsf");
     const GridConversionSummary s = ConvertGrid({tiff, gsf, std::nullopt, 1});
-    EXPECT_EQ(s.Cols, 4);
-    EXPECT_EQ(s.Rows, 3);
+    EXPECT_EQ(s.Grid.Cols, 4);
+    EXPECT_EQ(s.Grid.Rows, 3);
     EXPECT_EQ(s.NoValueNodes, 1);
 
     const std::string text = test::ReadFile(gsf);
@@ -114,12 +114,12 @@ TEST(GridConverter, AreaIsWidenedOutwardToWholeCells) {
     const std::string tiff = MakeGeoTiff(dir);
     const std::string gsf = dir.File("cut.gsf");
     const GridConversionSummary s = ConvertGrid({tiff, gsf, GridArea{50.05, 19.11, 50.2, 19.2}, 1});
-    EXPECT_DOUBLE_EQ(s.Bmin, 50.0);
-    EXPECT_NEAR(s.Bmax, 50.2, 1e-12);
-    EXPECT_NEAR(s.Lmin, 19.1, 1e-12);
-    EXPECT_NEAR(s.Lmax, 19.2, 1e-12);
-    EXPECT_EQ(s.Cols, 1);
-    EXPECT_EQ(s.Rows, 2);
+    EXPECT_DOUBLE_EQ(s.Grid.Bmin, 50.0);
+    EXPECT_NEAR(s.Grid.Bmax, 50.2, 1e-12);
+    EXPECT_NEAR(s.Grid.Lmin, 19.1, 1e-12);
+    EXPECT_NEAR(s.Grid.Lmax, 19.2, 1e-12);
+    EXPECT_EQ(s.Grid.Cols, 1);
+    EXPECT_EQ(s.Grid.Rows, 2);
     const TGeoid grid(gsf);
     EXPECT_NEAR(grid.GetUndulation(50.1, 19.2), 31.2469, 1e-9);
 }
@@ -182,10 +182,10 @@ TEST(GridConverter, AreaAcrossTheEndOfAGlobalGridReadsItsColumnsOnly) {
     const std::string tiff = MakeGlobalGeoTiff(dir);
     const std::string gsf = dir.File("cut.gsf");
     const GridConversionSummary s = ConvertGrid({tiff, gsf, GridArea{40, 170, 60, 190}, 1});
-    EXPECT_EQ(s.Cols, 3);
-    EXPECT_EQ(s.Rows, 2);
-    EXPECT_DOUBLE_EQ(s.Lmin, 165);
-    EXPECT_DOUBLE_EQ(s.Lmax, 195);
+    EXPECT_EQ(s.Grid.Cols, 3);
+    EXPECT_EQ(s.Grid.Rows, 2);
+    EXPECT_DOUBLE_EQ(s.Grid.Lmin, 165);
+    EXPECT_DOUBLE_EQ(s.Grid.Lmax, 195);
     const TGeoid grid(gsf);
     const double columns[] = {34, 35, 0, 1};
     for (int k = 0; k < 4; ++k) {
@@ -445,9 +445,9 @@ TEST(GridConverter, AGlobalGridWithItsSeamColumnTwiceWrapsAtTheSeam) {
         MakeDoubles(dir, "seam.tif", 37, 3, 1, gt, [](int col, int row, int) { return col % 36 + 100.0 * row; });
     const std::string gsf = dir.File("cut.gsf");
     const GridConversionSummary s = ConvertGrid({tiff, gsf, GridArea{40, 170, 60, 200}, 1});
-    EXPECT_EQ(s.Cols, 3);
-    EXPECT_DOUBLE_EQ(s.Lmin, 170);
-    EXPECT_DOUBLE_EQ(s.Lmax, 200);
+    EXPECT_EQ(s.Grid.Cols, 3);
+    EXPECT_DOUBLE_EQ(s.Grid.Lmin, 170);
+    EXPECT_DOUBLE_EQ(s.Grid.Lmax, 200);
     const TGeoid grid(gsf);
     const double columns[] = {35, 0, 1, 2}; // at 170, 180, 190, 200
     for (int k = 0; k < 4; ++k) {
@@ -463,13 +463,13 @@ TEST(GridConverter, APrimeMeridianOtherThanGreenwichIsTakenIntoAccount) {
     const std::string gsf = dir.File("oslo.gsf");
     const GridConversionSummary s = ConvertGrid({tiff, gsf, std::nullopt, 1});
     const double oslo = 10.0 + 43.0 / 60 + 22.5 / 3600; // 10°43'22.5" east of Greenwich
-    EXPECT_NEAR(s.Lmin, 19 + oslo, 1e-9);
-    EXPECT_NEAR(s.Lmax, 19.4 + oslo, 1e-9);
+    EXPECT_NEAR(s.Grid.Lmin, 19 + oslo, 1e-9);
+    EXPECT_NEAR(s.Grid.Lmax, 19.4 + oslo, 1e-9);
     const TGeoid grid(gsf);
     EXPECT_NEAR(grid.GetUndulation(50.1, 19.1 + oslo), 31.12345, 1e-4);
     // An area in Greenwich longitudes cuts where it says.
     const GridConversionSummary cut = ConvertGrid({tiff, dir.File("cut.gsf"), GridArea{50, 29.8, 50.1, 29.9}, 1});
-    EXPECT_NEAR(cut.Lmin, 19 + oslo, 1e-9);
+    EXPECT_NEAR(cut.Grid.Lmin, 19 + oslo, 1e-9);
 }
 
 // Nothing leaves the computer: a VRT naming a server (through GDAL's
