@@ -613,7 +613,7 @@ void TPomirakmainFrm::BitBtn1Click() {
     }
     // With the seed the same file can be made again by satrove-cli --seed.
     if (LogEnabled())
-        WriteLogLine(RunSummary(options, result.Tally, result.Seed));
+        WriteLogLine(RunSummary(options, result));
     if (!CheckBoxOpenRawAfterGenerate->isChecked()) {
         Messages().Information("Plik RAW wygenerowany.");
         return;

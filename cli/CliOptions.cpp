@@ -1,6 +1,8 @@
 #include "cli/CliOptions.h"
 
 #include "fieldbook/DateTime.h"
+#include "generator/RunChecks.h"
+#include "geodesy/CoordinateSystems.h"
 #include "points/Numbers.h"
 
 #include <charconv>
@@ -126,6 +128,16 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--second-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.SecondMeasurementSuffix, true); }},
         {"--control-suffix", [&](auto& n, auto& v) { return p.Text(n, v, o.ControlSuffix, true); }},
         {"--grid", [&](auto& n, auto& v) { return p.Text(n, v, request.Grid, false); }},
+        {"--system",
+         [&](auto& n, auto& v) {
+             if (!IsChoosableSystem(v)) {
+                 error = "opcja " + n + ": nieznany układ współrzędnych „" + v + "”; znane układy: " +
+                         ChoosableSystemList();
+                 return false;
+             }
+             o.CoordinateSystem = v;
+             return true;
+         }},
         {"--threads", [&](auto& n, auto& v) { return p.Integer(n, v, ThreadCountRange, o.Threads); }},
         {"--seed",
          [&](auto& n, auto& v) {
@@ -211,6 +223,12 @@ Wykazy punktów i plik wynikowy:
   --grid NAZWA|ŚCIEŻKA        siatka geoidy: nazwa z folderów siatek albo plik .gsf
                               (domyślnie: PL-geoid-2021-PL-EVRF2007-NH, a gdy jej
                               nie ma, pierwsza według nazwy)
+  --system NAZWA              układ współrzędnych punktów zamiast rozpoznania po
+                              pierwszej pikiecie (domyślnie: rozpoznany); NAZWA
+                              jak w katalogu: 2000/5, 2000/6, 2000/7, 2000/8,
+                              1992, „WGS 84 / UTM zone 34N”, 1965/1..1965/5,
+                              1942/15, 1942/18, 1942/21, 1942/24, 1942/15(6),
+                              1942/21(6), GUGiK-80
 Kalendarz:
   --start-date RRRR-MM-DD     pierwszy dzień pomiaru (domyślnie: dziś); cały
                               harmonogram musi się zmieścić w latach 1980..2079

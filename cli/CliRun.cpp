@@ -202,7 +202,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     case RunStatus::ProgramError:
         return stopped(result.Text + ".");
     }
-    summary << RunSummary(options, result.Tally, result.Seed) << '\n';
+    summary << RunSummary(options, result) << '\n';
     // The file is whole, but a summary that did not reach its reader is a
     // failure a script must see.
     return Printed(summary, err, "podsumowania", "; plik RAW „" + options.RawFile + "” został zapisany")

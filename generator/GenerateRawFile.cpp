@@ -55,7 +55,8 @@ void SetUpPause(SurveyState& state, std::uint32_t range, double least) {
 // What the checks let through, ready to be written.
 struct PreparedRun {
     int Threads = 1;
-    std::string ZoneName;
+    std::string ZoneName;                  // written in the coordinate-system record
+    std::vector<std::string> OtherSystems; // recognised: the others the first point could belong to
     std::optional<PlaneSystem> System;
     std::unique_ptr<TGeoTable> Detail;     // millimetre noise added
     std::unique_ptr<TGeoTable> Copy;       // the second series; null: none
@@ -108,18 +109,29 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     // coordinates as listed: the millimetre noise is added after that, so a
     // point on a zone's edge is taken or refused whatever the draws.
     const TGeoPointGNSS& first = detail.PointList.front();
-    const std::optional<ZoneBox> zone = FindCoordinateZone(first.x, first.y, context.InstallPrefix);
+    const std::string& chosen = options.CoordinateSystem;
+    const ZoneSurvey zones = SurveyZones(first.x, first.y, chosen, context.InstallPrefix);
+    const std::optional<ZoneBox>& zone = zones.First;
     // The messages name the zone file read, since a user's own copy shadows
     // the installed one.
     const std::string zoneFile = ProjectionFilePath(context.InstallPrefix);
-    if (!zone)
-        return Refuse(NoZoneText(first, zoneFile));
-    // A zone the catalogue does not know would convert every point into
-    // nonsense; refuse instead.
-    run.System = CatalogueSystem(zone->Name);
-    if (!run.System)
-        return Refuse(UnsupportedZoneText(zone->Name, zoneFile));
-    run.ZoneName = zone->Name;
+    if (chosen.empty()) {
+        if (!zone)
+            return Refuse(NoZoneText(first, zoneFile));
+        // A zone the catalogue does not know would convert every point into
+        // nonsense; refuse instead.
+        run.System = CatalogueSystem(zone->Name);
+        if (!run.System)
+            return Refuse(UnsupportedZoneText(zone->Name, zoneFile));
+        run.ZoneName = zone->Name;
+        run.OtherSystems = zones.OtherSystems;
+    } else {
+        // A chosen system is checked against its own zones only.
+        if (zones.SystemZones.empty())
+            return Refuse(NoSystemZoneText(chosen, zoneFile));
+        run.System = CatalogueSystem(chosen);
+        run.ZoneName = chosen;
+    }
     if (Refusal refusal = CheckOutputNotInUse(options, zoneFile, LocateExchangeLibrary(context.Import)))
         return Refuse(std::move(*refusal));
 
@@ -134,8 +146,13 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     const NamedList detailList{&detail, options.DetailPointsFile};
     const NamedList controlList{control, options.ControlPointsFile};
     const NamedList benchmarkList{benchmarks, options.BenchmarksFile};
-    if (Refusal refusal = CheckInsideZone(*zone, zoneFile, {detailList, controlList, benchmarkList}))
+    if (chosen.empty()) {
+        if (Refusal refusal = CheckInsideZone(*zone, zoneFile, {detailList, controlList, benchmarkList}))
+            return Refuse(std::move(*refusal));
+    } else if (Refusal refusal =
+                   CheckInsideSystem(chosen, zones.SystemZones, zoneFile, {detailList, controlList, benchmarkList})) {
         return Refuse(std::move(*refusal));
+    }
     run.JobName = FileNameWithoutExt(options.RawFile);
     if (Refusal refusal = CheckRecordTexts(options, detailList, controlList, benchmarkList, run.JobName))
         return Refuse(std::move(*refusal));
@@ -266,6 +283,8 @@ RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run
     }
     RunResult written;
     written.Tally = state.Tally;
+    written.System = run.ZoneName;
+    written.OtherSystems = std::move(run.OtherSystems);
     return written;
 }
 
@@ -315,13 +334,23 @@ std::string PolishCount(long long n, const char* one, const char* few, const cha
     return std::to_string(n) + " " + noun;
 }
 
-std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed) {
+std::string RunSummary(const GenerationOptions& options, const RunResult& result) {
+    const SurveyTally& tally = result.Tally;
+    std::string system = ", układ " + result.System;
+    if (!options.CoordinateSystem.empty()) {
+        system += " (wybrany)";
+    } else if (!result.OtherSystems.empty()) {
+        std::string others;
+        for (std::size_t i = 0; i < result.OtherSystems.size(); ++i)
+            others += (i == 0 ? "" : i + 1 == result.OtherSystems.size() ? " i " : ", ") + result.OtherSystems[i];
+        system += (result.OtherSystems.size() == 1 ? ", możliwy też " : ", możliwe też ") + others;
+    }
     return options.RawFile + ": pomierzono " + PolishCount(tally.OccupiedPoints, "punkt", "punkty", "punktów") + ", " +
            PolishCount(tally.WorkingDays, "dzień pomiarowy", "dni pomiarowe", "dni pomiarowych") + ", " +
            PolishCount(tally.Bases, "baza", "bazy", "baz") + ", pierwszy pomiar " + Stamp(tally.FirstTime) +
-           ", ostatni " + Stamp(tally.LastTime) + ", siatka " +
+           ", ostatni " + Stamp(tally.LastTime) + system + ", siatka " +
            FileNameOf(GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension)) + ", ziarno " +
-           std::to_string(seed);
+           std::to_string(result.Seed);
 }
 
 } // namespace satrove

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace satrove {
 
@@ -48,6 +49,12 @@ struct RunResult {
     std::string File;       // BadInput: the file that could not be read or written
     SurveyTally Tally;      // what the run wrote, when written
     std::uint32_t Seed = 0; // the state of the run's generator when it started
+    // The coordinate system the points were converted with and written
+    // under, once it is known.
+    std::string System;
+    // Recognised from the first detail point: the other choosable systems
+    // whose zones hold that point too, in the zone file's order.
+    std::vector<std::string> OtherSystems;
 
     bool Written() const { return Status == RunStatus::Written; }
 };
@@ -62,10 +69,11 @@ struct RunResult {
 RunResult GenerateRawFile(const GenerationOptions& options, const GenerationContext& context);
 
 // The one-line summary of a finished run: the file, points occupied,
-// working days, bases, first and last time stamp, the geoid grid and the
-// seed, which together make the same file again.
+// working days, bases, first and last time stamp, the coordinate system
+// (and, when it was recognised, the others the first point could belong
+// to), the geoid grid and the seed, which together make the same file again.
 // In Polish, like every text the user reads.
-std::string RunSummary(const GenerationOptions& options, const SurveyTally& tally, std::uint32_t seed);
+std::string RunSummary(const GenerationOptions& options, const RunResult& result);
 
 // A count with its noun in the Polish form for that number: `one` for 1,
 // `few` for 2-4, 22-24, 32-34 ... (not 12-14), `many` otherwise

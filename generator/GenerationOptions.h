@@ -60,6 +60,11 @@ struct GenerationOptions {
     bool DoubleMeasurementControl = false; // control points and benchmarks measured twice in a row
     std::string SecondMeasurementSuffix = "p2";
     std::string ControlSuffix = "k";
+    // The coordinate system of the points, a name of ChoosableSystemNames;
+    // empty: recognised from the first detail point by the zone file. A
+    // chosen system is written as it is named and every point must lie in
+    // one of its zones.
+    std::string CoordinateSystem;
     std::string GridFolder; // folder of the geoid grids, ending with the path separator; empty when none
     std::string GridName;   // selected grid: file name without folder and without ".gsf"
     // The grid file's extension as the user gave it; a grid whose file ends

@@ -10,6 +10,7 @@
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -227,6 +228,9 @@ Refusal CheckSettings(const GenerationOptions& options) {
         return "Pierwszy dzień pomiaru " + shown + " leży poza datami pliku RAW: " + RawDateWindowText() +
                ". Wybierz inną datę rozpoczęcia pomiaru; plik RAW nie został utworzony.";
     }
+    if (!options.CoordinateSystem.empty() && !IsChoosableSystem(options.CoordinateSystem))
+        return "Nieznany układ współrzędnych " + Quoted(options.CoordinateSystem) +
+               "; znane układy: " + ChoosableSystemList() + ". Plik RAW nie został utworzony.";
     if (MeasuresTwice(options) && options.SecondMeasurementSuffix.empty()) {
         return "Przyrostek numeru dla drugiego pomiaru jest pusty: dwóch pomiarów punktu nie dałoby się "
                "odróżnić. Podaj przyrostek; plik RAW nie został utworzony.";
@@ -292,6 +296,55 @@ Refusal CheckInsideZone(const ZoneBox& zone, const std::string& zoneFile, const 
            FormatFixed(0, zone.YLower) + " do " + FormatFixed(0, zone.YUpper) + " w pliku " + Quoted(zoneFile) +
            "; liczba punktów: " + std::to_string(outside.Count()) + "):" + outside.List() +
            "\nWszystkie punkty muszą leżeć w jednym układzie; plik RAW nie został utworzony.";
+}
+
+namespace {
+
+// "X od 5429000 do 6087000, Y od 7390000 do 7610000"
+std::string BoxText(const ZoneBox& zone) {
+    return "X od " + FormatFixed(0, zone.XLower) + " do " + FormatFixed(0, zone.XUpper) + ", Y od " +
+           FormatFixed(0, zone.YLower) + " do " + FormatFixed(0, zone.YUpper);
+}
+
+} // namespace
+
+std::string ChoosableSystemList() {
+    std::string list;
+    for (const std::string& name : ChoosableSystemNames())
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+std::string NoSystemZoneText(const std::string& system, const std::string& zoneFile) {
+    return "Nie można sprawdzić, czy punkty leżą w wybranym układzie współrzędnych " + Quoted(system) + ": " +
+           (zoneFile.empty() ? std::string("brak pliku stref układów współrzędnych")
+                             : "plik " + Quoted(zoneFile) + " nie zawiera strefy tego układu") +
+           ". Plik RAW nie został utworzony.";
+}
+
+// A chosen system converts only the points inside its zones: a point of
+// another system would be converted with the wrong parameters.
+Refusal CheckInsideSystem(const std::string& system, const std::vector<ZoneBox>& zones, const std::string& zoneFile,
+                          const std::vector<NamedList>& lists) {
+    Offenders outside;
+    for (const auto& [table, file] : lists) {
+        if (!table)
+            continue;
+        for (const TGeoPointGNSS& point : table->PointList) {
+            const bool inside = std::any_of(zones.begin(), zones.end(),
+                                            [&](const ZoneBox& zone) { return zone.Contains(point.x, point.y); });
+            if (!inside)
+                outside.Add(Quoted(point.name) + " z pliku " + Quoted(file) + ": " + PlaneText(point.x, point.y));
+        }
+    }
+    if (outside.Empty())
+        return std::nullopt;
+    std::string boxes;
+    for (const ZoneBox& zone : zones)
+        boxes += (boxes.empty() ? "" : " albo ") + BoxText(zone);
+    return "Punkty leżą poza strefą wybranego układu współrzędnych " + Quoted(system) + " (" + boxes + " w pliku " +
+           Quoted(zoneFile) + "; liczba punktów: " + std::to_string(outside.Count()) + "):" + outside.List() +
+           "\nWybierz układ, w którym leżą wszystkie punkty; plik RAW nie został utworzony.";
 }
 
 } // namespace satrove

@@ -47,8 +47,8 @@ private:
 Refusal CheckOutputPath(const GenerationOptions& options, const std::string& gridPath);
 
 // Every number of the settings within its range, a first day the file can
-// hold and a suffix that tells the two measurements apart; checked before
-// anything is read.
+// hold, a suffix that tells the two measurements apart and a coordinate
+// system the user may choose; checked before anything is read.
 Refusal CheckSettings(const GenerationOptions& options);
 
 // An output that is none of the files the program itself lives on: the zone
@@ -70,6 +70,19 @@ using NamedList = std::pair<const TGeoTable*, std::string>;
 // Every point lies in the zone recognised from the first one: a point of
 // another zone would be converted with the wrong parameters.
 Refusal CheckInsideZone(const ZoneBox& zone, const std::string& zoneFile, const std::vector<NamedList>& lists);
+
+// The choosable systems, "2000/5, 2000/6, ...".
+std::string ChoosableSystemList();
+
+// The chosen system has no zone in `zoneFile` (empty when none was found)
+// to check the points against.
+std::string NoSystemZoneText(const std::string& system, const std::string& zoneFile);
+
+// Every point lies in one of `zones`, the zones of the system the user
+// chose: a point of another system would be converted with the wrong
+// parameters.
+Refusal CheckInsideSystem(const std::string& system, const std::vector<ZoneBox>& zones, const std::string& zoneFile,
+                          const std::vector<NamedList>& lists);
 
 // No number (and, for the detail list, no code), suffix, job name or grid
 // name holds a comma or a control character that would break its record.

@@ -9,11 +9,15 @@
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 namespace satrove {
 namespace {
@@ -166,16 +170,14 @@ std::string FindCoordinateSystem(double x, double y, const std::string& installP
     return zone ? zone->Name : std::string();
 }
 
-std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string& installPrefix) {
-    const std::string folder = LocatedProjectionFolder(installPrefix);
-    if (folder.empty()) {
-        TellNoProjectionFile();
-        return std::nullopt;
-    }
-    // The file is read line by line in bounded memory; a line longer than any
-    // zone line can be is not a zone and is passed over.
-    // Its lines come as UTF-8 whatever the file's encoding (an editor's
-    // byte-order mark, UTF-16, UTF-8 or Windows-1250).
+namespace {
+
+// Hands every zone line of proj.txt in `folder` to `zone`, in the file's
+// order, until `zone` answers false. The file is read line by line in
+// bounded memory; a line longer than any zone line can be is not a zone and
+// is passed over. Its lines come as UTF-8 whatever the file's encoding (an
+// editor's byte-order mark, UTF-16, UTF-8 or Windows-1250).
+template <class ZoneHandler> void ForEachZone(const std::string& folder, ZoneHandler&& zone) {
     TLineReader reader(folder + "/" + kProjectionFile, kMaxZoneLineLength, true);
     std::string line;
     bool tooLong = false;
@@ -185,21 +187,82 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string&
         const std::vector<std::string> fields = SplitFields(line);
         if (IsComment(fields))
             continue;
-        const double xLower = Bound(fields, 1);
-        const double yLower = Bound(fields, 2);
-        const double xUpper = Bound(fields, 3);
-        const double yUpper = Bound(fields, 4);
-        const ZoneBox zone{std::string(), xLower, yLower, xUpper, yUpper};
-        if (zone.Contains(x, y))
-            return ZoneBox{fields[0], xLower, yLower, xUpper, yUpper};
+        if (!zone(ZoneBox{fields[0], Bound(fields, 1), Bound(fields, 2), Bound(fields, 3), Bound(fields, 4)}))
+            return;
     }
-    return std::nullopt;
+}
+
+// The folder of proj.txt, or empty after telling the user there is none.
+std::string ZoneFileFolder(const std::string& installPrefix) {
+    std::string folder = LocatedProjectionFolder(installPrefix);
+    if (folder.empty())
+        TellNoProjectionFile();
+    return folder;
+}
+
+} // namespace
+
+std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string& installPrefix) {
+    const std::string folder = ZoneFileFolder(installPrefix);
+    if (folder.empty())
+        return std::nullopt;
+    std::optional<ZoneBox> found;
+    ForEachZone(folder, [&](ZoneBox zone) {
+        if (!zone.Contains(x, y))
+            return true;
+        found = std::move(zone);
+        return false;
+    });
+    return found;
+}
+
+const std::vector<std::string>& ChoosableSystemNames() {
+    static const std::vector<std::string> names = {
+        "2000/5",  "2000/6",  "2000/7",  "2000/8",     "1992",       "WGS 84 / UTM zone 34N",
+        "1965/1",  "1965/2",  "1965/3",  "1965/4",     "1965/5",     "1942/15",
+        "1942/18", "1942/21", "1942/24", "1942/15(6)", "1942/21(6)", "GUGiK-80"};
+    return names;
+}
+
+bool IsChoosableSystem(const std::string& name) {
+    const std::vector<std::string>& names = ChoosableSystemNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string CatalogueName(const std::string& zoneName) {
+    std::string name = zoneName;
+    if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
+        ReplaceAllText(name, " ETRF89", "");
+    return name;
+}
+
+ZoneSurvey SurveyZones(double x, double y, const std::string& systemName, const std::string& installPrefix) {
+    ZoneSurvey survey;
+    const std::string folder = ZoneFileFolder(installPrefix);
+    if (folder.empty())
+        return survey;
+    std::set<std::tuple<double, double, double, double>> systemBoxes;
+    ForEachZone(folder, [&](ZoneBox zone) {
+        const std::string name = CatalogueName(zone.Name);
+        if (!systemName.empty() && name == systemName &&
+            systemBoxes.emplace(zone.XLower, zone.YLower, zone.XUpper, zone.YUpper).second)
+            survey.SystemZones.push_back(zone);
+        if (!zone.Contains(x, y))
+            return true;
+        if (!survey.First) {
+            survey.First = std::move(zone);
+        } else if (name != CatalogueName(survey.First->Name) && IsChoosableSystem(name) &&
+                   std::find(survey.OtherSystems.begin(), survey.OtherSystems.end(), name) ==
+                       survey.OtherSystems.end()) {
+            survey.OtherSystems.push_back(name);
+        }
+        return true;
+    });
+    return survey;
 }
 
 std::optional<PlaneSystem> CatalogueSystem(const std::string& requestedName) {
-    std::string name = requestedName;
-    if ((name.rfind("2000/", 0) == 0 || name.rfind("1992", 0) == 0) && name.find(" ETRF89") != std::string::npos)
-        ReplaceAllText(name, " ETRF89", "");
+    const std::string name = CatalogueName(requestedName);
 
     for (const CatalogueRow& row : kCatalogue) {
         ProjectionParameters p;

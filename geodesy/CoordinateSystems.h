@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace satrove {
 
@@ -51,6 +52,39 @@ std::optional<ZoneBox> FindCoordinateZone(double x, double y, const std::string&
 
 // The name of FindCoordinateZone's zone, or empty.
 std::string FindCoordinateSystem(double x, double y, const std::string& installPrefix = InstallPrefix());
+
+// The systems a user may choose instead of the detection, in the order they
+// are offered: the 2000 zones, 1992, UTM zone 34N, the 1965 zones, the 1942
+// systems and GUGiK-80. Every one is a name CatalogueSystem knows.
+const std::vector<std::string>& ChoosableSystemNames();
+
+// Whether `name` is one of ChoosableSystemNames (exact, case-sensitive).
+bool IsChoosableSystem(const std::string& name);
+
+// The name of the catalogue system a zone of proj.txt belongs to: " ETRF89"
+// after a "2000/" or "1992" name is dropped, any other name is its own.
+std::string CatalogueName(const std::string& zoneName);
+
+// What proj.txt (LocateProjectionFile(installPrefix)) says of one point and
+// of one system, read in one pass of the file.
+struct ZoneSurvey {
+    // The first zone whose box strictly contains the point, as
+    // FindCoordinateZone finds it.
+    std::optional<ZoneBox> First;
+    // The choosable systems (ChoosableSystemNames) other than First's whose
+    // boxes contain the point too, each once, in the file's order.
+    std::vector<std::string> OtherSystems;
+    // The zones of the system asked for (by CatalogueName), in the file's
+    // order; an identical box is kept once.
+    std::vector<ZoneBox> SystemZones;
+};
+
+// Reads proj.txt for the point (x, y) and, unless `systemName` is empty, for
+// the zones of that system. A missing file is told to the user as by
+// LocateProjectionFile and gives an empty survey; a read failure throws
+// IoError.
+ZoneSurvey SurveyZones(double x, double y, const std::string& systemName,
+                       const std::string& installPrefix = InstallPrefix());
 
 // The catalogue system of that name (a name of proj.txt: " ETRF89" after a
 // "2000/" or "1992" name is dropped; any name holding "UTM" is a UTM zone by
