@@ -13,6 +13,7 @@
 #include "fieldbook/DateTime.h"
 #include "generator/FilesInUse.h"
 #include "generator/GenerateRawFile.h"
+#include "geodesy/CoordinateSystems.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
@@ -55,6 +56,8 @@ const char* const kViewerProgram = "Epokar";
 const char* const kHelpDocument = "Satrove_instrukcja.pdf";
 const char* const kPointListTitle = "Przeglądaj...";
 const char* const kPointListFilter = "TXT|*.txt|All files (*.*)|*.*";
+// The first item of the coordinate-system list: the zone file decides.
+const char* const kAutomaticSystem = "automatycznie";
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string S(const QString& text) { return text.toStdString(); }
@@ -310,6 +313,19 @@ QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults
     // Room for the names of the shipped models.
     ComboBoxGrid->setMinimumContentsLength(static_cast<int>(kDefaultGeoidGrid.size()));
 
+    ComboBoxSystem = new QComboBox;
+    ComboBoxSystem->setObjectName("ComboBoxSystem");
+    ComboBoxSystem->setEditable(false);
+    // As wide as the numbers above it: the list itself opens as wide as the
+    // longest name.
+    ComboBoxSystem->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxSystem->setMinimumContentsLength(10);
+    ComboBoxSystem->addItem(kAutomaticSystem);
+    for (const std::string& name : ChoosableSystemNames())
+        ComboBoxSystem->addItem(Q(name));
+    ComboBoxSystem->setToolTip("Automatycznie: układ pierwszej strefy pliku stref, w której leży pierwsza pikieta.\n"
+                               "Wybierz układ, gdy strefy kilku układów się pokrywają (np. 1942/21 i 2000/7).");
+
     auto* antennaGrid = MakeGrid();
     antennaGrid->addWidget(MakeLabel("Wysokość anteny: ", ValEditHAnt), 0, 0);
     antennaGrid->addWidget(ValEditHAnt, 0, 1, Qt::AlignLeft);
@@ -321,8 +337,10 @@ QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults
     // are long, and the captions beside the numbers keep their room.
     antennaGrid->addWidget(MakeLabel("Geoida: ", ComboBoxGrid), 3, 0);
     antennaGrid->addWidget(ComboBoxGrid, 4, 0, 1, 2);
+    antennaGrid->addWidget(MakeLabel("Układ współrzędnych:", ComboBoxSystem), 5, 0);
+    antennaGrid->addWidget(ComboBoxSystem, 5, 1);
     antennaGrid->setColumnStretch(1, 1);
-    antennaGrid->setRowStretch(5, 1);
+    antennaGrid->setRowStretch(6, 1);
 
     return MakeGroup("Antena i geoida", antennaGrid);
 }
@@ -412,7 +430,8 @@ std::vector<QObject*> TPomirakmainFrm::PersistedControls() const {
             CheckBoxDoubleMeasurmentPairs,
             EditEpochCountOsn,
             CheckBoxDoubleMeasurmentOsn,
-            EditOsnSuffix};
+            EditOsnSuffix,
+            ComboBoxSystem};
 }
 
 double TPomirakmainFrm::StartDate() const { return static_cast<double>(kDayZero.daysTo(StartDatePicker->date())); }
@@ -446,6 +465,10 @@ GenerationOptions TPomirakmainFrm::CollectOptions() const {
     options.ControlSuffix = S(EditOsnSuffix->text());
     options.GridFolder = FGridFolder;
     options.GridName = FGridName;
+    // Item 0 (or none) leaves the system to the zone file.
+    const int system = ComboBoxSystem->currentIndex();
+    if (system > 0)
+        options.CoordinateSystem = ChoosableSystemNames().at(static_cast<std::size_t>(system - 1));
     return options;
 }
 

@@ -134,6 +134,9 @@ private:
     TValEdit* ValEditHAnt2;
     TValEdit* ValEditOAnt;
     QComboBox* ComboBoxGrid;
+    // "automatycznie" (recognised from the first detail point), then every
+    // choosable coordinate system.
+    QComboBox* ComboBoxSystem;
     TFilenameEdit* FilenameEditRaw;
     QCheckBox* CheckBoxOpenRawAfterGenerate;
     TFilenameEdit* EditRawSoftwarePath;

@@ -40,11 +40,14 @@ mutant() {
 }
 
 gen_tests="test_generator test_fieldbook satrove-cli"
-gen_regex='^(GenerateRawFile|SurveyDay|Calendar|TravelTime|RecordStream|RawRecords|NothingLost\.ARun|LargeSurvey|ParallelRuns)|GoldenRawFiles'
+gen_regex='^(GenerateRawFile|CoordinateSystemChoice|SurveyDay|Calendar|TravelTime|RecordStream|RawRecords|NothingLost\.ARun|LargeSurvey|ParallelRuns)|GoldenRawFiles'
 
 # The mutants that once passed every test.
 mutant zone-check-detail-points-only generator/GenerateRawFile.cpp \
   's/CheckInsideZone\(\*zone, zoneFile, \{detailList, controlList, benchmarkList\}\)/CheckInsideZone(*zone, zoneFile, {detailList})/' \
+  "$gen_tests" "$gen_regex"
+mutant chosen-system-check-detail-points-only generator/GenerateRawFile.cpp \
+  's/CheckInsideSystem\(chosen, zones\.SystemZones, zoneFile, \{detailList, controlList, benchmarkList\}\)/CheckInsideSystem(chosen, zones.SystemZones, zoneFile, {detailList})/' \
   "$gen_tests" "$gen_regex"
 mutant new-base-after-30-minutes generator/SurveyDayLoop.cpp \
   's/SecondsPerDay > 900\.0/SecondsPerDay > 1800.0/' "$gen_tests" "$gen_regex"

@@ -4,22 +4,28 @@
 // latitude and longitude go back through PROJ's forward projection, and the
 // distance to the original plane point is the disagreement. The points of the
 // reference table (tests/data/geodesy/reference-points.txt) are checked the
-// same way, so that a case added there is held against PROJ too.
+// same way, so that a case added there is held against PROJ too, and so is
+// a run of satrove-cli with a coordinate system chosen over the zone file's.
 
 #include "geodesy/CoordinateSystems.h"
 #include "geodesy/PlaneSystem.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
+#include "rawbook/RawBook.h"
 
+#include "../unit/cli/CliTestSupport.h"
 #include "GeodesyReferencePoints.h"
+#include "SurveyEnvironment.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,3 +220,77 @@ INSTANTIATE_TEST_SUITE_P(Table, ReferenceAgainstProj, ::testing::ValuesIn(test::
                          [](const ::testing::TestParamInfo<test::GeodesyReferencePoint>& info) {
                              return "Line" + std::to_string(info.param.Line);
                          });
+
+namespace {
+
+// The plane position PROJ gives for a latitude and longitude in the named
+// catalogue system (x: easting, y: northing).
+PJ_COORD ProjForward(const std::string& system, double latitude, double longitude) {
+    const SystemCase* c = SystemNamed(system);
+    if (!c)
+        throw std::runtime_error("no PROJ definition for " + system);
+    const std::string definition = std::string(c->definition) + (OnKrassowski(c->name) ? kKrassowski : kGrs80);
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* projection = proj_create(context, definition.c_str());
+    const PJ_COORD plane = projection ? proj_trans(projection, PJ_FWD, proj_coord(proj_torad(longitude),
+                                                                                 proj_torad(latitude), 0, 0))
+                                      : proj_coord(HUGE_VAL, HUGE_VAL, 0, 0);
+    proj_destroy(projection);
+    proj_context_destroy(context);
+    return plane;
+}
+
+// The largest distance, in metres, between an occupation's plane position
+// and the one PROJ gives in `system` for the occupation's latitude and
+// longitude.
+double LargestDisagreement(const TRawBook& book, const std::string& system) {
+    double worst = 0;
+    for (const RawOccupation& o : book.Occupations) {
+        const PJ_COORD plane = ProjForward(system, o.Latitude, o.Longitude);
+        worst = std::max(worst, std::hypot(plane.xy.x - o.Y, plane.xy.y - o.X));
+    }
+    return worst;
+}
+
+} // namespace
+
+// A list in zone 21 of the 1942 system lies in the zone of 2000/7 as well,
+// and the zone file recognises 2000/7 first. Chosen with --system, the run
+// converts it as 1942/21: every written latitude and longitude, projected by
+// PROJ with the 1942/21 definition, gives back the written plane position.
+// The recognised run is off by hundreds of metres and says the other
+// system was possible.
+TEST(ChosenSystemAgainstProj, A1942ZoneListConvertedAsChosen) {
+    test::SurveyEnvironment env;
+    // The zone file the package installs, where the boxes overlap.
+    test::WriteFile(env.File("config/Terravik/Common/Transf/proj.txt"),
+                    ReadFileBytes(std::string(SATROVE_SOURCE_DIR) + "/data/proj.txt"));
+    std::vector<std::string> points;
+    for (int i = 0; i < 12; ++i)
+        points.push_back(std::to_string(i + 1) + " " + FormatFixed(3, 5450000.0 + i * 50000.0 + 0.125) + " " +
+                         FormatFixed(3, 7410000.0 + (i % 4) * 60000.0 + 0.375) + " 150.000");
+    const std::string detail = env.WritePoints("uklad1942.txt", points);
+    const std::vector<std::string> common = {"--detail", detail, "--start-date", "2021-07-15", "--seed", "42",
+                                             "--grid", "polska", "--saturdays", "--sundays"};
+
+    std::vector<std::string> chosenArgs = common;
+    chosenArgs.insert(chosenArgs.end(), {"--system", "1942/21", "--out", env.File("wybrany.raw")});
+    const test::CliResult chosen = test::Cli(chosenArgs, env.Prefix());
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find(", układ 1942/21 (wybrany), "), std::string::npos) << chosen.out;
+    TRawBook book;
+    ASSERT_TRUE(ReadRawBook(env.File("wybrany.raw"), book));
+    EXPECT_EQ(book.Zone, "1942/21");
+    ASSERT_EQ(book.Occupations.size(), points.size());
+    EXPECT_LT(LargestDisagreement(book, "1942/21"), 0.002);
+
+    std::vector<std::string> recognisedArgs = common;
+    recognisedArgs.insert(recognisedArgs.end(), {"--out", env.File("rozpoznany.raw")});
+    const test::CliResult recognised = test::Cli(recognisedArgs, env.Prefix());
+    ASSERT_EQ(recognised.code, 0) << recognised.err;
+    EXPECT_NE(recognised.out.find(", układ 2000/7, możliwy też 1942/21, "), std::string::npos) << recognised.out;
+    TRawBook other;
+    ASSERT_TRUE(ReadRawBook(env.File("rozpoznany.raw"), other));
+    EXPECT_EQ(other.Zone, "2000/7");
+    EXPECT_GT(LargestDisagreement(other, "1942/21"), 100.0);
+}

@@ -48,6 +48,7 @@ struct MainWindowControls {
     TValEdit* ValEditHAnt2 = Control<TValEdit>(window, "ValEditHAnt2");
     TValEdit* ValEditOAnt = Control<TValEdit>(window, "ValEditOAnt");
     QComboBox* ComboBoxGrid = Control<QComboBox>(window, "ComboBoxGrid");
+    QComboBox* ComboBoxSystem = Control<QComboBox>(window, "ComboBoxSystem");
     TFilenameEdit* FilenameEditRaw = Control<TFilenameEdit>(window, "FilenameEditRaw");
     QCheckBox* CheckBoxOpenRawAfterGenerate = Control<QCheckBox>(window, "CheckBoxOpenRawAfterGenerate");
     TFilenameEdit* EditRawSoftwarePath = Control<TFilenameEdit>(window, "EditRawSoftwarePath");

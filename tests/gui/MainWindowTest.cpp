@@ -10,6 +10,7 @@
 #include "appcore/DiagnosticLog.h"
 #include "appcore/ExecuteFile.h"
 #include "fieldbook/DateTime.h"
+#include "geodesy/CoordinateSystems.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
 #include "shell/AppStyle.h"
@@ -533,7 +534,7 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     const std::string log = test::ReadFile(LogFileName());
     StopLog();
     EXPECT_NE(log.find(env.File("pomiar_punkty.raw") + ": pomierzono 2 punkty"), std::string::npos) << log;
-    EXPECT_NE(log.find(", siatka polska.gsf, ziarno 4321"), std::string::npos) << log;
+    EXPECT_NE(log.find(", układ 2000/7, siatka polska.gsf, ziarno 4321"), std::string::npos) << log;
 }
 
 TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
@@ -706,6 +707,50 @@ TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
     EXPECT_FALSE(ui.CheckBoxDoubleMeasurment->isChecked());
     // The suffix for second measurements is enabled by the restored control box.
     EXPECT_TRUE(ui.EditdoubleMeasurmentSuffix->isEnabled());
+    window.close();
+}
+
+// "automatycznie" leaves the system to the zone file; a system chosen is
+// the run's, checked against its zones, and kept for the next start.
+TEST_F(MainWindowTest, TheCoordinateSystemIsAutomaticOrChosenAndKept) {
+    {
+        TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
+        window.show();
+        QStringList expected = {"automatycznie"};
+        for (const std::string& name : ChoosableSystemNames())
+            expected << QString::fromStdString(name);
+        QStringList items;
+        for (int i = 0; i < ui.ComboBoxSystem->count(); ++i)
+            items << ui.ComboBoxSystem->itemText(i);
+        EXPECT_EQ(items, expected);
+        EXPECT_EQ(expected.size(), 19);
+        EXPECT_FALSE(ui.ComboBoxSystem->isEditable());
+        EXPECT_EQ(ui.ComboBoxSystem->currentText(), "automatycznie");
+        EXPECT_EQ(window.CollectOptions().CoordinateSystem, "");
+
+        // The points lie in zone 2000/7; 2000/6 chosen refuses them by name.
+        ui.StartDatePicker->setDate(QDate(2021, 7, 15));
+        ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+        ui.ComboBoxSystem->setCurrentText("2000/6");
+        EXPECT_EQ(window.CollectOptions().CoordinateSystem, "2000/6");
+        ui.BitBtn1->click();
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages()[0].find("poza strefą wybranego układu współrzędnych „2000/6”"), std::string::npos)
+            << Messages()[0];
+        EXPECT_NE(Messages()[0].find("„101” z pliku"), std::string::npos) << Messages()[0];
+        EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
+
+        ui.ComboBoxSystem->setCurrentText("1942/21");
+        window.close();
+    }
+    EXPECT_EQ(Setting("TComboBox", "ComboBoxSystem"), "14");
+
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
+    window.show();
+    EXPECT_EQ(ui.ComboBoxSystem->currentText(), "1942/21");
+    EXPECT_EQ(window.CollectOptions().CoordinateSystem, "1942/21");
     window.close();
 }
 

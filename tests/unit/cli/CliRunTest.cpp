@@ -236,6 +236,49 @@ TEST(Cli, WritesTheFileAndOneSummaryLine) {
     EXPECT_EQ(job(test::RawLines(env.File("powtorka.raw"))), job(test::RawLines(env.File("inny.raw"))));
 }
 
+// The system is left to the zone file unless --system names one of the
+// catalogue; any other name is refused with the names there are.
+TEST(Cli, TheCoordinateSystemIsRecognisedOrChosenByItsCatalogueName) {
+    CliRequest request;
+    std::string error;
+    ASSERT_TRUE(ParseCliArguments({"--detail", "d.txt"}, request, error)) << error;
+    EXPECT_EQ(request.Options.CoordinateSystem, "");
+    ASSERT_TRUE(ParseCliArguments({"--detail", "d.txt", "--system=WGS 84 / UTM zone 34N"}, request, error)) << error;
+    EXPECT_EQ(request.Options.CoordinateSystem, "WGS 84 / UTM zone 34N");
+
+    for (const char* unknown : {"1942/22", "gugik-80", "auto"}) {
+        SCOPED_TRACE(unknown);
+        const CliResult r = Cli({"--detail", "x.txt", "--system", unknown});
+        EXPECT_EQ(r.code, CliExitBadInput);
+        EXPECT_EQ(r.err, std::string("satrove-cli: opcja --system: nieznany układ współrzędnych „") + unknown +
+                             "”; znane układy: 2000/5, 2000/6, 2000/7, 2000/8, 1992, WGS 84 / UTM zone 34N, 1965/1, "
+                             "1965/2, 1965/3, 1965/4, 1965/5, 1942/15, 1942/18, 1942/21, 1942/24, 1942/15(6), "
+                             "1942/21(6), GUGiK-80\nPomoc: satrove-cli --help\n");
+        EXPECT_TRUE(r.out.empty());
+    }
+
+    SurveyEnvironment env;
+    const std::string detail = env.WritePoints("pikiety.txt", Points());
+    const std::vector<std::string> run = {"--detail", detail, "--start-date", "2021-07-15", "--seed", "1", "--grid",
+                                          "polska"};
+    const CliResult recognised = Cli(run, env.Prefix());
+    ASSERT_EQ(recognised.code, 0) << recognised.err;
+    EXPECT_NE(recognised.out.find(", układ 2000/7, siatka polska.gsf, "), std::string::npos) << recognised.out;
+    std::vector<std::string> chosenRun = run;
+    chosenRun.insert(chosenRun.end(), {"--system", "2000/7", "--out", env.File("wybrany.raw")});
+    const CliResult chosen = Cli(chosenRun, env.Prefix());
+    ASSERT_EQ(chosen.code, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find(", układ 2000/7 (wybrany), siatka polska.gsf, "), std::string::npos) << chosen.out;
+    // The same system chosen or recognised: the same file but for the job name.
+    auto body = [](std::vector<std::string> lines) {
+        lines.erase(lines.begin());
+        return lines;
+    };
+    EXPECT_EQ(body(test::RawLines(env.File("wybrany.raw"))), body(test::RawLines(env.File("pomiar_pikiety.raw"))));
+
+    EXPECT_NE(Cli({"--help"}).out.find("--system NAZWA"), std::string::npos);
+}
+
 TEST(Cli, GridByNameByPathOrTheDefault) {
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
