@@ -131,8 +131,8 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliRequest& request
         {"--system",
          [&](auto& n, auto& v) {
              if (!IsChoosableSystem(v)) {
-                 error = "opcja " + n + ": nieznany układ współrzędnych „" + v + "”; znane układy: " +
-                         ChoosableSystemList();
+                 error = "opcja " + n + ": nieznany układ współrzędnych „" + v +
+                         "”; znane układy: " + ChoosableSystemList();
                  return false;
              }
              o.CoordinateSystem = v;

@@ -232,9 +232,9 @@ PJ_COORD ProjForward(const std::string& system, double latitude, double longitud
     const std::string definition = std::string(c->definition) + (OnKrassowski(c->name) ? kKrassowski : kGrs80);
     PJ_CONTEXT* context = proj_context_create();
     PJ* projection = proj_create(context, definition.c_str());
-    const PJ_COORD plane = projection ? proj_trans(projection, PJ_FWD, proj_coord(proj_torad(longitude),
-                                                                                 proj_torad(latitude), 0, 0))
-                                      : proj_coord(HUGE_VAL, HUGE_VAL, 0, 0);
+    const PJ_COORD plane =
+        projection ? proj_trans(projection, PJ_FWD, proj_coord(proj_torad(longitude), proj_torad(latitude), 0, 0))
+                   : proj_coord(HUGE_VAL, HUGE_VAL, 0, 0);
     proj_destroy(projection);
     proj_context_destroy(context);
     return plane;
@@ -270,8 +270,8 @@ TEST(ChosenSystemAgainstProj, A1942ZoneListConvertedAsChosen) {
         points.push_back(std::to_string(i + 1) + " " + FormatFixed(3, 5450000.0 + i * 50000.0 + 0.125) + " " +
                          FormatFixed(3, 7410000.0 + (i % 4) * 60000.0 + 0.375) + " 150.000");
     const std::string detail = env.WritePoints("uklad1942.txt", points);
-    const std::vector<std::string> common = {"--detail", detail, "--start-date", "2021-07-15", "--seed", "42",
-                                             "--grid", "polska", "--saturdays", "--sundays"};
+    const std::vector<std::string> common = {"--detail", detail,   "--start-date", "2021-07-15",  "--seed",
+                                             "42",       "--grid", "polska",       "--saturdays", "--sundays"};
 
     std::vector<std::string> chosenArgs = common;
     chosenArgs.insert(chosenArgs.end(), {"--system", "1942/21", "--out", env.File("wybrany.raw")});

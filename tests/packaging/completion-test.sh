@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The bash completion of satrove-cli: options, point files and grid names.
+# The bash completion of satrove-cli: options, point files, grid names and
+# coordinate systems.
 #   completion-test.sh COMPLETION_SCRIPT
 set -uo pipefail
 source "$1"
@@ -49,4 +50,8 @@ expect $'EGM96-Polska\nMoja siatka\nPL-geoid-2021' satrove-cli --grid ""
 expect "EGM96-Polska" satrove-cli --grid EG
 expect "PL-geoid-2021" satrove-cli --detail pikiety.txt --grid PL
 expect "" satrove-cli --epochs ""
+expect "--system" satrove-cli --sy
+expect $'1942/21\n1942/21\\(6\\)\n1942/24' satrove-cli --detail x.txt --system 1942/2
+expect 'WGS\ 84\ /\ UTM\ zone\ 34N' satrove-cli --system W
+expect $'1965/1\n1965/2\n1965/3\n1965/4\n1965/5' satrove-cli --system 1965
 exit $status

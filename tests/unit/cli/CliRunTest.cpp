@@ -259,8 +259,8 @@ TEST(Cli, TheCoordinateSystemIsRecognisedOrChosenByItsCatalogueName) {
 
     SurveyEnvironment env;
     const std::string detail = env.WritePoints("pikiety.txt", Points());
-    const std::vector<std::string> run = {"--detail", detail, "--start-date", "2021-07-15", "--seed", "1", "--grid",
-                                          "polska"};
+    const std::vector<std::string> run = {"--detail", detail, "--start-date", "2021-07-15",
+                                          "--seed",   "1",    "--grid",       "polska"};
     const CliResult recognised = Cli(run, env.Prefix());
     ASSERT_EQ(recognised.code, 0) << recognised.err;
     EXPECT_NE(recognised.out.find(", układ 2000/7, siatka polska.gsf, "), std::string::npos) << recognised.out;
