@@ -181,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ProjAgreement, ::testing::ValuesIn(kSystems)
                              return "System" + std::to_string(info.index);
                          });
 
+// Every system a user may choose is one held against PROJ above, and each
+// is offered once.
+TEST(ChosenSystemAgainstProj, EveryChoosableSystemHasItsAgreementCheck) {
+    std::vector<std::string> checked;
+    for (const SystemCase& c : kSystems)
+        checked.emplace_back(c.name);
+    std::vector<std::string> choosable = ChoosableSystemNames();
+    std::sort(checked.begin(), checked.end());
+    std::sort(choosable.begin(), choosable.end());
+    EXPECT_EQ(choosable, checked);
+}
+
 namespace {
 
 // The PROJ definition of a catalogue system, or nothing.

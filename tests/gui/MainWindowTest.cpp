@@ -531,7 +531,8 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     ui.BitBtn1->click();
     window.close();
-    const std::string log = test::ReadFile(LogFileName());
+    // The log is Windows-1250.
+    const std::string log = AnsiToUtf8(test::ReadFile(LogFileName()));
     StopLog();
     EXPECT_NE(log.find(env.File("pomiar_punkty.raw") + ": pomierzono 2 punkty"), std::string::npos) << log;
     EXPECT_NE(log.find(", układ 2000/7, siatka polska.gsf, ziarno 4321"), std::string::npos) << log;
