@@ -95,11 +95,14 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
         } catch (const std::system_error&) {
         }
     }
+    const RunWatch& watch = context.Watch;
+    watch.Look({});
     ListRead detailRead = ReadList(options.DetailPointsFile, context.Import, threads);
     // The library has said why it could not read the list; nothing is to
     // be added to that.
     if (!detailRead.Imported)
         return Ended(RunStatus::Reported);
+    watch.Look({});
     run.Detail = std::move(detailRead.Table);
     TGeoTable& detail = *run.Detail;
     if (CountOf(detail) == 0)
@@ -138,7 +141,9 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     // The control points and benchmarks are read before the RAW file exists,
     // so that every check below can refuse without touching the output.
     ListRead controlRead = ReadOptionalList(options.ControlPointsFile, context.Import, threads);
+    watch.Look({});
     ListRead benchmarksRead = ReadOptionalList(options.BenchmarksFile, context.Import, threads);
+    watch.Look({});
     run.Control = std::move(controlRead.Table);
     run.Benchmarks = std::move(benchmarksRead.Table);
     const TGeoTable* control = run.Control.get();
@@ -162,7 +167,9 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     if (options.DoubleMeasurement && !options.DoubleMeasurementPairs)
         run.Copy = BuildCopyList(context.Rng, detail, options.SecondMeasurementSuffix, threads);
 
+    watch.Look({});
     run.Geoid = gridRead.valid() ? gridRead.get() : TGeoid(gridPath);
+    watch.Look({});
     run.GridFileName = options.GridName + ".gsf";
     if (Refusal refusal = CheckGridCovers(*run.System,
                                           {{&detail, options.DetailPointsFile, 0.0},
@@ -191,7 +198,8 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
 // Writes the prepared survey: the header, the stored control points and
 // benchmarks, and the occupations of the early control points, the detail
 // points, the second series and the late control points, in that order.
-RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run) {
+RunResult Write(const GenerationOptions& options, const GenerationContext& context, PreparedRun& run) {
+    TRandom& rng = context.Rng;
     TRawFile file(options.RawFile);
     SurveyState state;
     state.CurrentAntennaHeight = options.AntennaHeight;
@@ -236,6 +244,10 @@ RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run
 
         TRecordStream records(file, *run.System, run.Geoid, run.Threads);
         state.Records = &records;
+        state.Watch = &context.Watch;
+        state.TotalPoints = static_cast<long long>(CountOf(*early)) + CountOf(detail) +
+                            (run.Copy ? CountOf(*run.Copy) : 0) + CountOf(*late);
+        LookAtProgress(state, RunStage::Surveying);
 
         if (CountOf(*early) > 0) {
             SurveyPointList(state, *early, 0, settings, options.ControlEpochCount, options.DoubleMeasurementControl,
@@ -274,6 +286,8 @@ RunResult Write(const GenerationOptions& options, TRandom& rng, PreparedRun& run
         }
         records.Finish();
         state.Records = nullptr;
+        // The last moment a stop leaves the output as it was.
+        LookAtProgress(state, RunStage::Finishing);
         file.Close();
     } catch (const SurveyRangeError& e) {
         // The file is dropped unfinished: an existing output stays as it was.
@@ -294,7 +308,7 @@ RunResult Run(const GenerationOptions& options, const GenerationContext& context
     PreparedRun run;
     if (std::optional<RunResult> refused = Prepare(options, context, run))
         return std::move(*refused);
-    return Write(options, context.Rng, run);
+    return Write(options, context, run);
 }
 
 std::string Stamp(double dateTime) { return FormatIsoDate(dateTime) + " " + RawTime(dateTime); }
@@ -314,6 +328,9 @@ RunResult GenerateRawFile(const GenerationOptions& options, const GenerationCont
     RunResult result;
     try {
         result = Run(options, context);
+    } catch (const RunStoppedSignal&) {
+        // The file was not put in place: an existing output is as it was.
+        result = Ended(RunStatus::Stopped);
     } catch (const IoError& e) {
         result = Ended(RunStatus::BadInput, e.what());
         result.File = e.Path();

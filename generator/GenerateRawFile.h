@@ -4,6 +4,7 @@
 // the simulated survey.
 
 #include "generator/GenerationOptions.h"
+#include "generator/RunProgress.h"
 #include "generator/SurveyState.h"
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
@@ -28,6 +29,8 @@ struct GenerationContext {
     std::string InstallPrefix = satrove::InstallPrefix();
     // Where the point-exchange library that reads the lists is found.
     ImportSetup Import = {};
+    // Told how far the run has got and asked whether to stop (RunProgress.h).
+    RunWatch Watch = {};
 };
 
 // How a run ended.
@@ -39,6 +42,7 @@ enum class RunStatus {
     OutOfMemory,  // the memory ran out; nothing told
     ProgramError, // the system failed the run otherwise (a thread it could not start); Text, in its own words,
                   // not yet told
+    Stopped,      // stopped on request (RunWatch::Stop) before the file was put in place; nothing told
 };
 
 // What a run gives back. Whatever ends a run early, an existing output

@@ -74,6 +74,17 @@ void Occupy(SurveyState& state, const PassFigures& pass, TGeoPointGNSS& point, c
 
 } // namespace
 
+void LookAtProgress(const SurveyState& state, RunStage stage) {
+    if (!state.Watch)
+        return;
+    RunProgress progress;
+    progress.Stage = stage;
+    progress.Occupied = state.Tally.OccupiedPoints;
+    progress.Total = state.TotalPoints;
+    progress.Day = state.Tally.WorkingDays > 0 ? state.Day : 0;
+    state.Watch->Look(progress);
+}
+
 void AddTravelTime(TRandom& rng, const TGeoPointGNSS& next, const TGeoPointGNSS& from, double& clock, bool& newBase,
                    int extraSeconds) {
     const double dh = (from.h != NoValue && next.h != NoValue) ? std::fabs(from.h - next.h) : 2.0;
@@ -115,6 +126,8 @@ void OccupyPoint(SurveyState& state, PassFigures& pass, TGeoPointGNSS& point, co
 
     state.LastPoint = point;
     state.LastStoredTime = state.Clock;
+    if (state.Watch && state.Tally.OccupiedPoints % kPointsPerProgress == 0)
+        LookAtProgress(state, RunStage::Surveying);
 }
 
 // Step 7 once the next point is known: travel, the base's reach, random

@@ -5,6 +5,7 @@
 // of the survey loop carries it on; nothing of a run lives outside it and its
 // record stream, so runs on different threads do not meet.
 
+#include "generator/RunProgress.h"
 #include "platform/Random.h"
 #include "points/GeoPointGNSS.h"
 
@@ -40,6 +41,12 @@ struct SurveyState {
     TRecordStream* Records = nullptr; // the body records' way to the RAW file (not owned)
     TRandom* Rng = nullptr;           // the run's random generator (not owned); every draw advances it
     SurveyTally Tally;
+    const RunWatch* Watch = nullptr; // told the progress and asked whether to stop (not owned); null: nobody
+    long long TotalPoints = 0;       // points the run occupies in all, for the progress
 };
+
+// Tells the watch how far the survey has got; throws RunStoppedSignal when
+// a stop was requested.
+void LookAtProgress(const SurveyState& state, RunStage stage);
 
 } // namespace satrove

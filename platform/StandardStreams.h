@@ -12,6 +12,9 @@ namespace satrove {
 // (and receives its messages). First thing at start-up.
 void EnsureStandardStreams();
 
+// Whether the standard error stream is a terminal (a person watches it).
+bool StandardErrorIsTerminal();
+
 // A write to a pipe or socket whose reader has gone fails with a reason
 // instead of ending the process.
 void IgnoreBrokenPipes();

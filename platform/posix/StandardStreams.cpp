@@ -20,6 +20,8 @@ void EnsureStandardStreams() {
     }
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 namespace {
