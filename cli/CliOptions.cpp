@@ -266,9 +266,13 @@ Powtarzalność:
 
 Liczby można pisać z przecinkiem albo z kropką.
 
+W terminalu program pokazuje postęp; Ctrl+C przerywa generowanie, nie zmieniając
+pliku wynikowego.
+
 Kod wyjścia: 0 plik zapisany; 1 program odmówił, także liczbie spoza zakresu
 opcji (przyczyna na standardowym wyjściu błędów); 2 błędne argumenty albo plik,
-którego nie można odczytać lub zapisać. Ostrzeżenia zaczynają się od „uwaga:”.
+którego nie można odczytać lub zapisać; 130 przerwano (Ctrl+C; SIGTERM: 143,
+SIGHUP: 129). Ostrzeżenia zaczynają się od „uwaga:”.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliOptions.h"
+#include "cli/CliProgress.h"
 #include "fieldbook/DateTime.h"
 #include "fieldbook/RawRecords.h"
 #include "generator/FilesInUse.h"
@@ -35,14 +36,16 @@ constexpr const char* kProgram = "satrove-cli";
 
 class StreamMessages : public UserMessages {
 public:
-    explicit StreamMessages(std::ostream& err) : FErr(err) {}
+    StreamMessages(std::ostream& err, TerminalProgress& progress) : FErr(err), FProgress(progress) {}
     void Show(MessageKind kind, std::string_view text) override {
+        FProgress.Wipe();
         const char* label = kind == MessageKind::Error ? "błąd: " : kind == MessageKind::Warning ? "uwaga: " : "";
         FErr << kProgram << ": " << label << text << '\n';
     }
 
 private:
     std::ostream& FErr;
+    TerminalProgress& FProgress;
 };
 
 double Today() {
@@ -131,8 +134,8 @@ bool Printed(std::ostream& stream, std::ostream& err, const std::string& what, c
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const std::string& installPrefix) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const std::string& installPrefix,
+           const CliTerminal& terminal) {
     // On the heap: GCC 12 mistakes the inlined clean-up of a stack request
     // for a free of a non-heap object.
     const auto owned = std::make_unique<CliRequest>();
@@ -176,7 +179,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // it was redirected to) takes it whole; the summary goes with the
     // messages then.
     std::ostream& summary = IsStandardOutput(options.RawFile) ? err : out;
-    StreamMessages messages(err);
+    TerminalProgress progress(err);
+    StreamMessages messages(err, progress);
     // The RAW file replaces the output only when it is complete, so a run
     // stopped midway leaves the output as it was.
     const auto stopped = [&](const std::string& reason) {
@@ -186,7 +190,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     };
     GenerationContext context{rng, messages};
     context.InstallPrefix = installPrefix;
+    context.Watch.Stop = terminal.Stop;
+    if (terminal.ShowProgress)
+        context.Watch.Progress = [&progress](const RunProgress& now) { progress.Show(now); };
     const RunResult result = GenerateRawFile(options, context);
+    progress.Wipe();
     switch (result.Status) {
     case RunStatus::Written:
         break;
@@ -201,6 +209,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return stopped("Brak pamięci.");
     case RunStatus::ProgramError:
         return stopped(result.Text + ".");
+    case RunStatus::Stopped:
+        err << kProgram << ": Przerwano; plik RAW „" << options.RawFile << "” nie został utworzony ani zmieniony.\n";
+        return CliExitInterrupted;
     }
     summary << RunSummary(options, result) << '\n';
     // The file is whole, but a summary that did not reach its reader is a

@@ -3,6 +3,7 @@
 #include "cli/CliRun.h"
 #include "platform/ShellFolders.h"
 #include "platform/StandardStreams.h"
+#include "platform/StopRequests.h"
 
 #include <clocale>
 #include <iostream>
@@ -22,5 +23,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    return satrove::RunCli(args, std::cout, std::cerr, satrove::InstallPrefix());
+    // Ctrl+C, a termination or a hang-up stops the run cleanly: the output
+    // is left as it was, and the exit status tells which request it was.
+    const satrove::StopRequests requests{satrove::StopRequest::Interrupt, satrove::StopRequest::Terminate,
+                                         satrove::StopRequest::HangUp};
+    satrove::CliTerminal terminal;
+    terminal.Stop = &satrove::StopRequests::Flag();
+    terminal.ShowProgress = satrove::StandardErrorIsTerminal();
+    const int status = satrove::RunCli(args, std::cout, std::cerr, satrove::InstallPrefix(), terminal);
+    if (status == satrove::CliExitInterrupted && satrove::StopRequests::ExitStatus() != 0)
+        return satrove::StopRequests::ExitStatus();
+    return status;
 }

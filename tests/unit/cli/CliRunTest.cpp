@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,47 @@ TEST(Cli, ExitCodesOfRefusalsAndFileErrors) {
     EXPECT_NE(r.err.find(env.File("brak/w.raw")), std::string::npos) << r.err;
     r = Cli({"--detail", detail, "--out", detail, "--grid", "polska"}, env.Prefix());
     EXPECT_EQ(r.code, CliExitRefused);
+}
+
+} // namespace
+} // namespace satrove
+
+namespace satrove {
+namespace {
+
+// On a terminal the progress is one line rewritten in place and wiped
+// before the summary; a stop requested (Ctrl+C) ends the run with its own
+// message and exit status, the output kept.
+TEST(Cli, ProgressOnATerminalAndAStopRequest) {
+    SurveyEnvironment env;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back(std::to_string(i + 1) + " " + FormatFixed(3, 5790000.123 + i * 2.0) + " 7500000.456 100.1 pkt");
+    const std::string detail = env.WritePoints("pikiety.txt", lines);
+    const std::string out = env.File("pomiar.raw");
+    const std::vector<std::string> args = {"--detail", detail, "--out", out, "--grid", env.GridsFolder() + "polska.gsf",
+                                           "--seed",   "1"};
+    {
+        std::ostringstream o, e;
+        CliTerminal terminal;
+        terminal.ShowProgress = true;
+        ASSERT_EQ(RunCli(args, o, e, env.Prefix(), terminal), CliExitSuccess) << e.str();
+        const std::string err = e.str();
+        EXPECT_EQ(err.rfind("\rWczytywanie wykazów punktów i siatki geoidy…\x1b[K", 0), 0u) << err;
+        EXPECT_TRUE(err.ends_with("\r\x1b[K")) << err;
+        EXPECT_NE(o.str().find("pomierzono 3000 punktów"), std::string::npos);
+    }
+    {
+        test::WriteFile(out, "poprzedni\r\n");
+        std::ostringstream o, e;
+        const std::atomic<bool> stop{true};
+        CliTerminal terminal;
+        terminal.Stop = &stop;
+        EXPECT_EQ(RunCli(args, o, e, env.Prefix(), terminal), CliExitInterrupted);
+        EXPECT_EQ(e.str(), "satrove-cli: Przerwano; plik RAW „" + out + "” nie został utworzony ani zmieniony.\n");
+        EXPECT_TRUE(o.str().empty());
+        EXPECT_EQ(test::ReadFile(out), "poprzedni\r\n");
+    }
 }
 
 } // namespace

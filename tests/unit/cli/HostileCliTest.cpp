@@ -883,5 +883,51 @@ TEST(HostileCliProcesses, KilledRunLeavesThePreviousOutputAndNoTemporary) {
     EXPECT_EQ(Snapshot(env.File("wyniki")).size(), 1u);
 }
 
+// Ctrl+C, a termination and a hang-up stop a run cleanly: a message on the
+// error stream, the previous output kept, no temporary left, and an exit
+// status that names the request.
+TEST(HostileCliProcesses, AStopRequestEndsTheRunCleanlyWithItsExitStatus) {
+    SurveyEnvironment env;
+    fs::create_directories(env.File("wyniki"));
+    const std::string out = env.File("wyniki/pomiar.raw");
+    const std::string detail = env.WritePoints("pikiety.txt", ManyPoints(200000));
+    const std::string errFile = env.File("stderr.txt");
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        SCOPED_TRACE(signal);
+        test::WriteFile(out, kPrevious);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(err, 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::string program = SATROVE_CLI;
+            std::vector<std::string> args = {
+                "--detail", detail, "--out", out, "--grid", env.GridsFolder() + "polska.gsf", "--seed", "3"};
+            std::vector<char*> argv{program.data()};
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            freopen("/dev/null", "w", stdout);
+            dup2(err, 2);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(err);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!WritingIn(pid, env.File("wyniki")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(pid, signal);
+        int wait = 0;
+        ASSERT_EQ(waitpid(pid, &wait, 0), pid);
+        ASSERT_TRUE(WIFEXITED(wait)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(wait), status);
+        EXPECT_EQ(test::ReadFile(out), kPrevious);
+        EXPECT_EQ(Snapshot(env.File("wyniki")).size(), 1u);
+        EXPECT_NE(test::ReadFile(errFile).find("satrove-cli: Przerwano; plik RAW „" + out +
+                                               "” nie został utworzony ani zmieniony."),
+                  std::string::npos)
+            << test::ReadFile(errFile);
+    }
+}
+
 } // namespace
 } // namespace satrove
