@@ -2,6 +2,8 @@
 
 #include "app/AboutBox.h"
 #include "app/ControlStateStore.h"
+#include "app/PointListPreview.h"
+#include "app/RunPanel.h"
 #include "app/TFilenameEdit.h"
 #include "app/TUpdatesChecker.h"
 #include "app/TValEdit.h"
@@ -25,6 +27,7 @@
 #include "shell/AppStyle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,9 +39,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -142,6 +147,7 @@ void ShowRunFailure(const RunResult& result) {
     case RunStatus::Written:
     case RunStatus::Refused:
     case RunStatus::Reported:
+    case RunStatus::Stopped:
         return;
     case RunStatus::OutOfMemory:
         Messages().Error("Brak pamięci.");
@@ -188,10 +194,17 @@ void TPomirakmainFrm::CreateControls() {
     middleRow->addWidget(CreateDayGroup(defaults), 0);
     middleRow->addWidget(CreateAntennaGroup(defaults), 1);
 
-    auto* bottomRow = new QHBoxLayout;
+    auto* bottomPage = new QWidget;
+    auto* bottomRow = new QHBoxLayout(bottomPage);
+    bottomRow->setContentsMargins(0, 0, 0, 0);
     bottomRow->setSpacing(8);
     bottomRow->addWidget(CreateOutputGroup(), 1);
     bottomRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
+    // While a run goes on, its progress takes the place of the output fields.
+    FRunPanel = new TRunPanel;
+    FBottom = new QStackedWidget;
+    FBottom->addWidget(bottomPage);
+    FBottom->addWidget(FRunPanel);
 
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(8, 6, 8, 8);
@@ -199,7 +212,7 @@ void TPomirakmainFrm::CreateControls() {
     column->addWidget(CreateDetailGroup(defaults));
     column->addWidget(CreateControlGroup(defaults));
     column->addLayout(middleRow, 1);
-    column->addLayout(bottomRow);
+    column->addWidget(FBottom);
 }
 
 // The detail points: the list, the epochs and how they are measured.
@@ -377,6 +390,9 @@ QGroupBox* TPomirakmainFrm::CreateOutputGroup() {
 void TPomirakmainFrm::CreateMenu() {
     QMenu* fileMenu = menuBar()->addMenu("Plik");
     fileMenu->setObjectName("Plik1");
+    PodgladListy1 = fileMenu->addAction("Podgląd listy punktów…");
+    PodgladListy1->setObjectName("PodgladListy1");
+    fileMenu->addSeparator();
     Zakocz1 = fileMenu->addAction("Zamknij");
     Zakocz1->setObjectName("Zakocz1");
 
@@ -408,6 +424,7 @@ void TPomirakmainFrm::ConnectHandlers() {
     connect(ComboBoxGrid, &QComboBox::activated, this, guard(&TPomirakmainFrm::ComboBoxGridChange));
     connect(BitBtn1, &QPushButton::clicked, this, guard(&TPomirakmainFrm::BitBtn1Click));
     connect(Zakocz1, &QAction::triggered, this, guard(&TPomirakmainFrm::Zakocz1Click));
+    connect(PodgladListy1, &QAction::triggered, this, guard(&TPomirakmainFrm::PodgladListyClick));
     connect(Pomoc2, &QAction::triggered, this, guard(&TPomirakmainFrm::Pomoc2Click));
     connect(Sprawdaktualizacje1, &QAction::triggered, this, guard(&TPomirakmainFrm::Sprawdaktualizacje1Click));
     connect(Oprogramie1, &QAction::triggered, this, guard(&TPomirakmainFrm::Oprogramie1Click));
@@ -627,9 +644,22 @@ void TPomirakmainFrm::BitBtn1Click() {
     options.FilesInUse.push_back({"plik ustawień programu", AppIniPath()});
     if (!LogFileName().empty())
         options.FilesInUse.push_back({"dziennik diagnostyczny", LogFileName()});
-    GenerationContext context{*FSetup.Random, Messages()};
-    context.InstallPrefix = FSetup.Prefix;
-    const RunResult result = GenerateRawFile(options, context);
+    // The run goes on its own thread; the window shows its progress and
+    // takes it up again when it has ended.
+    SetRunning(true);
+    FRunPanel->Start(options, *FSetup.Random, FSetup.Prefix, [this, options](const RunResult& result) {
+        SetRunning(false);
+        Guarded([this, &options, &result] { RunEnded(options, result); });
+    });
+}
+
+void TPomirakmainFrm::RunEnded(const GenerationOptions& options, const RunResult& result) {
+    if (result.Status == RunStatus::Stopped) {
+        // Stopped on the way out, the window closes without a word.
+        if (!FClosing)
+            Messages().Information("Przerwano; plik RAW nie został zmieniony.");
+        return;
+    }
     if (!result.Written()) {
         ShowRunFailure(result);
         return;
@@ -651,7 +681,43 @@ void TPomirakmainFrm::BitBtn1Click() {
         ExecuteFile(output, {}, {}, ShowCommand::Show, FSetup.Shell);
 }
 
+bool TPomirakmainFrm::RunInProgress() const { return FRunPanel->Running(); }
+
+void TPomirakmainFrm::SetRunning(bool running) {
+    FBottom->setCurrentWidget(running ? static_cast<QWidget*>(FRunPanel) : FBottom->widget(0));
+    for (QObject* child : centralWidget()->children())
+        if (auto* group = qobject_cast<QGroupBox*>(child); group && !FRunPanel->isAncestorOf(group))
+            group->setEnabled(!running);
+    BitBtn1->setEnabled(!running);
+    // Only closing stays in the menus: it asks whether to stop the run.
+    for (QAction* action : {PodgladListy1, Pomoc2, Sprawdaktualizacje1, Oprogramie1})
+        action->setEnabled(!running);
+    if (running)
+        FRunPanel->setFocus();
+}
+
+void TPomirakmainFrm::CloseForSessionEnd() {
+    FSessionEnding = true;
+    // A message or a question the user has not answered is closed first.
+    for (int i = 0; i < 20; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+        QCoreApplication::processEvents();
+    }
+    close();
+}
+
 void TPomirakmainFrm::Zakocz1Click() { close(); }
+
+void TPomirakmainFrm::PodgladListyClick() {
+    TPointListPreview preview({{"Pikiety", S(FilenameEditPik->FileName())},
+                               {"Osnowa", S(FilenameEditOsn->FileName())},
+                               {"Repery", S(FilenameEditRep->FileName())}},
+                              {}, this);
+    preview.exec();
+}
 
 std::string TPomirakmainFrm::HelpDocumentPath() {
     return (std::filesystem::path(ProgramPath()).parent_path() / kHelpDocument).string();
@@ -674,6 +740,27 @@ void TPomirakmainFrm::showEvent(QShowEvent* event) {
 }
 
 void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
+    if (RunInProgress()) {
+        // The user decides whether to stop the run; at the end of the
+        // session it is stopped without asking.
+        if (!FSessionEnding) {
+            QMessageBox question(QMessageBox::Question, "Pytanie",
+                                 "Trwa generowanie pliku RAW. Przerwać je i zamknąć program?\n"
+                                 "Przerwane generowanie nie zmienia pliku RAW.",
+                                 QMessageBox::Yes | QMessageBox::No, this);
+            question.setObjectName("CloseWhileRunningQuestion");
+            question.button(QMessageBox::Yes)->setText("Przerwij i zamknij");
+            question.button(QMessageBox::No)->setText("Kontynuuj");
+            question.setDefaultButton(QMessageBox::No);
+            question.setEscapeButton(QMessageBox::No);
+            if (question.exec() != QMessageBox::Yes && !FSessionEnding) {
+                event->ignore();
+                return;
+            }
+        }
+        FClosing = true;
+        FRunPanel->StopAndWait();
+    }
     // A settings file that cannot be written is reported, but never keeps
     // the user from closing the program.
     Guarded([this] {
@@ -689,7 +776,7 @@ void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
 void TPomirakmainFrm::keyPressEvent(QKeyEvent* event) {
     // Enter anywhere in the window presses the generate button, as the
     // default button of the window.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BitBtn1->isEnabled()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BitBtn1->isEnabled() && !RunInProgress()) {
         BitBtn1->click();
         event->accept();
         return;

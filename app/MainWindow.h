@@ -5,6 +5,7 @@
 // in the settings file.
 
 #include "appcore/ExecuteFile.h"
+#include "generator/GenerateRawFile.h"
 #include "generator/GenerationOptions.h"
 #include "geodesy/GeoidGrids.h"
 #include "platform/Random.h"
@@ -24,10 +25,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QStackedWidget;
 
 namespace satrove {
 
 class TFilenameEdit;
+class TRunPanel;
 class TValEdit;
 
 // What the window takes from its surroundings; the defaults are the running
@@ -57,6 +60,13 @@ public:
     // The settings of a run, as the controls show them now.
     GenerationOptions CollectOptions() const;
 
+    // Whether a generation run is going on.
+    bool RunInProgress() const;
+    // The user's session is ending (a logout): the window closes as the user
+    // would close it, without asking, a run stopped cleanly and the
+    // settings saved.
+    void CloseForSessionEnd();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,7 +90,13 @@ private:
     void CheckBoxHAnt2Click();
     void ComboBoxGridChange();
     void BitBtn1Click();
+    // The end of a run started by the button.
+    void RunEnded(const GenerationOptions& options, const RunResult& result);
+    // Shows the run's progress in place of the output fields and disables
+    // the rest of the window while it runs; restores them after.
+    void SetRunning(bool running);
     void Zakocz1Click();
+    void PodgladListyClick();
     void Pomoc2Click();
     void Sprawdaktualizacje1Click();
     void Oprogramie1Click();
@@ -141,7 +157,10 @@ private:
     QCheckBox* CheckBoxOpenRawAfterGenerate;
     TFilenameEdit* EditRawSoftwarePath;
     QPushButton* BitBtn1;
+    QStackedWidget* FBottom;
+    TRunPanel* FRunPanel;
 
+    QAction* PodgladListy1;
     QAction* Zakocz1;
     QAction* Pomoc2;
     QAction* Sprawdaktualizacje1;
@@ -151,6 +170,8 @@ private:
     std::vector<GeoidGridEntry> FGrids; // the grids listed, in the list's order
     std::string FGridFolder;
     std::string FGridName;
+    bool FSessionEnding = false; // the session ends: close without asking
+    bool FClosing = false;       // a run is being stopped because the window closes
 };
 
 } // namespace satrove

@@ -1,6 +1,7 @@
 // The window program: a simulator of GNSS RTK field books for land surveyors.
 
 #include "app/MainWindow.h"
+#include "app/SessionEnd.h"
 #include "app/Translation.h"
 #include "appcore/AppIni.h"
 #include "appcore/DiagnosticLog.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TPomirakmainFrm mainWindow;
+        // A logout closes the window as the user would: a run stopped
+        // cleanly, the settings saved.
+        const TSessionEnd sessionEnd([&mainWindow] { mainWindow.CloseForSessionEnd(); });
         mainWindow.show();
         result = QApplication::exec();
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the main window, the about window and the viewer, taken under a virtual X
-# server with the program's own look, for the README and the pages in docs/:
+# Pictures of the main window, a run in progress, the point list preview, the
+# about window and the viewer, taken under a virtual X server with the
+# program's own look, for the README and the pages in docs/:
 #
 #   tools/screenshot.sh [build folder] [output folder]
 #
@@ -41,4 +42,4 @@ DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DI
   "$tests" --gtest_filter='Screenshot.*'
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DIR="$out" \
   "$viewer_tests" --gtest_filter='Screenshot.*'
-echo "screenshots written to $out: main-window.png, about-box.png, viewer.png, viewer-plots.png"
+echo "screenshots written to $out: main-window.png, about-box.png, run-progress.png, point-list-preview.png, viewer.png, viewer-plots.png"

@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,5 +60,14 @@ struct MainWindowControls {
     QAction* Sprawdaktualizacje1 = Control<QAction>(window, "Sprawdaktualizacje1");
     QAction* Oprogramie1 = Control<QAction>(window, "Oprogramie1");
 };
+
+// Serves the window's events until the run the generate button started has
+// ended and the window has taken up its result (a minute at most).
+inline void WaitForRun(const TPomirakmainFrm& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.RunInProgress() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 } // namespace satrove::test

@@ -322,6 +322,7 @@ TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
     ASSERT_EQ(ui.FilenameEditRaw->text().toStdString(), output);
 
     ui.BitBtn1->click();
+    test::WaitForRun(window);
 
     ASSERT_TRUE(fs::exists(output));
     const auto lines = test::RawLines(output);
@@ -341,6 +342,7 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     ui.ValEditHAnt->setText("1.65");
     QTest::keyClick(ui.ValEditHAnt, Qt::Key_Return);
+    test::WaitForRun(window);
     EXPECT_EQ(ui.ValEditHAnt->text(), "1,650");
     EXPECT_TRUE(fs::exists(env.File("pomiar_punkty.raw")));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
@@ -357,6 +359,7 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     ui.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
     ui.FilenameEditPik->setText("");
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(Messages(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
 
     const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
@@ -367,6 +370,7 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
         ui.FilenameEditRaw->setText(QString::fromStdString(env.File("wynik.raw")));
         ui.FilenameEditOsn->setText(QString::fromStdString(controlFile));
         ui.BitBtn1->click();
+        test::WaitForRun(window);
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         const std::string& text = env.Messages.entries[0].text;
@@ -377,6 +381,7 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     ui.FilenameEditOsn->setText("");
     ui.ValEditHAnt->setText("-1,8");
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_NE(env.Messages.entries[0].text.find("Wysokość anteny: wartość „-1,8” nie jest liczbą z zakresu 0..100 m"),
               std::string::npos)
@@ -426,6 +431,7 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
         c.field->setText(c.typed);
         env.Messages.entries.clear();
         ui.BitBtn1->click();
+        test::WaitForRun(window);
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_EQ(env.Messages.entries[0].text.rfind(c.says, 0), 0u) << env.Messages.entries[0].text;
@@ -436,6 +442,7 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
     ui.CheckBoxHAnt2->setChecked(false);
     env.Messages.entries.clear();
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
     EXPECT_TRUE(fs::exists(output));
     window.close();
@@ -453,6 +460,7 @@ TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     ui.EditStartHour->setValue(18);
     ui.EditEndHour->setValue(14);
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(env.Messages.entries.size(), 3u) << ::testing::PrintToString(Messages());
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u);
@@ -468,6 +476,7 @@ TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     ui.EditdoubleMeasurmentSuffix->setText("");
     env.Messages.entries.clear();
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Przyrostek numeru dla drugiego pomiaru jest pusty", 0), 0u);
@@ -530,6 +539,7 @@ TEST_F(MainWindowTest, TheLogKeepsEachRunsSummaryWithItsSeed) {
     window.show();
     ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     window.close();
     // The log is Windows-1250.
     const std::string log = AnsiToUtf8(test::ReadFile(LogFileName()));
@@ -548,6 +558,7 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     ui.FilenameEditRaw->setText(QString::fromStdString(unwritable));
 
     ui.BitBtn1->click();
+    test::WaitForRun(window);
 
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
@@ -557,6 +568,7 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     // The next run, to a good path, goes through.
     ui.FilenameEditRaw->setText(QString::fromStdString(env.File("pomiar.raw")));
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     EXPECT_TRUE(fs::exists(env.File("pomiar.raw")));
     EXPECT_EQ(env.Messages.entries.back().text, "Plik RAW wygenerowany.");
     window.close();
@@ -592,6 +604,7 @@ TEST_F(MainWindowTest, FilesInUseAndDevicesAreRefusedAndKept) {
         env.Messages.entries.clear();
         ui.FilenameEditRaw->setText(QString::fromStdString(row.output));
         ui.BitBtn1->click();
+        test::WaitForRun(window);
         ASSERT_EQ(env.Messages.entries.size(), 1u);
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_NE(env.Messages.entries[0].text.find(row.says), std::string::npos) << env.Messages.entries[0].text;
@@ -618,6 +631,7 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     ui.EditRawSoftwarePath->setText(QString::fromStdString(viewer));
 
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, viewer);
     EXPECT_EQ(shell.requests[0].arguments, std::vector<std::string>{output});
@@ -625,6 +639,7 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     // No viewer: the desktop opens the file with its own program.
     ui.EditRawSoftwarePath->setText("");
     ui.BitBtn1->click();
+    test::WaitForRun(window);
     ASSERT_EQ(shell.requests.size(), 2u);
     EXPECT_EQ(shell.requests[1].file, output);
     EXPECT_TRUE(shell.requests[1].arguments.empty());
