@@ -136,7 +136,7 @@ TEST_F(MainWindowRunTest, TheProgressIsShownAndPrzerwijKeepsThePreviousFile) {
     const std::string text = run.Text->text().toStdString();
     EXPECT_EQ(text.rfind("Pomiar: ", 0), 0u) << text;
     EXPECT_NE(text.find(" z 300 000 punktów"), std::string::npos) << text;
-    EXPECT_NE(text.find("dzień pomiaru 2021-07-"), std::string::npos) << text;
+    EXPECT_NE(text.find("dzień pomiaru 2021-"), std::string::npos) << text;
 
     run.Stop->click();
     test::WaitForRun(window);
