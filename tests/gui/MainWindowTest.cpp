@@ -751,6 +751,7 @@ TEST_F(MainWindowTest, TheCoordinateSystemIsAutomaticOrChosenAndKept) {
         ui.ComboBoxSystem->setCurrentText("2000/6");
         EXPECT_EQ(window.CollectOptions().CoordinateSystem, "2000/6");
         ui.BitBtn1->click();
+        test::WaitForRun(window);
         ASSERT_EQ(Messages().size(), 1u);
         EXPECT_NE(Messages()[0].find("poza strefą wybranego układu współrzędnych „2000/6”"), std::string::npos)
             << Messages()[0];
