@@ -134,6 +134,27 @@ QStringList SplitItems(const std::string& value, const std::string& separator) {
     return items;
 }
 
+// The current text of a property: a list joined by the separator, an
+// enumeration by its key, anything else as Qt writes it; empty when the
+// object has no such property.
+std::string OldValue(const QObject* object, int index, bool pseudoList, const QMetaProperty& property,
+                     const std::string& separator) {
+    if (pseudoList || (index >= 0 && IsStringList(property)))
+        return ReadList(object, index).join(QString::fromStdString(separator)).toStdString();
+    if (index < 0)
+        return {};
+    const QVariant current = property.read(object);
+    if (property.isEnumType()) {
+        const QMetaEnum enumeration = property.enumerator();
+        const int number = current.toInt();
+        const QByteArray key =
+            enumeration.isFlag() ? enumeration.valueToKeys(number) : QByteArray(enumeration.valueToKey(number));
+        if (!key.isEmpty())
+            return key.toStdString();
+    }
+    return current.toString().toStdString();
+}
+
 long long IntegerValue(const std::string& value, const std::string& path) {
     if (const auto number = ParseInteger<long long>(TrimBlanks(value)))
         return *number;
@@ -199,26 +220,21 @@ void TLanguage::ApplyValue(const std::string& fullPath, const std::string& value
 
     const int index = FindProperty(current, path);
     const bool pseudoList = index < 0 && HasListPseudoProperty(current, path);
-    if (index < 0 && !pseudoList)
-        return;
     const QMetaProperty property = index >= 0 ? current->metaObject()->property(index) : QMetaProperty();
     const bool isString = index >= 0 && StringProperty(property);
     const bool isInteger = index >= 0 && IntegerProperty(property);
-    // Qt cannot hold a list in a property of any other type; such a
-    // property is left alone.
     const bool isList = pseudoList || (index >= 0 && IsStringList(property));
+
+    // The hook hears of every value for a component found, whatever the
+    // property: one the component lacks has an empty old value.
+    std::string newValue = value;
+    if (OnTranslate)
+        OnTranslate(*this, current, path, OldValue(current, index, pseudoList, property, FSeparator), newValue);
+    // Qt cannot hold a list in a property of any other type (a yes/no, a
+    // decimal, an enumeration); such a property, like one the component
+    // lacks, is left alone.
     if (!isString && !isInteger && !isList)
         return;
-
-    std::string newValue = value;
-    if (OnTranslate) {
-        std::string oldValue;
-        if (isList)
-            oldValue = ReadList(current, index).join(QString::fromStdString(FSeparator)).toStdString();
-        else
-            oldValue = property.read(current).toString().toStdString();
-        OnTranslate(*this, current, path, oldValue, newValue);
-    }
     if (isString)
         property.write(current, QString::fromStdString(newValue));
     else if (isInteger)

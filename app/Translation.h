@@ -41,7 +41,10 @@ class TLanguage : public QObject, public TTranslationStore {
     Q_OBJECT
 public:
     using Notification = std::function<void(TLanguage& sender)>;
-    // The handler may change newValue.
+    // Called for every entry whose component is found and whose value is not
+    // empty, before the property is set, with the property's current text
+    // (empty when the component has no such property). The handler may
+    // change newValue.
     using TranslateHandler = std::function<void(TLanguage& sender, QObject* component, const std::string& propertyName,
                                                 const std::string& oldValue, std::string& newValue)>;
 

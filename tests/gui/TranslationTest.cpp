@@ -151,9 +151,43 @@ TEST_F(LanguageTest, TranslateSetsTextIntegerAndListProperties) {
     EXPECT_EQ(w.spin->maximum(), 60);
     EXPECT_TRUE(w.label->isEnabled()) << "a yes/no property is not a text, a number or a list";
     EXPECT_EQ(Language()->Properties().size(), 10u);
+    // Every value for a component found reaches the hook, in file order: a
+    // property the component lacks with an empty old value; an empty value
+    // and a component not found never.
     EXPECT_EQ(seen,
               (std::vector<std::string>{"MainFrm.windowTitle:", "LabelTitle.Text:Tytuł", "ComboUnits.items:metry;stopy",
-                                        "MemoHelp.lines:", "SpinCount.maximum:1000"}));
+                                        "MemoHelp.lines:", "SpinCount.maximum:1000",
+                                        "LabelTitle.noSuchProperty:", "LabelTitle.enabled:true"}));
+}
+
+// One component, four entries of four kinds the window cannot set from a
+// text: four calls, each with the property's current text, and the hook
+// sees them before anything is set.
+TEST_F(LanguageTest, TheHookHearsEveryEntryOfAComponentFound) {
+    test::TempDir dir;
+    const std::string path = dir.File("en.lng");
+    test::WriteFile(path, "[Translations]\r\n"
+                          "MainFrm.LabelTitle.colour=red\r\n"
+                          "MainFrm.LabelTitle.enabled=0\r\n"
+                          "MainFrm.LabelTitle.textFormat=1\r\n"
+                          "MainFrm.LabelTitle.windowOpacity=0,5\r\n");
+    Window w;
+    w.label->setTextFormat(Qt::PlainText);
+    Language()->SetLanguageFile(path);
+    std::vector<std::pair<std::string, std::string>> seen;
+    Language()->OnTranslate = [&](TLanguage&, QObject* component, const std::string& property,
+                                  const std::string& oldValue, std::string& newValue) {
+        EXPECT_EQ(component, w.label);
+        seen.emplace_back(property, oldValue);
+        newValue = "changed";
+    };
+    Language()->Translate();
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"colour", ""}, {"enabled", "true"}, {"textFormat", "PlainText"}, {"windowOpacity", "1"}}));
+    // None of them is a text, a whole number or a list: they stay as they were.
+    EXPECT_TRUE(w.label->isEnabled());
+    EXPECT_EQ(w.label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.label->windowOpacity(), 1.0);
 }
 
 TEST_F(LanguageTest, UsePropertiesTranslatesOnlyTheGivenPaths) {
