@@ -4,7 +4,8 @@
 //
 // The server holds a small update information file (see UpdateInfo.h) under
 // the update folder, setting "UpdateBaseAddress" of section "Updates" (built
-// in: the maker's web server, "/download/upd/"). The addresses tried are
+// in: the host of the maker's web address, setting "MakerWebAddress" of
+// section "setup", and "/download/upd/"). The addresses tried are
 // <folder>pikometr1.upd, then <folder>pikometr1.Polski.upd. The version in
 // the file is compared with the program's internal version number:
 //   equal        "updmsg1", the newest version is installed

@@ -1,5 +1,8 @@
 #include "appcore/AppIdentity.h"
 
+#include "appcore/AppIni.h"
+#include "points/TextFiles.h"
+
 namespace satrove {
 
 namespace {
@@ -12,7 +15,11 @@ const TAppIdentity& AppIdentity() {
     return identity;
 }
 
-// Written with its scheme so that the desktop recognises it as a web address.
-std::string MakerWebAddress() { return "https://www.halvane.pl"; }
+std::string MakerWebAddress() {
+    ScopedAppIni ini;
+    const std::string stored = ini->ReadString(MakerWebAddressSection, MakerWebAddressKey, "");
+    const std::string_view address = TrimBlanks(stored);
+    return address.empty() ? std::string(DefaultMakerWebAddress) : std::string(address);
+}
 
 } // namespace satrove

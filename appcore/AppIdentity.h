@@ -21,7 +21,17 @@ struct TAppIdentity {
 // Fixed for the whole run.
 const TAppIdentity& AppIdentity();
 
-// The maker's web address, shown in the about window.
+// The maker's web address as built in, with its scheme so that the desktop
+// recognises it as a web address.
+inline constexpr const char* DefaultMakerWebAddress = "https://www.halvane.pl";
+// Where the settings file keeps the maker's web address.
+inline constexpr const char* MakerWebAddressSection = "setup";
+inline constexpr const char* MakerWebAddressKey = "MakerWebAddress";
+
+// The maker's web address: the setting "MakerWebAddress" of section "setup",
+// or the built-in address when the setting is absent or blank. The about
+// window links it; the update check asks its host when no update folder is
+// set. Read from the settings file at each call.
 std::string MakerWebAddress();
 
 } // namespace satrove

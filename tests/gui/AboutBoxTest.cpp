@@ -2,8 +2,12 @@
 
 #include "app/AboutBox.h"
 #include "app/LinkLabel.h"
+#include "app/TUpdatesChecker.h"
 #include "app/Translation.h"
 #include "appcore/AppIdentity.h"
+#include "appcore/AppIni.h"
+
+#include "TestSupport.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,6 +43,38 @@ TEST(TAboutBox, ShowsTheProductLineCopyrightAndWebAddress) {
     EXPECT_TRUE(address.startsWith("https://"));
     EXPECT_TRUE(box.OKButton->isDefault());
     EXPECT_FALSE(box.InfoBox->isVisible());
+}
+
+// A deployment names its own maker's address in the settings file: the about
+// window links it and the update check asks its host; blank or absent, the
+// built-in address serves both.
+TEST(TAboutBox, TheMakersAddressIsASetting) {
+    test::TempDir dir;
+    SetProgramPath(dir.File("satrove"));
+    const struct {
+        std::string setting;
+        std::string address;
+    } cases[] = {
+        {"", DefaultMakerWebAddress},
+        {"[setup]\r\nMakerWebAddress=   \r\n", DefaultMakerWebAddress},
+        {"[setup]\r\nMakerWebAddress=https://geodezja.example.pl\r\n", "https://geodezja.example.pl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        test::WriteFile(dir.File("satrove.ini"), c.setting);
+        EXPECT_EQ(MakerWebAddress(), c.address);
+        TAboutBox box;
+        box.show();
+        EXPECT_EQ(box.RUrllabel1->text().toStdString(), c.address);
+        EXPECT_EQ(box.RUrllabel1->Address().toStdString(), c.address);
+        const std::string host = c.address.substr(c.address.find("://") + 3);
+        EXPECT_EQ(TUpdatesChecker::DefaultUpdateBaseAddress(), "https://" + host + "/download/upd/");
+    }
+    // The update folder set of its own still wins over the maker's host.
+    test::WriteFile(dir.File("satrove.ini"), "[setup]\r\nMakerWebAddress=https://geodezja.example.pl\r\n"
+                                             "[Updates]\r\nUpdateBaseAddress=https://aktualizacje.example/upd/\r\n");
+    EXPECT_EQ(TUpdatesChecker(nullptr).UpdateBaseAddress, "https://aktualizacje.example/upd/");
+    SetProgramPath("");
 }
 
 TEST(TAboutBox, KeepsItsPolishTextsWithTheProgramsTranslationComponent) {
