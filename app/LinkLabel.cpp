@@ -1,6 +1,7 @@
 #include "app/LinkLabel.h"
 
 #include "appcore/ExecuteFile.h"
+#include "points/MessageTexts.h"
 #include "points/UserMessages.h"
 
 #include <QMouseEvent>
@@ -21,7 +22,7 @@ void TRUrllabel::SetURL(const QString& url) {
 
 void TRUrllabel::SetMailSubject(const QString& subject) {
     if (FUrlType != Mail) {
-        Messages().Information("Must be only on MAIL type");
+        Messages().Information(Fill(msg::MailSubjectOnly));
         return;
     }
     FMailSubject = subject;

@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ControlStateStore.h"
+#include "app/Manual.h"
 #include "app/PointListPreview.h"
 #include "app/RunPanel.h"
 #include "app/TFilenameEdit.h"
@@ -21,6 +22,7 @@
 #include "platform/Random.h"
 #include "platform/ShellFolders.h"
 #include "points/ImportBridge.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -58,7 +60,6 @@ namespace {
 const char* const kSetup = "setup";
 // The maker's RAW viewer, looked for among the maker's programs.
 const char* const kViewerProgram = "Epokar";
-const char* const kHelpDocument = "Satrove_instrukcja.pdf";
 const char* const kPointListTitle = "Przeglądaj...";
 const char* const kPointListFilter = "TXT|*.txt|All files (*.*)|*.*";
 // The first item of the coordinate-system list: the zone file decides.
@@ -150,11 +151,11 @@ void ShowRunFailure(const RunResult& result) {
     case RunStatus::Stopped:
         return;
     case RunStatus::OutOfMemory:
-        Messages().Error("Brak pamięci.");
+        Messages().Error(Fill(msg::OutOfMemory));
         return;
     case RunStatus::BadInput:
     case RunStatus::ProgramError:
-        Messages().Error(result.Text.empty() ? "Wystąpił nieoczekiwany błąd." : result.Text);
+        Messages().Error(result.Text.empty() ? Fill(msg::UnexpectedError) : result.Text);
         return;
     }
 }
@@ -499,8 +500,7 @@ void TPomirakmainFrm::FormShow() {
         // The fields then start from their defaults; the user must know why.
         const std::string problem = ini->ReadProblem();
         if (!problem.empty())
-            Messages().Warning("Nie można odczytać pliku ustawień " + ini->FileName() + ": " + problem +
-                               ".\nProgram zaczyna od ustawień domyślnych.");
+            Messages().Warning(Fill(msg::SettingsUnreadable, {ini->FileName(), problem}));
         const double today = static_cast<double>(kDayZero.daysTo(QDate::currentDate()));
         const double stored = ini->ReadDate(kSetup, "StartDate", today);
         if (InRawDateWindow(stored)) {
@@ -622,9 +622,9 @@ bool TPomirakmainFrm::CheckNumberFields() {
     for (const auto& field : fields) {
         if (!field.edit || field.edit->ValueInRange())
             continue;
-        Messages().Error(std::string(field.label) + ": wartość „" + S(field.edit->text()) +
-                         "” nie jest liczbą z zakresu " + FormatFixed(0, field.edit->Minimum()) + ".." +
-                         FormatFixed(0, field.edit->Maximum()) + " m. Plik RAW nie został utworzony.");
+        Messages().Error(
+            Fill(msg::FieldNotANumber, {field.label, S(field.edit->text()), FormatFixed(0, field.edit->Minimum()),
+                                        FormatFixed(0, field.edit->Maximum())}));
         field.edit->setFocus();
         field.edit->selectAll();
         return false;
@@ -633,13 +633,20 @@ bool TPomirakmainFrm::CheckNumberFields() {
 }
 
 void TPomirakmainFrm::BitBtn1Click() {
+    GenerationOptions options = CollectOptions();
+    // The first input missing is named in the window's order: the detail
+    // list comes before every other field.
+    if (options.DetailPointsFile.empty()) {
+        Messages().Error(Fill(msg::NoDetailList));
+        FilenameEditPik->setFocus();
+        return;
+    }
     // A number that no field may hold is refused by the field's name: "1e999"
     // would otherwise be read as 0.
     if (!CheckNumberFields())
         return;
-    // A detail list that is not named, or names no readable file, is
-    // reported by the run itself.
-    GenerationOptions options = CollectOptions();
+    // A detail list that names no readable file, the other lists, a missing
+    // grid and the output are checked, in that order, by the run itself.
     options.FilesInUse = InstallationFilesInUse(FSetup.Prefix);
     options.FilesInUse.push_back({"plik ustawień programu", AppIniPath()});
     if (!LogFileName().empty())
@@ -665,10 +672,11 @@ void TPomirakmainFrm::RunEnded(const GenerationOptions& options, const RunResult
         return;
     }
     // With the seed the same file can be made again by satrove-cli --seed.
+    const std::string summary = RunSummary(options, result);
     if (LogEnabled())
-        WriteLogLine(RunSummary(options, result));
+        WriteLogLine(summary);
     if (!CheckBoxOpenRawAfterGenerate->isChecked()) {
-        Messages().Information("Plik RAW wygenerowany.");
+        Messages().Information(Fill(msg::RawWritten, {summary}));
         return;
     }
     // The viewer is started directly with the output path as one argument,
@@ -719,15 +727,7 @@ void TPomirakmainFrm::PodgladListyClick() {
     preview.exec();
 }
 
-std::string TPomirakmainFrm::HelpDocumentPath() {
-    return (std::filesystem::path(ProgramPath()).parent_path() / kHelpDocument).string();
-}
-
-void TPomirakmainFrm::Pomoc2Click() {
-    const std::string help = HelpDocumentPath();
-    if (FileExists(help))
-        ExecuteFile(help, {}, {}, ShowCommand::Show, FSetup.Shell);
-}
+void TPomirakmainFrm::Pomoc2Click() { OpenManual({}, FSetup.Shell); }
 
 void TPomirakmainFrm::Sprawdaktualizacje1Click() { RunUpdateCheck(this); }
 
@@ -767,7 +767,7 @@ void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
         try {
             FormClose();
         } catch (const IoError& error) {
-            Messages().Error("Nie można zapisać ustawień w pliku " + error.Path() + ": " + error.Reason() + ".");
+            Messages().Error(Fill(msg::SettingsUnwritable, {error.Path(), error.Reason()}));
         }
     });
     event->accept();

@@ -101,9 +101,6 @@ private:
     void Sprawdaktualizacje1Click();
     void Oprogramie1Click();
 
-    // The help document beside the program.
-    static std::string HelpDocumentPath();
-
     // The controls whose state is kept in the settings file, in the order
     // they are saved and restored.
     std::vector<QObject*> PersistedControls() const;

@@ -1,6 +1,7 @@
 // The window program: a simulator of GNSS RTK field books for land surveyors.
 
 #include "app/MainWindow.h"
+#include "app/Manual.h"
 #include "app/SessionEnd.h"
 #include "app/Translation.h"
 #include "appcore/AppIni.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     // The application object comes next so that a failure during start-up
     // can already be shown in a message box.
     QApplication application(argc, argv);
-    ScopedMessageBoxes messageBoxes;
+    // A message that leads to the manual opens it with the desktop.
+    ScopedMessageBoxes messageBoxes([](std::string_view place) { OpenManual(place); });
     // Qt's own dialogs speak Polish like the window; without the catalogue
     // they fall back to English and the program works on.
     InstallQtTranslations(application);

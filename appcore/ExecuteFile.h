@@ -21,12 +21,21 @@ struct ExecuteRequest {
     std::vector<std::string> arguments;
     std::string folder;
     ShowCommand show = ShowCommand::Show;
+    // A place inside a document opened without arguments, as a PDF names it
+    // ("nameddest=pliki-punktow"); empty: its start. Viewers that know
+    // nothing of it open the document at its start.
+    std::string fragment = {};
 };
 
 // What performs a request; an empty action is the desktop's. Windows that
 // open files take one, so that tests record the requests instead of
 // starting programs.
 using ShellAction = std::function<bool(const ExecuteRequest&)>;
+
+// Performs `request` with `action` (empty: the desktop's). A document is
+// opened only when the desktop names a program for its type; false
+// otherwise, so a caller can say where the document is.
+bool ExecuteFile(const ExecuteRequest& request, const ShellAction& action = {});
 
 // Performs the request with `action`. The outcome is deliberately not
 // reported to the user: the desktop tells the user itself when it has no

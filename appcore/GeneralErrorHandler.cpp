@@ -1,5 +1,6 @@
 #include "appcore/GeneralErrorHandler.h"
 
+#include "points/MessageTexts.h"
 #include "points/UserMessages.h"
 
 #include <new>
@@ -11,14 +12,14 @@ std::string ErrorText(std::exception_ptr error) {
         if (error)
             std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-        return "Brak pamięci.";
+        return Fill(msg::OutOfMemory);
     } catch (const std::exception& e) {
         const std::string text = e.what();
         if (!text.empty())
             return text;
     } catch (...) {
     }
-    return "Wystąpił nieoczekiwany błąd.";
+    return Fill(msg::UnexpectedError);
 }
 
 void HandleException(std::exception_ptr error) {

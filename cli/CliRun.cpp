@@ -102,7 +102,7 @@ bool ResolveGrid(std::string grid, const std::string& installPrefix, GenerationO
     const std::vector<std::string> folders = GeoidGridFolders(installPrefix);
     const std::vector<GeoidGridEntry> grids = ListGeoidGrids(folders);
     if (grids.empty()) {
-        error = "brak siatek geoidy w folderach " + FolderList(folders) + "; wskaż plik opcją --grid PLIK.gsf";
+        error = NoGeoidGridsText(folders) + " Można też wskazać plik opcją --grid PLIK.gsf.";
         return false;
     }
     const std::size_t chosen = grid.empty() ? DefaultGeoidGrid(grids) : FindGeoidGrid(grids, grid);

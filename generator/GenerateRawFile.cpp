@@ -11,10 +11,12 @@
 #include "generator/SurveyDayLoop.h"
 #include "generator/SurveyRangeError.h"
 #include "geodesy/CoordinateSystems.h"
+#include "geodesy/GeoidGrids.h"
 #include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
+#include "points/MessageTexts.h"
 #include "points/TGeoTable.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -72,14 +74,24 @@ struct PreparedRun {
 // reported), or nothing when `run` is ready to be written. The draws of the
 // millimetre noise and of the second series are made here.
 std::optional<RunResult> Prepare(const GenerationOptions& options, const GenerationContext& context, PreparedRun& run) {
+    // The first input missing is named, in the window's order: the detail
+    // list, the other lists, the geoid grid, then the output (whose name the
+    // window proposes only once a detail list is chosen).
+    if (options.DetailPointsFile.empty())
+        return Refuse(Fill(msg::NoDetailList));
+    for (const std::string* list : {&options.DetailPointsFile, &options.ControlPointsFile, &options.BenchmarksFile})
+        if (!list->empty())
+            CheckListReadable(*list);
+    if (options.GridName.empty()) {
+        const std::vector<std::string> folders = GeoidGridFolders(context.InstallPrefix);
+        return Refuse(NoGeoidGridsText(folders));
+    }
     const std::string gridPath = GeoidGridPath(options.GridFolder, options.GridName, options.GridExtension);
     if (Refusal refusal = CheckOutputPath(options, gridPath))
         return Refuse(std::move(*refusal));
     if (Refusal refusal = CheckSettings(options))
         return Refuse(std::move(*refusal));
 
-    if (options.DetailPointsFile.empty())
-        return Refuse("Nie wybrano pliku z pikietami.");
     // One thread does every part of the run itself; with more, the lists
     // are read, the grid is read, the index is built and the records are
     // converted and formatted by several at once.
@@ -106,7 +118,7 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     run.Detail = std::move(detailRead.Table);
     TGeoTable& detail = *run.Detail;
     if (CountOf(detail) == 0)
-        return Refuse("Brak punktów w pliku z pikietami");
+        return Refuse(Fill(msg::NoDetailPoints));
 
     // The zone is recognised, and every point checked against it, with the
     // coordinates as listed: the millimetre noise is added after that, so a
@@ -183,15 +195,12 @@ std::optional<RunResult> Prepare(const GenerationOptions& options, const Generat
     // output is opened. A list the library could not read has been
     // reported by the library itself.
     if (control && controlRead.Imported && CountOf(*control) == 0)
-        Messages().Warning("Brak punktów w pliku z osnową " + Quoted(options.ControlPointsFile) +
-                           "; pomiar bez punktów osnowy.");
+        Messages().Warning(Fill(msg::NoControlPoints, {Quoted(options.ControlPointsFile)}));
     if (benchmarks && benchmarksRead.Imported && CountOf(*benchmarks) == 0)
-        Messages().Warning("Brak punktów w pliku z reperami " + Quoted(options.BenchmarksFile) +
-                           "; pomiar bez reperów.");
+        Messages().Warning(Fill(msg::NoBenchmarks, {Quoted(options.BenchmarksFile)}));
     if (options.StartHour >= options.EndHour)
-        Messages().Warning("Minimalna godzina rozpoczęcia pomiaru (" + std::to_string(options.StartHour) +
-                           ") nie jest wcześniejsza niż maksymalna godzina zakończenia (" +
-                           std::to_string(options.EndHour) + "): każdy dzień pracy obejmie tylko jeden punkt.");
+        Messages().Warning(
+            Fill(msg::OnePointADay, {std::to_string(options.StartHour), std::to_string(options.EndHour)}));
     return std::nullopt;
 }
 
@@ -280,9 +289,8 @@ RunResult Write(const GenerationOptions& options, const GenerationContext& conte
             // The schedule ran past the last date the file can hold; its
             // records were not written and the file is dropped.
             state.Records = nullptr;
-            return Refuse("Harmonogram pomiaru sięga dnia " + FormatIsoDate(state.Day) + ", a " + RawDateWindowText() +
-                          ". Wybierz wcześniejszą datę rozpoczęcia pomiaru albo mniej punktów; plik RAW " +
-                          Quoted(options.RawFile) + " nie został utworzony ani zmieniony.");
+            return Refuse(Fill(msg::ScheduleTooLong, {FormatIsoDate(state.Day), FormatIsoDate(FirstRawDate()),
+                                                      FormatIsoDate(LastRawDate()), Quoted(options.RawFile)}));
         }
         records.Finish();
         state.Records = nullptr;
@@ -292,8 +300,7 @@ RunResult Write(const GenerationOptions& options, const GenerationContext& conte
     } catch (const SurveyRangeError& e) {
         // The file is dropped unfinished: an existing output stays as it was.
         state.Records = nullptr;
-        return Refuse(std::string(e.what()) + " Generowanie przerwane; plik RAW " + Quoted(options.RawFile) +
-                      " nie został utworzony ani zmieniony.");
+        return Refuse(Fill(msg::RunStopped, {e.what(), Quoted(options.RawFile)}));
     }
     RunResult written;
     written.Tally = state.Tally;

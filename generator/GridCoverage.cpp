@@ -1,6 +1,7 @@
 #include "generator/GridCoverage.h"
 
 #include "generator/ObservationSimulator.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -118,10 +119,9 @@ Refusal CheckGridCovers(const PlaneSystem& system, const std::vector<GridCheckLi
     }
     if (offenders.Empty())
         return std::nullopt;
-    return ("Siatka geoidy " + Quoted(gridFileName) + " nie daje wysokości dla punktów (liczba punktów: " +
-            std::to_string(offenders.Count()) + "; siatka obejmuje B " + FormatFixed(6, geoid.Bmin) + "°–" +
-            FormatFixed(6, geoid.Bmax) + "°, L " + FormatFixed(6, geoid.Lmin) + "°–" + FormatFixed(6, geoid.Lmax) +
-            "°):" + offenders.List() + "\nWybierz inną siatkę geoidy; plik RAW nie został utworzony.");
+    return Fill(msg::GridLacksPoints,
+                {Quoted(gridFileName), std::to_string(offenders.Count()), FormatFixed(6, geoid.Bmin),
+                 FormatFixed(6, geoid.Bmax), FormatFixed(6, geoid.Lmin), FormatFixed(6, geoid.Lmax), offenders.List()});
 }
 
 } // namespace satrove

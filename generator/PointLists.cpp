@@ -4,6 +4,7 @@
 #include "platform/IoError.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 
@@ -24,8 +25,10 @@ constexpr double kCopyRange = 0.026;
 // A named list must be a readable regular file: anything else is an input
 // error naming the file and the reason, before anything is written.
 [[noreturn]] void ListUnreadable(const std::string& path, const std::string& reason) {
-    throw IoError(path, "Nie można odczytać listy punktów (" + reason + ")");
+    throw IoError(path, Fill(msg::ListUnreadable, {reason}));
 }
+
+} // namespace
 
 void CheckListReadable(const std::string& path) {
     std::error_code ec;
@@ -37,6 +40,8 @@ void CheckListReadable(const std::string& path) {
     if (!fs::is_regular_file(status))
         ListUnreadable(path, "to nie jest zwykły plik");
 }
+
+namespace {
 
 // The first n div 2 points go to the early list, the rest to the late list.
 void SplitEarlyLate(const TGeoTable& list, TGeoTable& early, TGeoTable& late, const std::string& controlSuffix) {

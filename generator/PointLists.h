@@ -39,6 +39,11 @@ struct ListRead {
 // the library could not read, throws IoError naming the file and the reason.
 ListRead ReadList(const std::string& path, const ImportSetup& setup, int threads);
 
+// Throws IoError naming the file and the reason unless `path` names a
+// regular file: the error reading the list would raise, raised before any
+// other check.
+void CheckListReadable(const std::string& path);
+
 // As ReadList; an empty path names no list.
 ListRead ReadOptionalList(const std::string& path, const ImportSetup& setup, int threads);
 

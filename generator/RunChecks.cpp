@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellFolders.h"
 #include "platform/StandardStreams.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -68,9 +69,6 @@ std::string Shown(const std::string& text) {
     return Quoted(shown);
 }
 
-constexpr const char* kRecordBreakers =
-    "przecinek albo znak sterujący (np. koniec wiersza), który rozbiłby rekord pliku RAW";
-
 // A number as the user would write it: three decimals, or the shortest
 // general form for a number too large for them to help.
 std::string ShownNumber(double value) {
@@ -87,15 +85,15 @@ std::string ShownNumber(double value) {
 Refusal CheckMetres(double value, MetreRange range, const std::string& what) {
     if (range.Contains(value))
         return std::nullopt;
-    return what + ": wartość " + ShownNumber(value) + " m jest poza dopuszczalnym zakresem " +
-           FormatFixed(0, range.Min) + ".." + FormatFixed(0, range.Max) + " m. Plik RAW nie został utworzony.";
+    return Fill(msg::MetresOutOfRange,
+                {what, ShownNumber(value), FormatFixed(0, range.Min), FormatFixed(0, range.Max)});
 }
 
 Refusal CheckWhole(int value, OptionRange range, const std::string& what) {
     if (range.Contains(value))
         return std::nullopt;
-    return what + ": wartość " + std::to_string(value) + " jest poza dopuszczalnym zakresem " +
-           std::to_string(range.Min) + ".." + std::to_string(range.Max) + ". Plik RAW nie został utworzony.";
+    return Fill(msg::WholeOutOfRange,
+                {what, std::to_string(value), std::to_string(range.Min), std::to_string(range.Max)});
 }
 
 // The first working day of a schedule starting on `startDate`: the day
@@ -118,7 +116,7 @@ bool MeasuresTwice(const GenerationOptions& options) {
 Refusal CheckText(const std::string& text, const std::string& what) {
     if (!BreaksRecord(text))
         return std::nullopt;
-    return what + " " + Shown(text) + " zawiera " + kRecordBreakers + ". Plik RAW nie został utworzony.";
+    return Fill(msg::TextBreaksRecord, {what, Shown(text)});
 }
 
 Refusal CheckPointTexts(const TGeoTable* table, const std::string& file, bool codes) {
@@ -135,9 +133,8 @@ Refusal CheckPointTexts(const TGeoTable* table, const std::string& file, bool co
          {std::pair<const Offenders*, const char*>{&numbers, "Numery"}, {&codeTexts, "Kody"}}) {
         if (offenders->Empty())
             continue;
-        return std::string(what) + " punktów w pliku " + Quoted(file) + " zawierają " + kRecordBreakers +
-               " (liczba punktów: " + std::to_string(offenders->Count()) + "):" + offenders->List() +
-               "\nPopraw je; plik RAW nie został utworzony.";
+        return Fill(msg::PointTextsBreakRecord,
+                    {what, Quoted(file), std::to_string(offenders->Count()), offenders->List()});
     }
     return std::nullopt;
 }
@@ -147,11 +144,6 @@ Refusal CheckPointTexts(const TGeoTable* table, const std::string& file, bool co
 std::string Quoted(const std::string& text) { return "„" + text + "”"; }
 
 std::string PlaneText(double x, double y) { return "X " + FormatFixed(3, x) + ", Y " + FormatFixed(3, y); }
-
-std::string RawDateWindowText() {
-    return "plik RAW zapisuje rok dwiema cyframi i mieści tylko daty od " + FormatIsoDate(FirstRawDate()) + " do " +
-           FormatIsoDate(LastRawDate());
-}
 
 void Offenders::Add(std::string text) {
     if (FItems.size() < kPointsListed)
@@ -170,13 +162,12 @@ std::string Offenders::List() const {
 
 Refusal CheckOutputPath(const GenerationOptions& options, const std::string& gridPath) {
     if (options.RawFile.empty()) {
-        return "Nie podano nazwy pliku RAW.";
+        return Fill(msg::NoRawName);
     }
     for (const std::string* input :
          {&options.DetailPointsFile, &options.ControlPointsFile, &options.BenchmarksFile, &gridPath}) {
         if (SameFile(options.RawFile, *input)) {
-            return "Plik RAW " + Quoted(options.RawFile) + " jest tym samym plikiem co plik wejściowy " +
-                   Quoted(*input) + ". Wybierz inną nazwę pliku RAW, aby nie nadpisać danych.";
+            return Fill(msg::RawIsInput, {Quoted(options.RawFile), Quoted(*input)});
         }
     }
     return std::nullopt;
@@ -198,8 +189,7 @@ Refusal CheckOutputNotInUse(const GenerationOptions& options, const std::string&
     used.insert(used.end(), options.FilesInUse.begin(), options.FilesInUse.end());
     for (const FileInUse& file : used) {
         if (IdentityOf(file.Path) == output) {
-            return "Plik RAW " + Quoted(options.RawFile) + " jest plikiem, którego program używa (" + file.Role + " " +
-                   Quoted(file.Path) + "). Wybierz inną nazwę pliku RAW.";
+            return Fill(msg::RawInUse, {Quoted(options.RawFile), file.Role, Quoted(file.Path)});
         }
     }
     return std::nullopt;
@@ -225,15 +215,13 @@ Refusal CheckSettings(const GenerationOptions& options) {
         const std::string shown = std::isfinite(options.StartDate) && std::fabs(options.StartDate) < 4e6
                                       ? FormatIsoDate(FirstWorkingDay(options.StartDate, options))
                                       : ShownNumber(options.StartDate);
-        return "Pierwszy dzień pomiaru " + shown + " leży poza datami pliku RAW: " + RawDateWindowText() +
-               ". Wybierz inną datę rozpoczęcia pomiaru; plik RAW nie został utworzony.";
+        return Fill(msg::FirstDayOutside, {shown, FormatIsoDate(FirstRawDate()), FormatIsoDate(LastRawDate())});
     }
     if (!options.CoordinateSystem.empty() && !IsChoosableSystem(options.CoordinateSystem))
         return "Nieznany układ współrzędnych " + Quoted(options.CoordinateSystem) +
                "; znane układy: " + ChoosableSystemList() + ". Plik RAW nie został utworzony.";
     if (MeasuresTwice(options) && options.SecondMeasurementSuffix.empty()) {
-        return "Przyrostek numeru dla drugiego pomiaru jest pusty: dwóch pomiarów punktu nie dałoby się "
-               "odróżnić. Podaj przyrostek; plik RAW nie został utworzony.";
+        return Fill(msg::EmptySecondSuffix);
     }
     return std::nullopt;
 }
@@ -247,9 +235,7 @@ void WarnOfLettersAnsiLacks(const std::string& jobName) {
     std::string list;
     for (const std::string& c : lacking)
         list += (list.empty() ? "" : ", ") + Quoted(c);
-    Messages().Warning("Nazwa zadania " + Quoted(jobName) +
-                       " (z nazwy pliku RAW) zawiera znaki, których nie ma w kodowaniu Windows-1250: " + list +
-                       ". W pliku RAW zapisano ją jako " + Quoted(AnsiToUtf8(Utf8ToAnsi(jobName))) + ".");
+    Messages().Warning(Fill(msg::JobNameLetters, {Quoted(jobName), list, Quoted(AnsiToUtf8(Utf8ToAnsi(jobName)))}));
 }
 
 Refusal CheckRecordTexts(const GenerationOptions& options, const NamedList& detail, const NamedList& control,
@@ -266,16 +252,17 @@ Refusal CheckRecordTexts(const GenerationOptions& options, const NamedList& deta
 }
 
 std::string NoZoneText(const TGeoPointGNSS& first, const std::string& zoneFile) {
-    std::string text =
-        "Nie rozpoznano układu współrzędnych: punkt " + Quoted(first.name) + " (" + PlaneText(first.x, first.y) + ")";
-    if (!zoneFile.empty())
-        text += " nie leży w żadnej strefie pliku " + Quoted(zoneFile);
-    return text + "\nX to współrzędna północna, Y wschodnia: sprawdź, czy kolumny nie są zamienione.";
+    const std::string x = FormatFixed(3, first.x);
+    const std::string y = FormatFixed(3, first.y);
+    // Without a zone file no point lies in a zone: the columns are not the
+    // cause, and the search has said what is.
+    if (zoneFile.empty())
+        return Fill(msg::NoZoneWithoutFile, {Quoted(first.name), x, y});
+    return Fill(msg::NoZone, {Quoted(first.name), x, y, Quoted(zoneFile)});
 }
 
 std::string UnsupportedZoneText(const std::string& zoneName, const std::string& zoneFile) {
-    return "Nie rozpoznano układu współrzędnych: układ " + Quoted(zoneName) + " z pliku " + Quoted(zoneFile) +
-           " nie jest obsługiwany";
+    return Fill(msg::UnsupportedZone, {Quoted(zoneName), Quoted(zoneFile)});
 }
 
 // Every point must lie in the zone recognised from the first one: a point
@@ -291,11 +278,9 @@ Refusal CheckInsideZone(const ZoneBox& zone, const std::string& zoneFile, const 
     }
     if (outside.Empty())
         return std::nullopt;
-    return "Punkty leżą poza strefą " + Quoted(zone.Name) + " rozpoznaną po pierwszym punkcie (X od " +
-           FormatFixed(0, zone.XLower) + " do " + FormatFixed(0, zone.XUpper) + ", Y od " +
-           FormatFixed(0, zone.YLower) + " do " + FormatFixed(0, zone.YUpper) + " w pliku " + Quoted(zoneFile) +
-           "; liczba punktów: " + std::to_string(outside.Count()) + "):" + outside.List() +
-           "\nWszystkie punkty muszą leżeć w jednym układzie; plik RAW nie został utworzony.";
+    return Fill(msg::PointsOutsideZone, {Quoted(zone.Name), FormatFixed(0, zone.XLower), FormatFixed(0, zone.XUpper),
+                                         FormatFixed(0, zone.YLower), FormatFixed(0, zone.YUpper), Quoted(zoneFile),
+                                         std::to_string(outside.Count()), outside.List()});
 }
 
 namespace {

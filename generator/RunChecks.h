@@ -25,9 +25,6 @@ std::string Quoted(const std::string& text);
 // "X 5790000.123, Y 7500000.456"
 std::string PlaneText(double x, double y);
 
-// "plik RAW zapisuje rok dwiema cyframi i mieści tylko daty od ... do ..."
-std::string RawDateWindowText();
-
 // The first ten offenders and their count, as one message.
 class Offenders {
 public:
@@ -57,8 +54,8 @@ Refusal CheckSettings(const GenerationOptions& options);
 Refusal CheckOutputNotInUse(const GenerationOptions& options, const std::string& zoneFile,
                             const std::string& exchangeLibrary);
 
-// The first point of the detail list lies in no zone of `zoneFile` (empty
-// when none was found).
+// The first point of the detail list lies in no zone of `zoneFile`; with no
+// zone file (empty) the text names that cause instead of swapped columns.
 std::string NoZoneText(const TGeoPointGNSS& first, const std::string& zoneFile);
 
 // The zone of `zoneFile` is none the catalogue converts with.

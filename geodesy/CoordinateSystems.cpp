@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/ShellFolders.h"
 #include "points/LineReader.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -140,11 +141,7 @@ std::string LocatedProjectionFolder(const std::string& installPrefix) {
     return {};
 }
 
-void TellNoProjectionFile() {
-    Messages().Error(LocalizedMessage("ProjectionsMsg2", "Nie znaleziono definicji układów współrzędnych. "
-                                                         "Prawdopodobnie aplikacja nie została prawidłowo "
-                                                         "zainstalowana."));
-}
+void TellNoProjectionFile() { Messages().Error(LocalizedMessage("ProjectionsMsg2", msg::NoZoneFile.Text)); }
 
 } // namespace
 

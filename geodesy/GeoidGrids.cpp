@@ -1,6 +1,7 @@
 #include "geodesy/GeoidGrids.h"
 
 #include "platform/ShellFolders.h"
+#include "points/MessageTexts.h"
 #include "points/TextFiles.h"
 
 #include <algorithm>
@@ -118,6 +119,14 @@ std::vector<GeoidGridEntry> ListGeoidGrids(const std::vector<std::string>& folde
 }
 
 std::vector<GeoidGridEntry> ListGeoidGrids() { return ListGeoidGrids(GeoidGridFolders()); }
+
+std::string NoGeoidGridsText(const std::vector<std::string>& folders) {
+    std::string list;
+    for (const std::string& folder : folders)
+        list += (list.empty() ? "" : ", ") + folder;
+    // The user's own folder comes first and needs no administrator.
+    return Fill(msg::NoGeoidGrids, {list, folders.empty() ? std::string() : folders.front()});
+}
 
 std::size_t FindGeoidGrid(const std::vector<GeoidGridEntry>& grids, std::string_view name) {
     for (std::size_t k = 0; k < grids.size(); ++k) {

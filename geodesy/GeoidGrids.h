@@ -45,6 +45,10 @@ std::vector<GeoidGridEntry> ListGeoidGrids();
 // that order of precedence; ListGeoidGrids with GeoidGridFolders.
 std::vector<GeoidGridEntry> ListGeoidGrids(const std::vector<std::string>& folders);
 
+// Says that `folders` (GeoidGridFolders) hold no grid, where it looked and
+// how to add one; the window and satrove-cli say the same.
+std::string NoGeoidGridsText(const std::vector<std::string>& folders);
+
 // The position of `name` in `grids` (without regard to case), or npos.
 std::size_t FindGeoidGrid(const std::vector<GeoidGridEntry>& grids, std::string_view name);
 

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SharedLibrary.h"
 #include "points/GeoPointGNSS.h"
+#include "points/MessageTexts.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -186,7 +187,7 @@ std::string LocateExchangeLibrary(const ImportSetup& setup) {
     } catch (const IoError& error) {
         // A key file that is not a file is not waited on; the program's
         // own folder is still searched.
-        Messages().Warning("plik kluczy " + error.Path() + " pominięty: " + error.Reason());
+        Messages().Warning(Fill(msg::KeyFileSkipped, {error.Path(), error.Reason()}));
     }
     if (folder)
         candidate = absoluteIn(*folder);
@@ -212,7 +213,7 @@ bool ExchangeLibraryAvailable(const ImportSetup& setup) {
     std::string reason;
     if (!ReadFormats(setup, reason).empty())
         return true;
-    Messages().Warning(UnavailableText(reason));
+    Messages().ShowWithHelp(MessageKind::Warning, UnavailableText(reason), ManualPointLists);
     return false;
 }
 
@@ -244,18 +245,20 @@ PointListResult ImportPointList(const std::string& fileName, const ImportSetup& 
     }
     const std::string path = LocateExchangeLibrary(setup);
     if (path.empty()) {
-        Messages().Warning(UnavailableText({}));
+        Messages().ShowWithHelp(MessageKind::Warning, UnavailableText({}), ManualPointLists);
         return result;
     }
     SharedLibrary library;
     if (!library.Open(path)) {
-        Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
+        Messages().ShowWithHelp(MessageKind::Warning, UnavailableText(LoadFailureText(path, library.Error())),
+                                ManualPointLists);
         return result;
     }
     const auto load = library.Function<TLoadGeoPntBase>("LoadGeoPntBase");
     const auto textSetup = load ? library.Function<TImportTxtSetup>("ImportTxtSetup") : nullptr;
     if (!load || !textSetup) {
-        Messages().Warning(UnavailableText(LoadFailureText(path, library.Error())));
+        Messages().ShowWithHelp(MessageKind::Warning, UnavailableText(LoadFailureText(path, library.Error())),
+                                ManualPointLists);
         return result;
     }
     // Optional: a library without them simply reports nothing.

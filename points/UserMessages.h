@@ -17,6 +17,10 @@ namespace satrove {
 
 enum class MessageKind { Error, Warning, Information };
 
+// Places of the user manual a message can lead to, as the manual's PDF
+// names them: the chapter on point lists and the library that reads them.
+inline constexpr std::string_view ManualPointLists = "pliki-punktow";
+
 class UserMessages {
 public:
     virtual ~UserMessages() = default;
@@ -24,6 +28,13 @@ public:
     void Error(std::string_view text) { Show(MessageKind::Error, text); }
     void Warning(std::string_view text) { Show(MessageKind::Warning, text); }
     void Information(std::string_view text) { Show(MessageKind::Information, text); }
+    // A message with a way to the manual: the window shows a "Pomoc" button
+    // beside OK that opens the manual at `manualPlace`; a sink without one
+    // shows the message alone.
+    virtual void ShowWithHelp(MessageKind kind, std::string_view text, std::string_view manualPlace) {
+        static_cast<void>(manualPlace);
+        Show(kind, text);
+    }
 };
 
 // The sink of this thread: its own when it has one, else the program's (never null).
@@ -39,8 +50,12 @@ public:
     struct Entry {
         MessageKind kind;
         std::string text;
+        std::string manualPlace = {}; // where its "Pomoc" leads; empty: none
     };
     void Show(MessageKind kind, std::string_view text) override { entries.push_back({kind, std::string(text)}); }
+    void ShowWithHelp(MessageKind kind, std::string_view text, std::string_view manualPlace) override {
+        entries.push_back({kind, std::string(text), std::string(manualPlace)});
+    }
     std::vector<Entry> entries;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/AppStyle.h"
 
+#include "points/MessageTexts.h"
 #include "points/UserMessages.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ QString AppStyleSheet() {
 
 bool ApplyStyleSheet(QApplication& application, const QString& styleSheet) {
     if (styleSheet.trimmed().isEmpty() || !StyleSheetParses(styleSheet)) {
-        Messages().Error("Nie można zastosować stylu wyglądu programu; program użyje wyglądu domyślnego.");
+        Messages().Error(Fill(msg::StyleFailed));
         return false;
     }
     // The sheet is drawn over Fusion, which looks the same on every desktop.

@@ -1,6 +1,7 @@
 #include "shell/MessageBoxSink.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace satrove {
 
@@ -26,6 +27,21 @@ QString MessageBoxSink::TitleOf(MessageKind kind) {
         break;
     }
     return QStringLiteral("Informacja");
+}
+
+void MessageBoxSink::ShowWithHelp(MessageKind kind, std::string_view text, std::string_view manualPlace) {
+    if (!FOpenManual) {
+        Show(kind, text);
+        return;
+    }
+    QMessageBox box(IconOf(kind), TitleOf(kind), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    QPushButton* help = box.addButton(QStringLiteral("Pomoc"), QMessageBox::HelpRole);
+    help->setObjectName("HelpButton");
+    box.exec();
+    if (box.clickedButton() == help)
+        FOpenManual(manualPlace);
 }
 
 void MessageBoxSink::Show(MessageKind kind, std::string_view text) {

@@ -1,18 +1,26 @@
 // Pieces of the window program's shell: the look, the general error
 // handler, message boxes, file-dialog filters and the desktop's actions.
 
+#include "app/Manual.h"
 #include "app/TFilenameEdit.h"
+#include "appcore/AppIni.h"
 #include "appcore/ExecuteFile.h"
 #include "appcore/GeneralErrorHandler.h"
 #include "platform/IoError.h"
+#include "points/ImportBridge.h"
 #include "points/UserMessages.h"
 #include "shell/AppStyle.h"
 #include "shell/MessageBoxSink.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace satrove {
@@ -61,6 +69,80 @@ TEST(MessageBoxSink, EachKindHasItsIcon) {
     EXPECT_EQ(MessageBoxSink::IconOf(MessageKind::Error), QMessageBox::Critical);
     EXPECT_EQ(MessageBoxSink::IconOf(MessageKind::Warning), QMessageBox::Warning);
     EXPECT_EQ(MessageBoxSink::IconOf(MessageKind::Information), QMessageBox::Information);
+}
+
+// Presses the button of that name in the message box the sink is about to
+// show, once it shows.
+void PressInNextBox(const char* objectName, QString* shownButtons = nullptr) {
+    QTimer::singleShot(0, [objectName, shownButtons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (shownButtons)
+            for (QAbstractButton* button : box->buttons())
+                *shownButtons += button->text() + ";";
+        if (std::string(objectName) == "OK")
+            box->button(QMessageBox::Ok)->click();
+        else
+            box->findChild<QPushButton*>(objectName)->click();
+    });
+}
+
+// The library's warning: OK and "Pomoc"; "Pomoc" opens the manual at the
+// chapter on point lists and the library, OK opens nothing.
+TEST(MessageBoxSink, AMessageWithAPlaceInTheManualHasItsHelpButton) {
+    std::vector<std::string> opened;
+    MessageBoxSink sink([&](std::string_view place) { opened.emplace_back(place); });
+    QString buttons;
+    PressInNextBox("HelpButton", &buttons);
+    sink.ShowWithHelp(MessageKind::Warning, "Nie znalazłem programu Punktor.", ManualPointLists);
+    EXPECT_EQ(opened, std::vector<std::string>{"pliki-punktow"});
+    EXPECT_TRUE(buttons.contains("Pomoc;")) << buttons.toStdString();
+    EXPECT_EQ(buttons.count(';'), 2) << buttons.toStdString();
+
+    PressInNextBox("OK");
+    sink.ShowWithHelp(MessageKind::Warning, "Nie znalazłem programu Punktor.", ManualPointLists);
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A message without a place, or a sink that cannot open the manual: OK only.
+    buttons.clear();
+    PressInNextBox("OK", &buttons);
+    sink.Show(MessageKind::Warning, "Uwaga.");
+    EXPECT_EQ(buttons.count(';'), 1) << buttons.toStdString();
+    MessageBoxSink without;
+    buttons.clear();
+    PressInNextBox("OK", &buttons);
+    without.ShowWithHelp(MessageKind::Warning, "Uwaga.", ManualPointLists);
+    EXPECT_EQ(buttons.count(';'), 1) << buttons.toStdString();
+}
+
+// The warning of a missing library names its place in the manual, and the
+// manual is opened there.
+TEST(MessageBoxSink, TheLibraryWarningLeadsToThePointListChapter) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.File("bin"));
+    ImportSetup nowhere;
+    nowhere.KeyFile = dir.File("keys.ini");
+    nowhere.ProgramFolder = dir.File("bin");
+    RecordingMessages messages;
+    {
+        ScopedMessages scope(messages);
+        EXPECT_FALSE(ExchangeLibraryAvailable(nowhere));
+    }
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.entries[0].manualPlace, ManualPointLists);
+
+    SetProgramPath(dir.File("bin/satrove"));
+    test::WriteFile(dir.File("bin/Satrove_instrukcja.pdf"), "%PDF-1.4\n");
+    std::vector<ExecuteRequest> requests;
+    OpenManual(ManualPointLists, [&](const ExecuteRequest& r) {
+        requests.push_back(r);
+        return true;
+    });
+    SetProgramPath({});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].file, dir.File("bin/Satrove_instrukcja.pdf"));
+    EXPECT_EQ(requests[0].fragment, "nameddest=pliki-punktow");
 }
 
 TEST(TFilenameEdit, DialogFiltersTakeEitherForm) {

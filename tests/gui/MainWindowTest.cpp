@@ -10,9 +10,12 @@
 #include "appcore/DiagnosticLog.h"
 #include "appcore/ExecuteFile.h"
 #include "fieldbook/DateTime.h"
+#include "generator/GenerateRawFile.h"
 #include "geodesy/CoordinateSystems.h"
+#include "geodesy/GeoidGrids.h"
 #include "platform/AnsiText.h"
 #include "platform/Random.h"
+#include "points/MessageTexts.h"
 #include "shell/AppStyle.h"
 
 #include "MainWindowControls.h"
@@ -59,6 +62,11 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kDetailPoints = {"101 5790715.062 7500000.004 112.353 sl",
                                                 "102 5790835.067 7500060.011 112.907 sl"};
+
+// The success message: "Plik RAW wygenerowany." and the run's summary line.
+bool SaysWritten(const std::string& message) {
+    return message.rfind("Plik RAW wygenerowany.\n", 0) == 0 && message.find(", ziarno ") != std::string::npos;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -328,9 +336,118 @@ TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
     const auto lines = test::RawLines(output);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "JB,NMpomiar_punkty,DT07-15-21");
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    // What was made, and the seed that makes it again.
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string message = Messages()[0];
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Information);
+    const std::string head = "Plik RAW wygenerowany.\n" + output + ": pomierzono 2 punkty, 1 dzień pomiarowy, ";
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    EXPECT_NE(message.find(", pierwszy pomiar 2021-07-15 "), std::string::npos) << message;
+    EXPECT_NE(message.find(", siatka polska.gsf, ziarno "), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n', head.size()), std::string::npos) << "one summary line";
     EXPECT_TRUE(shell.requests.empty());
+
+    // The seed shown makes the same bytes, as satrove-cli --seed would.
+    const std::uint32_t seed = static_cast<std::uint32_t>(std::stoul(message.substr(message.rfind("ziarno ") + 7)));
+    GenerationOptions again = window.CollectOptions();
+    again.RawFile = env.File("again.raw");
+    TRandom rng;
+    rng.SetSeed(seed);
+    RecordingMessages quiet;
+    GenerationContext context{rng, quiet};
+    context.InstallPrefix = env.Prefix();
+    ASSERT_TRUE(GenerateRawFile(again, context).Written());
+    std::string first = test::ReadFile(output);
+    const std::string second = test::ReadFile(again.RawFile);
+    // Only the job name, taken from the file name, differs.
+    first.replace(0, first.find('\r'), "JB,NMagain,DT07-15-21");
+    EXPECT_EQ(first, second);
+    window.close();
+}
+
+// The first message of a run names the first input missing, in the order of
+// the window's fields, and nothing is written.
+TEST_F(MainWindowTest, TheFirstMessageNamesTheFirstMissingInput) {
+    const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
+    const std::string missing = env.File("brak.txt");
+    const struct {
+        const char* name;
+        std::string detail;
+        std::string control;
+        bool grids;
+        bool keepOutput;
+        std::string expected; // the start of the first message
+    } cases[] = {
+        // The output's name is proposed only once a list is chosen: it is
+        // not what the user has to be told first.
+        {"nothing chosen", "", "", false, false, Fill(msg::NoDetailList)},
+        {"a detail list that is not there", missing, "", false, false, "Nie można odczytać listy punktów ("},
+        {"a control list that is not there", detail, missing, false, true, "Nie można odczytać listy punktów ("},
+        {"no grid installed", detail, "", false, true, "Brak modeli geoidy (plików .gsf) w folderach "},
+        {"no output named", detail, "", true, false, Fill(msg::NoRawName)},
+    };
+    fs::copy(env.GridsFolder(), env.File("grids-kept"), fs::copy_options::recursive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Messages.entries.clear();
+        fs::remove_all(env.GridsFolder());
+        if (c.grids)
+            fs::copy(env.File("grids-kept"), env.GridsFolder(), fs::copy_options::recursive);
+        TPomirakmainFrm window(nullptr, WindowSetup());
+        const test::MainWindowControls ui(window);
+        window.show();
+        ui.FilenameEditPik->setText(QString::fromStdString(c.detail));
+        ui.FilenameEditOsn->setText(QString::fromStdString(c.control));
+        if (!c.keepOutput)
+            ui.FilenameEditRaw->setText("");
+        ui.BitBtn1->click();
+        test::WaitForRun(window);
+        ASSERT_FALSE(Messages().empty());
+        const std::string first = Messages()[0];
+        EXPECT_EQ(first.substr(0, c.expected.size()), c.expected) << first;
+        EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
+        EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
+        window.close();
+    }
+}
+
+// With no grid installed the window says where it looked and how to add a
+// grid, as satrove-cli does, never a bare ".gsf".
+TEST_F(MainWindowTest, WithoutGridsTheWindowSaysWhereItLookedAndHowToAddOne) {
+    fs::remove_all(env.GridsFolder());
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
+    window.show();
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.BitBtn1->click();
+    test::WaitForRun(window);
+    const std::vector<std::string> folders = GeoidGridFolders(env.Prefix());
+    EXPECT_EQ(Messages(), std::vector<std::string>{NoGeoidGridsText(folders)});
+    ASSERT_EQ(folders.size(), 2u);
+    for (const std::string& folder : folders)
+        EXPECT_NE(Messages()[0].find(folder), std::string::npos) << folder;
+    EXPECT_NE(Messages()[0].find("satrove-grid"), std::string::npos);
+    EXPECT_EQ(Messages()[0].find("Nie ma takiego pliku"), std::string::npos);
+    window.close();
+}
+
+// Without a zone file nothing lies in a zone: the messages say the file is
+// missing and never send the user to the columns.
+TEST_F(MainWindowTest, AMissingZoneFileIsNeverTakenForSwappedColumns) {
+    fs::remove(env.File("config/Terravik/Common/Transf/proj.txt"));
+    TPomirakmainFrm window(nullptr, WindowSetup());
+    const test::MainWindowControls ui(window);
+    window.show();
+    ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
+    ui.BitBtn1->click();
+    test::WaitForRun(window);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages()[0], Fill(msg::NoZoneFile));
+    for (const std::string& text : Messages()) {
+        EXPECT_EQ(text.find("zamienione"), std::string::npos) << text;
+        EXPECT_EQ(text.find("północna"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
     window.close();
 }
 
@@ -345,7 +462,8 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     test::WaitForRun(window);
     EXPECT_EQ(ui.ValEditHAnt->text(), "1,650");
     EXPECT_TRUE(fs::exists(env.File("pomiar_punkty.raw")));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(SaysWritten(Messages()[0])) << Messages()[0];
     window.close();
 }
 
@@ -443,7 +561,8 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
     env.Messages.entries.clear();
     ui.BitBtn1->click();
     test::WaitForRun(window);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Plik RAW wygenerowany."});
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(SaysWritten(Messages()[0])) << Messages()[0];
     EXPECT_TRUE(fs::exists(output));
     window.close();
 }
@@ -466,7 +585,7 @@ TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u);
     EXPECT_EQ(env.Messages.entries[1].kind, MessageKind::Warning);
     EXPECT_NE(env.Messages.entries[1].text.find("każdy dzień pracy obejmie tylko jeden punkt"), std::string::npos);
-    EXPECT_EQ(env.Messages.entries[2].text, "Plik RAW wygenerowany.");
+    EXPECT_TRUE(SaysWritten(env.Messages.entries[2].text)) << env.Messages.entries[2].text;
 
     fs::remove(env.File("pomiar_punkty.raw"));
     ui.FilenameEditOsn->setText("");
@@ -570,7 +689,7 @@ TEST_F(MainWindowTest, AnUnwritableOutputIsReportedAndTheWindowStaysUsable) {
     ui.BitBtn1->click();
     test::WaitForRun(window);
     EXPECT_TRUE(fs::exists(env.File("pomiar.raw")));
-    EXPECT_EQ(env.Messages.entries.back().text, "Plik RAW wygenerowany.");
+    EXPECT_TRUE(SaysWritten(env.Messages.entries.back().text)) << env.Messages.entries.back().text;
     window.close();
 }
 
@@ -864,17 +983,32 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
     window.close();
 }
 
-TEST_F(MainWindowTest, HelpOpensTheDocumentBesideTheProgramWhenItExists) {
+TEST_F(MainWindowTest, HelpOpensTheManualBesideTheProgramOrSaysWhereItIs) {
     TPomirakmainFrm window(nullptr, WindowSetup());
     const test::MainWindowControls ui(window);
     window.show();
+    const std::string manual = env.File("bin/Satrove_instrukcja.pdf");
+    // No manual: the user learns where it should be.
     ui.Pomoc2->trigger();
     EXPECT_TRUE(shell.requests.empty());
-    test::WriteFile(env.File("bin/Satrove_instrukcja.pdf"), "%PDF-1.4\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Fill(msg::HelpMissing, {manual})});
+
+    test::WriteFile(manual, "%PDF-1.4\n");
+    env.Messages.entries.clear();
     ui.Pomoc2->trigger();
     ASSERT_EQ(shell.requests.size(), 1u);
-    EXPECT_EQ(shell.requests[0].file, env.File("bin/Satrove_instrukcja.pdf"));
+    EXPECT_EQ(shell.requests[0].file, manual);
     EXPECT_TRUE(shell.requests[0].arguments.empty());
+    EXPECT_TRUE(shell.requests[0].fragment.empty()) << "the menu opens the manual at its start";
+    EXPECT_TRUE(Messages().empty());
+
+    // No program opens PDF files: the user learns where the manual is.
+    shell.opens = false;
+    ui.Pomoc2->trigger();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Nie znaleziono programu do otwierania plików PDF. Instrukcja programu jest w pliku:\n" + manual);
+    EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Information);
     window.close();
 }
 

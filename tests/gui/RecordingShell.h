@@ -18,11 +18,12 @@ public:
     ShellAction Action() {
         return [this](const ExecuteRequest& request) {
             requests.push_back(request);
-            return true;
+            return opens;
         };
     }
 
     std::vector<ExecuteRequest> requests;
+    bool opens = true; // false: as a desktop with no program for the file
 };
 
 } // namespace satrove::test

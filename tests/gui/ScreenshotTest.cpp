@@ -9,6 +9,7 @@
 #include "app/TFilenameEdit.h"
 #include "app/TValEdit.h"
 #include "appcore/AppIni.h"
+#include "platform/ShellFolders.h"
 #include "points/Numbers.h"
 #include "shell/AppStyle.h"
 
@@ -55,14 +56,18 @@ TEST(Screenshot, MainWindowAndAboutBox) {
     test::SurveyEnvironment env;
     fs::create_directories(env.File("bin"));
     SetProgramPath(env.File("bin/satrove"));
-    test::WriteFile(env.File("bin/satrove.ini"), "[setup]\r\nGeoidFileName=kwazigeoida\r\n");
+    // The grids the package ships, from the build tree's installation data,
+    // with the default one chosen.
+    test::WriteFile(env.File("bin/satrove.ini"), "");
+    ASSERT_TRUE(fs::exists(InstallPrefix() + "/share/Halvane/Grids/PL-geoid-2021-PL-EVRF2007-NH.gsf"))
+        << "build the shipped grids first (target satrove_geoid_grids)";
     QApplication::setQuitOnLastWindowClosed(false);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(ApplyAppStyle(*app));
 
     {
-        TPomirakmainFrm window(nullptr, {{}, env.Prefix()});
+        TPomirakmainFrm window(nullptr, {{}, InstallPrefix()});
         const test::MainWindowControls ui(window);
         window.show();
         ui.StartDatePicker->setDate(QDate(2021, 7, 15));
@@ -71,6 +76,7 @@ TEST(Screenshot, MainWindowAndAboutBox) {
         ui.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
         ui.CheckBoxDoubleMeasurment->setChecked(true);
         ui.CheckBoxHAnt2->setChecked(true);
+        EXPECT_EQ(ui.ComboBoxGrid->currentText(), "PL-geoid-2021-PL-EVRF2007-NH");
         window.move(0, 0);
         EXPECT_TRUE(SaveWindowPicture(window, std::string(folder) + "/main-window.png"));
         window.close();

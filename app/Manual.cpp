@@ -1,0 +1,32 @@
+#include "app/Manual.h"
+
+#include "appcore/AppIni.h"
+#include "platform/Paths.h"
+#include "points/MessageTexts.h"
+#include "points/UserMessages.h"
+
+#include <filesystem>
+
+namespace satrove {
+
+namespace {
+const char* const kManualFile = "Satrove_instrukcja.pdf";
+} // namespace
+
+std::string ManualPath() { return (std::filesystem::path(ProgramPath()).parent_path() / kManualFile).string(); }
+
+void OpenManual(std::string_view place, const ShellAction& shell) {
+    const std::string manual = ManualPath();
+    if (!FileExists(manual)) {
+        Messages().Warning(Fill(msg::HelpMissing, {manual}));
+        return;
+    }
+    ExecuteRequest request;
+    request.file = manual;
+    if (!place.empty())
+        request.fragment = "nameddest=" + std::string(place);
+    if (!ExecuteFile(request, shell))
+        Messages().Information(Fill(msg::HelpNoViewer, {manual}));
+}
+
+} // namespace satrove
