@@ -4,12 +4,21 @@
 //       The user manual as a PDF: a title page, a table of contents with page
 //       numbers, chapters numbered and each on a new page, pictures scaled to
 //       the text width, DejaVu fonts embedded, the page number in the footer.
+//   satrove-doctool messages OUTPUT.md
+//       The manual's tables of messages alone, as Markdown.
 //   satrove-doctool icon ICON.svg SIZE OUTPUT.png
 //       The icon rendered as a square PNG of SIZE pixels.
 //
 // The manual is Markdown: everything before the first "# " heading is the
 // title page; "# " headings are chapters, "## " headings their sections.
-// Pictures are looked up relative to the Markdown file.
+// Pictures are looked up relative to the Markdown file. A line holding only
+// the mark below is replaced by the tables of the program's messages, made
+// from the list the programs show them from (points/MessageTexts.inc).
+// Every chapter is a named place of the PDF: its title in lower case, Polish
+// letters without their marks, blanks as "-" ("Pliki punktów" is
+// "pliki-punktow"), so the program can open the manual there.
+
+#include "points/MessageTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -18,15 +27,20 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,10 +68,35 @@ bool ReadText(const QString& path, QString& text) {
     return true;
 }
 
+const QString kMessagesMark = QStringLiteral("{{komunikaty}}");
+
+// The Markdown with the mark replaced by the tables of messages.
+QString WithMessageTables(QString markdown) {
+    const QString tables = QString::fromStdString(satrove::MessageTablesMarkdown());
+    return markdown.replace(kMessagesMark, tables.trimmed());
+}
+
+// A chapter's title as a named place: "Pliki punktów" is "pliki-punktow".
+QString PlaceName(const QString& title) {
+    QString place;
+    for (const QChar c : title.toLower().normalized(QString::NormalizationForm_D)) {
+        if (c == QChar(0x0142))
+            place += 'l';
+        else if (c.isLetterOrNumber() && c.unicode() < 128)
+            place += c;
+        else if ((c.isSpace() || c == '-') && !place.isEmpty() && !place.endsWith('-'))
+            place += '-';
+    }
+    while (place.endsWith('-'))
+        place.chop(1);
+    return place;
+}
+
 struct Heading {
     QTextBlock Block;
     int Level;
-    QString Text; // with its number
+    QString Text;  // with its number
+    QString Place; // without it
 };
 
 // The fonts come from files, so the PDF never depends on what fontconfig
@@ -99,12 +138,47 @@ std::vector<Heading> StyleHeadings(const QTextBlock& bodyStart) {
         charFormat.setFontWeight(QFont::Bold);
         charFormat.setForeground(QColor(level == 1 ? "#17406f" : "#1f4e8c"));
         cursor.mergeCharFormat(charFormat);
+        const QString place = block.text();
         cursor.movePosition(QTextCursor::StartOfBlock);
         cursor.insertText(number, charFormat);
         if (level <= 2)
-            headings.push_back({block, level, block.text()});
+            headings.push_back({block, level, block.text(), place});
     }
     return headings;
+}
+
+// No paragraph outside a table is split between two pages, so none leaves a
+// stray line on either and none is drawn, clipped away, on both; a heading
+// or a line leading in to what follows (ending with ":") that would end a
+// page starts the next one instead. Each move shifts the pages after it, so
+// the search starts again after each.
+template <typename PageOf> void KeepTogether(const QTextBlock& bodyStart, const PageOf& pageOf) {
+    for (int pass = 0; pass < 200; ++pass) {
+        bool moved = false;
+        for (QTextBlock block = bodyStart; block.isValid() && !moved; block = block.next()) {
+            // Qt moves no row of a table whole: a break in a cell leaves an
+            // empty page; tables are left as Qt lays them out.
+            if (qobject_cast<QTextTable*>(QTextCursor(block).currentFrame()))
+                continue;
+            const QTextBlock target = block;
+            if (target.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const auto [first, last] = pageOf(block);
+            const QTextBlock next = block.next();
+            const bool leadsIn = block.blockFormat().headingLevel() > 1 ||
+                                 (block.blockFormat().headingLevel() == 0 && block.text().trimmed().endsWith(':'));
+            const bool split = first != last;
+            const bool alone = leadsIn && next.isValid() && pageOf(next).first != last;
+            if (!split && !alone)
+                continue;
+            QTextBlockFormat breakBefore;
+            breakBefore.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(target).mergeBlockFormat(breakBefore);
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
 }
 
 // The title page: centred, the picture and the first three lines large.
@@ -156,6 +230,38 @@ void StyleTables(QTextDocument& document) {
     }
 }
 
+// A table of messages ("Komunikat | Przyczyna | Co zrobić") as two rows a
+// message: the message across the whole width, then its cause (across the
+// first two columns) and what to do. A long message then reads as one text,
+// in the PDF's text too, instead of a narrow column beside two others.
+void StyleMessageTables(QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table || table->columns() != 3 || table->rows() < 2 ||
+            table->cellAt(0, 0).firstCursorPosition().block().text() != "Komunikat")
+            continue;
+        for (int row = table->rows() - 1; row >= 0; --row) {
+            table->insertRows(row + 1, 1);
+            for (const auto& [from, to] : {std::pair{1, 0}, std::pair{2, 2}}) {
+                QTextCursor source = table->cellAt(row, from).firstCursorPosition();
+                source.setPosition(table->cellAt(row, from).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                const QTextDocumentFragment text = source.selection();
+                source.removeSelectedText();
+                table->cellAt(row + 1, to).firstCursorPosition().insertFragment(text);
+            }
+            table->mergeCells(row, 0, 1, 3);
+            table->mergeCells(row + 1, 0, 1, 2);
+        }
+        // The heading's two rows keep the heading's colour.
+        for (int column : {0, 2}) {
+            QTextTableCell cell = table->cellAt(1, column);
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            format.setBackground(QColor("#e3ecf6"));
+            cell.setFormat(format);
+        }
+    }
+}
+
 // Pictures no wider than the text, keeping their proportions.
 void FitPictures(QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -178,12 +284,65 @@ void FitPictures(QTextDocument& document) {
     }
 }
 
+// Names the pages of `places` (name, page index from 0) in the PDF: an
+// incremental update appends a catalog with a /Dests dictionary, so a viewer
+// opened at "#nameddest=NAME" shows that page. The writer puts no named
+// destinations in itself.
+bool AddNamedPlaces(const QString& path, const std::vector<std::pair<QString, int>>& places) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray pdf = file.readAll();
+    const auto match = [&pdf](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(pdf));
+    };
+    const QRegularExpressionMatch trailer =
+        match(R"(trailer\s*<<\s*/Size (\d+)\s*/Info (\d+) 0 R\s*/Root (\d+) 0 R\s*>>\s*startxref\s*(\d+)\s*%%EOF\s*$)");
+    if (!trailer.hasMatch())
+        return false;
+    const int size = trailer.captured(1).toInt();
+    const QString info = trailer.captured(2);
+    const QString root = trailer.captured(3);
+    const QString previous = trailer.captured(4);
+    const QRegularExpressionMatch catalog =
+        match(qPrintable("\n" + root + R"( 0 obj\s*<<\s*/Type /Catalog\s*/Pages (\d+) 0 R\s*>>)"));
+    if (!catalog.hasMatch())
+        return false;
+    const QString pagesObject = catalog.captured(1);
+    const QRegularExpressionMatch pages =
+        match(qPrintable("\n" + pagesObject + R"( 0 obj\s*<<\s*/Type /Pages\s*/Kids\s*\[([^\]]*)\])"));
+    if (!pages.hasMatch())
+        return false;
+    QStringList kids;
+    for (const QRegularExpressionMatch& kid : QRegularExpression(R"((\d+) 0 R)").globalMatch(pages.captured(1)))
+        kids.push_back(kid.captured(1));
+
+    QByteArray dests;
+    for (const auto& [name, index] : places)
+        if (index >= 0 && index < kids.size())
+            dests += "/" + name.toLatin1() + " [" + kids[index].toLatin1() + " 0 R /XYZ null null null]\n";
+    QByteArray update = "\n";
+    const qint64 objectAt = pdf.size() + update.size();
+    const QByteArray number = QByteArray::number(size);
+    update += number + " 0 obj\n<<\n/Type /Catalog\n/Pages " + pagesObject.toLatin1() + " 0 R\n/Dests <<\n" + dests +
+              ">>\n>>\nendobj\n";
+    const qint64 xrefAt = pdf.size() + update.size();
+    update += "xref\n" + number + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(size + 1) + "\n/Info " + info.toLatin1() + " 0 R\n/Root " +
+              number + " 0 R\n/Prev " + previous.toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) +
+              "\n%%EOF\n";
+    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+}
+
 int Manual(const QString& input, const QString& output) {
     if (!LoadFonts())
         return Fail(QString("cannot load the DejaVu fonts from %1 (package fonts-dejavu-core)").arg(kFontFolder));
     QString markdown;
     if (!ReadText(input, markdown))
         return Fail("cannot read " + input);
+    if (!markdown.contains(kMessagesMark))
+        return Fail(input + " has no line " + kMessagesMark + " for the tables of messages");
+    markdown = WithMessageTables(markdown);
     const qsizetype firstChapter = markdown.startsWith("# ") ? 0 : markdown.indexOf("\n# ");
     if (firstChapter < 0)
         return Fail(input + " has no chapter (a line starting with \"# \")");
@@ -228,6 +387,7 @@ int Manual(const QString& input, const QString& output) {
 
     std::vector<Heading> headings = StyleHeadings(document.findBlock(bodyPosition));
     StyleTables(document);
+    StyleMessageTables(document);
     FitPictures(document);
 
     // The table of contents: one row per chapter and section. Its rows do not
@@ -245,6 +405,19 @@ int Manual(const QString& input, const QString& output) {
     auto pageOf = [&](const QTextBlock& block) {
         return 1 + static_cast<int>(document.documentLayout()->blockBoundingRect(block).top() / page.height());
     };
+    // The pages a block's first and last line are on.
+    auto pagesOf = [&](const QTextBlock& block) {
+        const QRectF box = document.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            return std::pair{static_cast<int>(box.top() / page.height()), static_cast<int>(box.top() / page.height())};
+        const QTextLine first = layout->lineAt(0);
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        const qreal top = box.top() + first.y();
+        const qreal bottom = box.top() + last.y() + last.height() - 1;
+        return std::pair{static_cast<int>(top / page.height()), static_cast<int>(bottom / page.height())};
+    };
+    KeepTogether(document.findBlock(bodyPosition), pagesOf);
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const int row = static_cast<int>(i);
@@ -278,8 +451,12 @@ int Manual(const QString& input, const QString& output) {
         painter.save();
         painter.translate(0, -index * page.height());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, index * page.height(), page.width(), page.height());
-        painter.setClipRect(context.clip);
+        // Only what lies on this page is drawn: a block that merely touches
+        // its top or bottom edge belongs to the page beside it, and text
+        // drawn there would be clipped away but kept in the PDF's text.
+        const QRectF pageRect(0, index * page.height(), page.width(), page.height());
+        context.clip = pageRect.adjusted(0, 1, 0, -1);
+        painter.setClipRect(pageRect);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
         if (index > 0) {
@@ -292,6 +469,12 @@ int Manual(const QString& input, const QString& output) {
     }
     if (!painter.end())
         return Fail("cannot write " + output);
+    std::vector<std::pair<QString, int>> places;
+    for (const Heading& heading : headings)
+        if (heading.Level == 1)
+            places.emplace_back(PlaceName(heading.Place), pageOf(heading.Block) - 1);
+    if (!AddNamedPlaces(output, places))
+        return Fail("cannot name the chapters' places in " + output);
     return 0;
 }
 
@@ -322,9 +505,17 @@ int main(int argc, char** argv) {
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == "manual")
         return Manual(arguments[2], arguments[3]);
+    if (arguments.size() == 3 && arguments[1] == "messages") {
+        QFile file(arguments[2]);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(QByteArray::fromStdString(satrove::MessageTablesMarkdown())) < 0)
+            return Fail("cannot write " + arguments[2]);
+        return 0;
+    }
     if (arguments.size() == 5 && arguments[1] == "icon")
         return Icon(arguments[2], arguments[3], arguments[4]);
     std::fprintf(stderr, "usage: satrove-doctool manual MANUAL.md OUTPUT.pdf\n"
+                         "       satrove-doctool messages OUTPUT.md\n"
                          "       satrove-doctool icon ICON.svg SIZE OUTPUT.png\n");
     return 2;
 }

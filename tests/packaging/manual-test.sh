@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The user manual as built: every heading of its Markdown text is in the PDF's
 # text (and so in its table of contents and chapters), every font is
-# embedded, and the Polish letters come out as letters.
+# embedded, the Polish letters come out as letters, no page but the title
+# page holds a single line, and no paragraph is put on two pages at a page
+# break (drawn, clipped away, at the foot of one and again at the top of the
+# next).
 #   manual-test.sh MANUAL.pdf MANUAL.md
 set -uo pipefail
 pdf=$1
@@ -35,6 +38,40 @@ for letter in ą ć ę ł ń ó ś ź ż Ą Ć Ę Ł Ń Ó Ś Ź Ż; do
     echo "the letter $letter of the text is missing from $pdf"
     status=1
   fi
+done
+
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+# The lines of a page's text without the footer and blank lines.
+page_lines() {
+  pdftotext -enc UTF-8 -f "$1" -l "$1" "$pdf" - | sed -E 's/^ +//; s/ +$//' |
+    grep -vE '^$|^Satrove — instrukcja użytkownika|^str\. [0-9]+ z [0-9]+$'
+}
+previous_tail=
+# A paragraph's lines: flush left in pdftotext's layout, with no gap of
+# columns inside. (A row of a table cut by a page break is still drawn
+# whole, clipped, on both pages; that is not checked here.)
+paragraph_lines() {
+  pdftotext -enc UTF-8 -layout -f "$1" -l "$1" "$pdf" - | grep -vE '^[[:space:]]|[^[:space:]]   +[^[:space:]]|^$' |
+    awk 'length($0) >= 25'
+}
+for ((p = 2; p <= pages; p++)); do
+  lines=$(page_lines "$p")
+  count=$(grep -c . <<<"$lines")
+  if ((count < 2)); then
+    echo "page $p of $pdf holds a single line or none: $lines"
+    status=1
+  fi
+  paragraphs=$(paragraph_lines "$p")
+  head=$(head -3 <<<"$paragraphs")
+  if [[ -n $previous_tail && -n $head ]]; then
+    while IFS= read -r line; do
+      if grep -qxF -- "$line" <<<"$previous_tail"; then
+        echo "line on pages $((p - 1)) and $p of $pdf: $line"
+        status=1
+      fi
+    done <<<"$head"
+  fi
+  previous_tail=$(tail -3 <<<"$paragraphs")
 done
 
 fonts=$(pdffonts "$pdf" | tail -n +3)
