@@ -74,6 +74,8 @@ TEST(Screenshot, MainWindowAndAboutBox) {
         ui.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");
         ui.FilenameEditOsn->setText("/home/geodeta/pomiary/Nowa Wieś/osnowa.txt");
         ui.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
+        // The viewer where a package installs it, not where this build found it.
+        ui.EditRawSoftwarePath->setText("/usr/lib/satrove/programs/Halvane/Epokar/Epokar");
         ui.CheckBoxDoubleMeasurment->setChecked(true);
         ui.CheckBoxHAnt2->setChecked(true);
         EXPECT_EQ(ui.ComboBoxGrid->currentText(), "PL-geoid-2021-PL-EVRF2007-NH");
