@@ -218,8 +218,7 @@ Refusal CheckSettings(const GenerationOptions& options) {
         return Fill(msg::FirstDayOutside, {shown, FormatIsoDate(FirstRawDate()), FormatIsoDate(LastRawDate())});
     }
     if (!options.CoordinateSystem.empty() && !IsChoosableSystem(options.CoordinateSystem))
-        return "Nieznany układ współrzędnych " + Quoted(options.CoordinateSystem) +
-               "; znane układy: " + ChoosableSystemList() + ". Plik RAW nie został utworzony.";
+        return Fill(msg::UnknownSystem, {Quoted(options.CoordinateSystem), ChoosableSystemList()});
     if (MeasuresTwice(options) && options.SecondMeasurementSuffix.empty()) {
         return Fill(msg::EmptySecondSuffix);
     }
@@ -301,10 +300,9 @@ std::string ChoosableSystemList() {
 }
 
 std::string NoSystemZoneText(const std::string& system, const std::string& zoneFile) {
-    return "Nie można sprawdzić, czy punkty leżą w wybranym układzie współrzędnych " + Quoted(system) + ": " +
-           (zoneFile.empty() ? std::string("brak pliku stref układów współrzędnych")
-                             : "plik " + Quoted(zoneFile) + " nie zawiera strefy tego układu") +
-           ". Plik RAW nie został utworzony.";
+    if (zoneFile.empty())
+        return Fill(msg::NoSystemZoneWithoutFile, {Quoted(system)});
+    return Fill(msg::NoSystemZone, {Quoted(system), Quoted(zoneFile)});
 }
 
 // A chosen system converts only the points inside its zones: a point of
@@ -327,9 +325,8 @@ Refusal CheckInsideSystem(const std::string& system, const std::vector<ZoneBox>&
     std::string boxes;
     for (const ZoneBox& zone : zones)
         boxes += (boxes.empty() ? "" : " albo ") + BoxText(zone);
-    return "Punkty leżą poza strefą wybranego układu współrzędnych " + Quoted(system) + " (" + boxes + " w pliku " +
-           Quoted(zoneFile) + "; liczba punktów: " + std::to_string(outside.Count()) + "):" + outside.List() +
-           "\nWybierz układ, w którym leżą wszystkie punkty; plik RAW nie został utworzony.";
+    return Fill(msg::PointsOutsideSystem,
+                {Quoted(system), boxes, Quoted(zoneFile), std::to_string(outside.Count()), outside.List()});
 }
 
 } // namespace satrove
