@@ -664,7 +664,7 @@ void TPomirakmainFrm::RunEnded(const GenerationOptions& options, const RunResult
     if (result.Status == RunStatus::Stopped) {
         // Stopped on the way out, the window closes without a word.
         if (!FClosing)
-            Messages().Information("Przerwano; plik RAW nie został zmieniony.");
+            Messages().Information(Fill(msg::RunInterrupted));
         return;
     }
     if (!result.Written()) {
@@ -744,9 +744,7 @@ void TPomirakmainFrm::closeEvent(QCloseEvent* event) {
         // The user decides whether to stop the run; at the end of the
         // session it is stopped without asking.
         if (!FSessionEnding) {
-            QMessageBox question(QMessageBox::Question, "Pytanie",
-                                 "Trwa generowanie pliku RAW. Przerwać je i zamknąć program?\n"
-                                 "Przerwane generowanie nie zmienia pliku RAW.",
+            QMessageBox question(QMessageBox::Question, "Pytanie", Q(Fill(msg::CloseWhileRunning)),
                                  QMessageBox::Yes | QMessageBox::No, this);
             question.setObjectName("CloseWhileRunningQuestion");
             question.button(QMessageBox::Yes)->setText("Przerwij i zamknij");

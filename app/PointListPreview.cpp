@@ -6,6 +6,7 @@
 #include "platform/IoError.h"
 #include "platform/WholeFile.h"
 #include "pointgrid/TKvGrid.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -234,16 +235,16 @@ bool TPointListPreview::PointFileText(std::string& text, std::string& problem) c
 bool TPointListPreview::SaveAs(const std::string& file) {
     std::string text, problem;
     if (!PointFileText(text, problem)) {
-        Messages().Error(problem + " Plik punktów nie został zapisany.");
+        Messages().Error(Fill(msg::PointFileRowRefused, {problem}));
         return false;
     }
     try {
         WriteWholeFile(file, text);
     } catch (const IoError& error) {
-        Messages().Error("Nie można zapisać pliku punktów " + error.Path() + ": " + error.Reason() + ".");
+        Messages().Error(Fill(msg::PointFileUnwritable, {error.Path(), error.Reason()}));
         return false;
     }
-    Messages().Information("Zapisano plik punktów " + file + ".");
+    Messages().Information(Fill(msg::PointFileSaved, {file}));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "generator/RunProgress.h"
 
 #include "fieldbook/DateTime.h"
+#include "points/MessageTexts.h"
 
 namespace satrove {
 namespace {
@@ -21,7 +22,7 @@ std::string Grouped(long long n) {
 
 std::string ProgressText(const RunProgress& progress) {
     if (progress.Stage == RunStage::Preparing)
-        return "Wczytywanie wykazów punktów i siatki geoidy…";
+        return Fill(msg::RunPreparing);
     std::string text = "Pomiar: " + Grouped(progress.Occupied) + " z " + Grouped(progress.Total) + " punktów";
     if (progress.Total > 0)
         text += " (" + std::to_string(progress.Occupied * 100 / progress.Total) + "%)";
