@@ -680,11 +680,17 @@ void TPomirakmainFrm::RunEnded(const GenerationOptions& options, const RunResult
         return;
     }
     // The viewer is started directly with the output path as one argument,
-    // so blanks in the path never split it.
+    // so blanks in the path never split it. The maker's viewer also gets the
+    // run's suffixes, so it pairs the points as the run numbered them.
     const std::string output = S(FilenameEditRaw->FileName());
     const std::string viewer = S(EditRawSoftwarePath->FileName());
+    std::vector<std::string> viewerArguments;
+    if (Q(std::filesystem::path(viewer).stem().string()).compare(kViewerProgram, Qt::CaseInsensitive) == 0)
+        viewerArguments = {"--second-suffix=" + options.SecondMeasurementSuffix,
+                           "--control-suffix=" + options.ControlSuffix};
+    viewerArguments.push_back(output);
     if (FileExists(viewer))
-        ExecuteFile(viewer, {output}, {}, ShowCommand::Show, FSetup.Shell);
+        ExecuteFile(viewer, viewerArguments, {}, ShowCommand::Show, FSetup.Shell);
     else
         ExecuteFile(output, {}, {}, ShowCommand::Show, FSetup.Shell);
 }

@@ -56,6 +56,27 @@ RawDifferenceStats StatsOf(const std::vector<RawPairDifference>& pairs) {
 
 double Difference(double a, double b) { return std::isfinite(a) && std::isfinite(b) ? a - b : RawMissing; }
 
+// A difference at the limit passes; the limit is compared a micrometre wide,
+// so the rounding of millimetre values cannot push a pair over it.
+constexpr double kLimitSlack = 1e-6;
+
+void Flag(RawPairDifference& p, double horizontalLimit, double verticalLimit) {
+    const double horizontal = p.Horizontal();
+    if (std::isfinite(horizontal) && horizontal > horizontalLimit + kLimitSlack)
+        p.Exceeds |= rexHorizontal;
+    if (std::isfinite(p.DH) && std::fabs(p.DH) > verticalLimit + kLimitSlack)
+        p.Exceeds |= rexVertical;
+}
+
+// Counts the pairs over a limit and those without height.
+void Tally(const std::vector<RawPairDifference>& pairs, int& exceeding, int& withoutHeight) {
+    exceeding = withoutHeight = 0;
+    for (const RawPairDifference& p : pairs) {
+        exceeding += p.Exceeds != rexNone ? 1 : 0;
+        withoutHeight += p.NoHeight ? 1 : 0;
+    }
+}
+
 std::string Two(int value) { return std::string(1, char('0' + value / 10 % 10)) + char('0' + value % 10); }
 
 std::string TimeText(double dateTime) {
@@ -74,6 +95,12 @@ std::string StatsLine(const char* label, const RawComponentStats& s) {
 
 } // namespace
 
+bool RawHasNoHeight(const RawOccupation& occupation) { return occupation.AntennaHeight == RawNoHeightAntenna; }
+
+double RawPairDifference::Horizontal() const {
+    return std::isfinite(DX) && std::isfinite(DY) ? std::hypot(DX, DY) : RawMissing;
+}
+
 std::string RawStampText(double dateTime) {
     if (!std::isfinite(dateTime) || dateTime < 1 || dateTime > 3000000)
         return "—";
@@ -86,8 +113,10 @@ std::string RawMetresText(double metres) {
     return (metres > 0 && FormatFixed(3, metres) != "0.000" ? "+" : "") + FormatFixed(3, metres);
 }
 
-TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix) {
+TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix,
+                             const RawTolerances& tolerances) {
     TRawSummary s;
+    s.Tolerances = tolerances;
     s.SecondSuffix = secondSuffix;
     s.ControlSuffix = controlSuffix;
     s.Occupations = static_cast<int>(book.Occupations.size());
@@ -112,8 +141,13 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
             if (first != firstByNumber.end() && first->second != static_cast<int>(i)) {
                 identity = first->first;
                 const RawOccupation& r = book.Occupations[static_cast<std::size_t>(first->second)];
-                s.DoubleMeasurements.push_back({static_cast<int>(i), first->second, -1, Difference(o.X, r.X),
-                                                Difference(o.Y, r.Y), Difference(o.H, r.H)});
+                RawPairDifference pair{static_cast<int>(i),  first->second,        -1,
+                                       Difference(o.X, r.X), Difference(o.Y, r.Y), Difference(o.H, r.H)};
+                pair.NoHeight = RawHasNoHeight(o) || RawHasNoHeight(r);
+                if (pair.NoHeight)
+                    pair.DH = RawMissing;
+                Flag(pair, tolerances.DoubleHorizontal, tolerances.DoubleVertical);
+                s.DoubleMeasurements.push_back(pair);
             }
         }
         // A control point or benchmark: the stored point of the number
@@ -126,8 +160,13 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
         if (stored != storedByNumber.end()) {
             const RawStoredPoint& p = book.StoredPoints[static_cast<std::size_t>(stored->second)];
             o.Kind = p.IsBenchmark() ? RawPointKind::rpkBenchmark : RawPointKind::rpkControl;
-            s.ControlChecks.push_back({static_cast<int>(i), -1, stored->second, Difference(o.X, p.X),
-                                       Difference(o.Y, p.Y), Difference(o.H, p.H)});
+            RawPairDifference pair{static_cast<int>(i), -1, stored->second, Difference(o.X, p.X), Difference(o.Y, p.Y),
+                                   Difference(o.H, p.H)};
+            pair.NoHeight = RawHasNoHeight(o) || !std::isfinite(p.H);
+            if (pair.NoHeight)
+                pair.DH = RawMissing;
+            Flag(pair, tolerances.ControlHorizontal, tolerances.ControlVertical);
+            s.ControlChecks.push_back(pair);
         } else {
             o.Kind = RawPointKind::rpkDetail;
         }
@@ -150,6 +189,8 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
             --s.DistinctPoints;
     s.DoubleStats = StatsOf(s.DoubleMeasurements);
     s.ControlStats = StatsOf(s.ControlChecks);
+    Tally(s.DoubleMeasurements, s.DoubleExceeding, s.DoubleWithoutHeight);
+    Tally(s.ControlChecks, s.ControlExceeding, s.ControlWithoutHeight);
 
     std::vector<int> basesPerDay(book.Days.size(), 0);
     for (const RawBase& base : book.Bases)
@@ -177,10 +218,31 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
     return s;
 }
 
+std::string RawExceedsText(std::uint8_t exceeds) {
+    if (exceeds == (rexHorizontal | rexVertical))
+        return "poziomo i pionowo";
+    if (exceeds == rexHorizontal)
+        return "poziomo";
+    if (exceeds == rexVertical)
+        return "pionowo";
+    return {};
+}
+
+std::string RawExceedingText(const TRawSummary& s) {
+    const RawTolerances& t = s.Tolerances;
+    return "Przekroczenia: podwójne pomiary " + std::to_string(s.DoubleExceeding) + " z " +
+           std::to_string(s.DoubleMeasurements.size()) + " (dopuszczalne: poziomo " +
+           FormatFixed(3, t.DoubleHorizontal) + " m, pionowo " + FormatFixed(3, t.DoubleVertical) +
+           " m), osnowa i repery " + std::to_string(s.ControlExceeding) + " z " +
+           std::to_string(s.ControlChecks.size()) + " (dopuszczalne: poziomo " + FormatFixed(3, t.ControlHorizontal) +
+           " m, pionowo " + FormatFixed(3, t.ControlVertical) + " m)";
+}
+
 std::string RawSummaryText(const TRawBook& book, const TRawSummary& s) {
     std::string text = "Pomiary: " + std::to_string(s.Occupations) + ", dni robocze: " + std::to_string(s.WorkingDays) +
                        ", bazy: " + std::to_string(s.Bases) + ", pierwszy: " + RawStampText(s.FirstTime) +
                        ", ostatni: " + RawStampText(s.LastTime) + "\n";
+    text += RawExceedingText(s) + "\n";
     text += "Zadanie: " + book.JobName + (book.JobDateText.empty() ? "" : " (" + book.JobDateText + ")") + "\n";
     text += "Układ współrzędnych: " + book.Zone + "\n";
     text += "Siatka geoidy: " + book.Geoid + "\n";
@@ -202,13 +264,19 @@ std::string RawSummaryText(const TRawBook& book, const TRawSummary& s) {
         if (list.empty())
             return;
         text += StatsLine("dN", stats.X) + StatsLine("dE", stats.Y) + StatsLine("dH", stats.H);
+        int withoutHeight = 0;
+        for (const RawPairDifference& p : list)
+            withoutHeight += p.NoHeight ? 1 : 0;
+        if (withoutHeight > 0)
+            text += "  bez wysokości (pominięte w dH): " + std::to_string(withoutHeight) + "\n";
         for (const RawPairDifference& p : list) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(p.Occupation)];
             const std::string reference = p.Reference >= 0
                                               ? book.Occupations[static_cast<std::size_t>(p.Reference)].Number
                                               : book.StoredPoints[static_cast<std::size_t>(p.StoredPoint)].Number;
             text += "  " + o.Number + " − " + reference + ": dN " + RawMetresText(p.DX) + ", dE " +
-                    RawMetresText(p.DY) + ", dH " + RawMetresText(p.DH) + "\n";
+                    RawMetresText(p.DY) + ", dH " + (p.NoHeight ? std::string("bez wysokości") : RawMetresText(p.DH)) +
+                    (p.Exceeds != rexNone ? "  PRZEKROCZENIE " + RawExceedsText(p.Exceeds) : std::string()) + "\n";
         }
     };
     pairs("Podwójne pomiary", s.SecondSuffix, s.DoubleMeasurements, s.DoubleStats);
@@ -216,6 +284,108 @@ std::string RawSummaryText(const TRawBook& book, const TRawSummary& s) {
     if (!book.OtherRecords.empty())
         text += "Inne rekordy (zachowane bez zmian): " + std::to_string(book.OtherRecords.size()) + "\n";
     return text;
+}
+
+namespace {
+
+// A byte that starts a character (UTF-8 continuation bytes do not).
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Longest suffix looked for, in bytes (six Polish letters).
+constexpr std::size_t kLongestSuffix = 12;
+// Occupations looked at for the second-measurement suffix, spread evenly:
+// with double measurement every second or so is a second measurement.
+constexpr std::size_t kSampled = 20000;
+// Two measurements of one point, or a control point and its re-measurement,
+// lie closer than this, metres.
+constexpr double kSamePlace = 1.0;
+
+bool Near(double x1, double y1, double x2, double y2) {
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+           std::hypot(x1 - x2, y1 - y2) <= kSamePlace;
+}
+
+// The most frequent ending; ties go to the shorter, then the smaller one.
+bool MostFrequent(const std::unordered_map<std::string, int>& counts, std::string& result) {
+    const std::pair<const std::string, int>* best = nullptr;
+    for (const auto& entry : counts)
+        if (!best || entry.second > best->second ||
+            (entry.second == best->second && (entry.first.size() < best->first.size() ||
+                                              (entry.first.size() == best->first.size() && entry.first < best->first))))
+            best = &entry;
+    if (best)
+        result = best->first;
+    return best != nullptr;
+}
+
+} // namespace
+
+RawSuffixGuess GuessRawSuffixes(const TRawBook& book) {
+    RawSuffixGuess guess;
+    const std::vector<RawOccupation>& occupations = book.Occupations;
+    std::unordered_map<std::string_view, int> firstByNumber;
+    firstByNumber.reserve(occupations.size());
+    for (std::size_t i = 0; i < occupations.size(); ++i)
+        firstByNumber.emplace(occupations[i].Number, static_cast<int>(i));
+
+    // Second measurements: a number that is another one measured within a
+    // metre, plus an ending (the longest such ending of each number).
+    std::unordered_map<std::string, int> endings;
+    const std::size_t step = std::max<std::size_t>(1, occupations.size() / kSampled);
+    for (std::size_t i = 0; i < occupations.size(); i += step) {
+        const RawOccupation& o = occupations[i];
+        const std::string_view number = o.Number;
+        for (std::size_t k = number.size() > kLongestSuffix ? number.size() - kLongestSuffix : 1; k < number.size();
+             ++k) {
+            if (!StartsCharacter(number[k]))
+                continue;
+            const auto first = firstByNumber.find(number.substr(0, k));
+            if (first == firstByNumber.end() || first->second == static_cast<int>(i))
+                continue;
+            const RawOccupation& r = occupations[static_cast<std::size_t>(first->second)];
+            if (!Near(o.X, o.Y, r.X, r.Y))
+                continue;
+            ++endings[std::string(number.substr(k))];
+            break;
+        }
+    }
+    guess.SecondFound = MostFrequent(endings, guess.Second);
+
+    // Control points: an occupied number that is a stored one plus an ending
+    // (after the second-measurement suffix is taken off), measured within a
+    // metre of the stored position (a benchmark has none).
+    std::unordered_map<std::string_view, int> storedByNumber;
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < book.StoredPoints.size(); ++i) {
+        const std::string_view number = book.StoredPoints[i].Number;
+        if (number.empty() || !storedByNumber.emplace(number, static_cast<int>(i)).second)
+            continue;
+        if (std::find(lengths.begin(), lengths.end(), number.size()) == lengths.end())
+            lengths.push_back(number.size());
+    }
+    std::sort(lengths.rbegin(), lengths.rend());
+    endings.clear();
+    for (const RawOccupation& o : occupations) {
+        std::string_view number = o.Number;
+        if (guess.SecondFound && EndsWith(number, guess.Second) &&
+            firstByNumber.count(WithoutSuffix(number, guess.Second)))
+            number = WithoutSuffix(number, guess.Second);
+        for (const std::size_t length : lengths) {
+            if (length > number.size() || (length < number.size() && !StartsCharacter(number[length])) ||
+                number.size() - length > kLongestSuffix)
+                continue;
+            const auto stored = storedByNumber.find(number.substr(0, length));
+            if (stored == storedByNumber.end())
+                continue;
+            const RawStoredPoint& p = book.StoredPoints[static_cast<std::size_t>(stored->second)];
+            if (!p.IsBenchmark() && !Near(o.X, o.Y, p.X, p.Y))
+                continue;
+            ++endings[std::string(number.substr(length))];
+            break;
+        }
+    }
+    guess.ControlFound = MostFrequent(endings, guess.Control);
+    return guess;
 }
 
 } // namespace satrove

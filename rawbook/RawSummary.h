@@ -8,14 +8,38 @@
 // its number ("101" and "101p2"), and an occupied control point or benchmark
 // carries the control suffix ("K1" stored in an "SP" record, occupied as
 // "K1k", and "K1kp2" when measured twice).
+//
+// A point listed without a height is occupied with the placeholder antenna
+// height 99.0 m and written with the placeholder height 100.000: its pairs
+// say nothing about heights and are left out of dH (counted apart).
+//
+// Every pair is held against the user's limits for the horizontal distance
+// and the height difference; a pair over a limit is flagged.
 
 #include "rawbook/RawBook.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace satrove {
+
+// The antenna height written for an occupation of a point without height.
+inline constexpr double RawNoHeightAntenna = 99.0;
+// True when the occupation is of a point listed without a height.
+bool RawHasNoHeight(const RawOccupation& occupation);
+
+// Largest allowed differences of the pairs, metres.
+struct RawTolerances {
+    double DoubleHorizontal = 0.050;  // two measurements of a point, horizontal distance
+    double DoubleVertical = 0.080;    // two measurements of a point, height difference
+    double ControlHorizontal = 0.050; // a control point re-measured against its stored position
+    double ControlVertical = 0.080;   // a control point or benchmark against its stored height
+};
+
+// Flags of a pair over a limit.
+enum RawExceeds : std::uint8_t { rexNone = 0, rexHorizontal = 1, rexVertical = 2 };
 
 struct RawDaySummary {
     int Day = 0; // index into TRawBook::Days
@@ -34,7 +58,11 @@ struct RawPairDifference {
     int StoredPoint = -1;   // index into TRawBook::StoredPoints, or -1
     double DX = RawMissing; // occupation minus reference, metres (NaN for a benchmark)
     double DY = RawMissing;
-    double DH = RawMissing;
+    double DH = RawMissing; // NaN also when either side has no height
+    bool NoHeight = false;  // either side is a point without height: no dH
+    std::uint8_t Exceeds = rexNone;
+    // Horizontal distance, metres (NaN when either position is missing).
+    double Horizontal() const;
 };
 
 struct RawComponentStats {
@@ -63,21 +91,48 @@ struct TRawSummary {
     std::vector<RawDaySummary> PerDay;
     std::vector<RawPairDifference> DoubleMeasurements;
     RawDifferenceStats DoubleStats;
+    int DoubleWithoutHeight = 0; // pairs left out of dH: a side has no height
+    int DoubleExceeding = 0;     // pairs over a limit
     std::vector<RawPairDifference> ControlChecks;
     RawDifferenceStats ControlStats;
+    int ControlWithoutHeight = 0;
+    int ControlExceeding = 0;
+    RawTolerances Tolerances;
 };
 
 // Sums up a book and marks the kind of every occupation (detail point,
 // control point, benchmark) by the stored points and the suffixes.
-TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix);
+TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix,
+                             const RawTolerances& tolerances = {});
+
+// The suffixes a book's point numbers show. The second-measurement suffix is
+// the ending that most often turns a point number into another one measured
+// within a metre of it ("101" and "101p2"); the control suffix the ending
+// that most often turns the number of a stored control point or benchmark
+// into an occupied one ("K1" and "K1k"; empty when the numbers are the same).
+// Found tells whether the book showed it at all.
+struct RawSuffixGuess {
+    std::string Second;
+    std::string Control;
+    bool SecondFound = false;
+    bool ControlFound = false;
+};
+RawSuffixGuess GuessRawSuffixes(const TRawBook& book);
 
 // "2021-07-15 08:14:00", or "—" for a missing time.
 std::string RawStampText(double dateTime);
 // "0.012" style metres with the sign, or "—".
 std::string RawMetresText(double metres);
 
+// "poziomo", "pionowo", "poziomo i pionowo" or "" for the flags of a pair.
+std::string RawExceedsText(std::uint8_t exceeds);
+// "Przekroczenia: podwójne pomiary 2 z 40 (dopuszczalne: ...), osnowa i
+// repery 0 z 12 (...)": the pairs over the limits, with the limits.
+std::string RawExceedingText(const TRawSummary& summary);
+
 // The summary as text, in Polish. Its first line gives the occupations,
-// the working days, the bases and the first and last time, in that order.
+// the working days, the bases and the first and last time, in that order;
+// the second how many pairs are over the limits.
 std::string RawSummaryText(const TRawBook& book, const TRawSummary& summary);
 
 } // namespace satrove

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -86,12 +87,15 @@ double NiceLength(double metresPerPixel, double pixels) {
 }
 
 QString LengthText(double metres) {
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
     if (metres >= 1000)
-        return QString::number(metres / 1000, 'g', 3) + " km";
+        return polish.toString(metres / 1000, 'g', 3) + " km";
     if (metres >= 1)
-        return QString::number(metres, 'g', 4) + " m";
-    return QString::number(metres * 100, 'g', 3) + " cm";
+        return polish.toString(metres, 'g', 4) + " m";
+    return polish.toString(metres * 100, 'g', 3) + " cm";
 }
+
+const QColor kFlagColour(220, 0, 0);
 
 } // namespace
 
@@ -107,6 +111,7 @@ void TMapView::SetBook(std::shared_ptr<const TViewerBook> book) {
     FBook = std::move(book);
     FPoints.clear();
     FSelected = -1;
+    FSelectedBase = -1;
     if (FBook) {
         const auto& occupations = FBook->Book.Occupations;
         FPoints.reserve(occupations.size());
@@ -115,10 +120,32 @@ void TMapView::SetBook(std::shared_ptr<const TViewerBook> book) {
                 FPoints.push_back({occupations[i].X, occupations[i].Y, static_cast<int>(i),
                                    occupations[i].Day < 0 ? -1 : occupations[i].Day % kColors});
     }
+    RefreshKinds();
     FitAll();
 }
 
-void TMapView::RefreshKinds() { update(); }
+void TMapView::RefreshKinds() {
+    FFlagged.clear();
+    if (FBook)
+        for (const MapPoint& p : FPoints)
+            if (static_cast<std::size_t>(p.Occupation) < FBook->Exceeds.size() &&
+                FBook->Exceeds[static_cast<std::size_t>(p.Occupation)] != 0)
+                FFlagged.push_back(p.Occupation);
+    update();
+}
+
+void TMapView::ShowBase(int base) {
+    if (!FBook || base >= static_cast<int>(FBook->Book.Bases.size()))
+        return;
+    FSelectedBase = base;
+    if (base >= 0) {
+        const RawBase& b = FBook->Book.Bases[static_cast<std::size_t>(base)];
+        if (std::isfinite(b.X) && std::isfinite(b.Y) &&
+            !rect().adjusted(20, 20, -20, -20).contains(ScreenOf(b.X, b.Y).toPoint()))
+            SetView(FScale, b.X, b.Y);
+    }
+    update();
+}
 
 void TMapView::SetView(double scale, double centreX, double centreY) {
     if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(centreX) || !std::isfinite(centreY))
@@ -301,6 +328,27 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
     }
 
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Rings: the occupations of a chosen base, and those over a limit.
+    auto ring = [&](int occupation, double radius) {
+        const RawOccupation& o = book.Occupations[static_cast<std::size_t>(occupation)];
+        const QPointF s = ScreenOf(o.X, o.Y, size);
+        if (inView(s))
+            painter.drawEllipse(s, radius, radius);
+    };
+    painter.setBrush(Qt::NoBrush);
+    if (FSelectedBase >= 0) {
+        const RawBase& b = book.Bases[static_cast<std::size_t>(FSelectedBase)];
+        painter.setPen(QPen(QColor(255, 140, 0), 2));
+        for (int i = b.FirstOccupation; i < b.EndOccupation; ++i)
+            if (std::isfinite(book.Occupations[static_cast<std::size_t>(i)].X))
+                ring(i, 6.5);
+        if (std::isfinite(b.X) && std::isfinite(b.Y))
+            painter.drawPolygon(Triangle(ScreenOf(b.X, b.Y, size), 10));
+    }
+    painter.setPen(QPen(kFlagColour, 1.6));
+    for (const int occupation : FFlagged)
+        ring(occupation, 5);
+
     if (FLabelsShown) {
         QFont font = painter.font();
         font.setPointSizeF(7.5);
@@ -360,8 +408,11 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
     // Legend: the symbols, then the days.
     const int shownDays = std::min<int>(static_cast<int>(book.Days.size()), 12);
     const bool moreDays = static_cast<int>(book.Days.size()) > shownDays;
-    const int rows = 4 + shownDays + (moreDays ? 1 : 0);
-    const QRectF box(8, 8, 150, rows * line + 10);
+    const int rows = 5 + shownDays + (moreDays ? 1 : 0);
+    const QString flagText = FFlagged.empty() ? tr("przekroczenie") : tr("przekroczenie (%1)").arg(FFlagged.size());
+    QRectF box(8, 8, 150, rows * line + 10);
+    for (const QString& text : {tr("punkt osnowy"), flagText})
+        box.setWidth(std::max(box.width(), 30.0 + metrics.horizontalAdvance(text)));
     painter.setPen(QColor(180, 180, 180));
     painter.setBrush(QColor(255, 255, 255, 225));
     painter.drawRect(box);
@@ -380,6 +431,12 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
     painter.setBrush(grey.lighter(150));
     painter.drawPolygon(Triangle(QPointF(box.left() + 12, y), 5.5));
     painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), tr("baza"));
+    y += line;
+    painter.setPen(QPen(kFlagColour, 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(box.left() + 12, y), 5, 5);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), flagText);
     y += line;
     for (int d = 0; d < shownDays; ++d) {
         painter.setPen(Qt::NoPen);

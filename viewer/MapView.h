@@ -3,7 +3,10 @@
 // up, Y easting right): detail points as dots, control points as squares,
 // benchmarks as diamonds, bases as triangles, a thin line from each
 // occupation to its base; coloured by working day with a legend; wheel zoom,
-// drag pan, fit all, a scale bar and a north arrow.
+// drag pan, fit all, a scale bar and a north arrow. An occupation of a pair
+// over a limit is ringed in red; the occupations of a chosen base are
+// ringed too. The view is fitted to the plausible positions (a position far
+// from all others is left out and listed in the summary).
 //
 // Level of detail keeps a redraw short at any zoom: with many points in
 // view they are set as pixels of an image (no symbols, no base lines), and
@@ -25,8 +28,11 @@ public:
     explicit TMapView(QWidget* parent = nullptr);
 
     void SetBook(std::shared_ptr<const TViewerBook> book);
-    // The kinds of the points changed (other suffixes).
+    // The kinds of the points and the flags of the pairs changed (other
+    // suffixes or limits).
     void RefreshKinds();
+    // Occupations ringed as over a limit.
+    int FlaggedCount() const { return static_cast<int>(FFlagged.size()); }
 
     // Paints the whole map into any painter (screen, image, SVG, PDF).
     void Paint(QPainter& painter, const QSize& size) const;
@@ -46,6 +52,7 @@ public:
     QPointF ScreenOf(double x, double y) const;
 
     int Selected() const { return FSelected; }
+    int SelectedBase() const { return FSelectedBase; }
 
     // Above this many points in view: pixels instead of symbols.
     static constexpr int SymbolLimit = 20000;
@@ -56,6 +63,8 @@ public slots:
     void FitAll();
     // Shows an occupation: marks it and brings it into view.
     void ShowOccupation(int occupation);
+    // Shows a base and rings its occupations (-1: none).
+    void ShowBase(int base);
 
 signals:
     void OccupationChosen(int occupation);
@@ -81,10 +90,12 @@ private:
 
     std::shared_ptr<const TViewerBook> FBook;
     std::vector<MapPoint> FPoints;
+    std::vector<int> FFlagged; // occupations over a limit with a position
     double FScale = 1;
     double FCentreX = 0;
     double FCentreY = 0;
     int FSelected = -1;
+    int FSelectedBase = -1;
     bool FFitPending = false;
     QPoint FPressPosition;
     QPoint FLastDrag;

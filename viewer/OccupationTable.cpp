@@ -6,7 +6,13 @@
 #include "points/Numbers.h"
 #include "rawbook/RawSummary.h"
 #include "viewer/ViewerBook.h"
+#include "viewer/ViewerFormat.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,9 +50,37 @@ std::string Clock(int seconds) {
 
 // Format characters of each column's title, as the point grid's titles
 // carry them (kind, decimals, ...).
-const char* const kTitles[] = {"t    Dzień", "t    Czas", "t    Nr", "t    Kod", "t    Baza", "f4   Wys. anteny",
-                               "i    SV",    "f3   PDOP", "f6   RH", "f6   RV",  "X3   N",    "Y3   E",
-                               "Z3   EL",    "t    LA",   "t    LN", "f3   HT"};
+const char* const kTitles[] = {"t    Dzień", "t    Czas",        "t    Nr", "t    Kod", "t    Przekroczenie",
+                               "t    Baza",  "f4   Wys. anteny", "i    SV", "i    NE",  "f3   PDOP",
+                               "f6   RH",    "f6   RV",          "X3   N",  "Y3   E",   "Z3   EL",
+                               "t    LA",    "t    LN",          "f3   HT"};
+static_assert(std::size(kTitles) == TOccupationModel::ColumnCount);
+
+// Columns of numbers with decimals (the comma applies to them), and of
+// latitude and longitude (whose file spelling is a number too).
+bool HasDecimals(int column) {
+    switch (column) {
+    case TOccupationModel::cAntenna:
+    case TOccupationModel::cPdop:
+    case TOccupationModel::cRH:
+    case TOccupationModel::cRV:
+    case TOccupationModel::cN:
+    case TOccupationModel::cE:
+    case TOccupationModel::cEL:
+    case TOccupationModel::cLA:
+    case TOccupationModel::cLN:
+    case TOccupationModel::cHT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsText(int column) {
+    return column == TOccupationModel::cPoint || column == TOccupationModel::cCode ||
+           column == TOccupationModel::cDay || column == TOccupationModel::cExceeds ||
+           column == TOccupationModel::cBase;
+}
 
 } // namespace
 
@@ -86,12 +120,18 @@ std::string TOccupationModel::CellText(int occupation, int column) const {
         return o.Number;
     case cCode:
         return o.Code;
+    case cExceeds:
+        return occupation < static_cast<int>(FBook->Exceeds.size())
+                   ? RawExceedsText(FBook->Exceeds[static_cast<std::size_t>(occupation)])
+                   : std::string();
     case cBase:
         return o.Base < 0 ? std::string() : book.Bases[static_cast<std::size_t>(o.Base)].Name;
     case cAntenna:
         return Fixed(4, o.AntennaHeight);
     case cSatellites:
         return o.Satellites < 0 ? std::string() : std::to_string(o.Satellites);
+    case cEpochs:
+        return o.Epochs < 0 ? std::string() : std::to_string(o.Epochs);
     case cPdop:
         return Fixed(3, o.Pdop);
     case cRH:
@@ -115,16 +155,66 @@ std::string TOccupationModel::CellText(int occupation, int column) const {
     }
 }
 
+QString TOccupationModel::DisplayText(int occupation, int column, bool annotated) const {
+    const RawOccupation& o = FBook->Book.Occupations[static_cast<std::size_t>(occupation)];
+    switch (column) {
+    case cLA:
+        return DmsText(o.Latitude);
+    case cLN:
+        return DmsText(o.Longitude);
+    case cAntenna:
+        if (annotated && RawHasNoHeight(o))
+            return CommaFixed(4, o.AntennaHeight) + tr(" (bez wysokości)");
+        break;
+    default:
+        break;
+    }
+    const std::string text = CellText(occupation, column);
+    return HasDecimals(column) ? CommaDecimal(text) : QString::fromStdString(text);
+}
+
 QVariant TOccupationModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !FBook)
         return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromStdString(CellText(FRows[static_cast<std::size_t>(index.row())], index.column()));
-    if (role == Qt::TextAlignmentRole)
-        return index.column() == cPoint || index.column() == cCode || index.column() == cDay
-                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
+    const int occupation = FRows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(occupation, index.column());
+    case Qt::ToolTipRole: {
+        const RawOccupation& o = FBook->Book.Occupations[static_cast<std::size_t>(occupation)];
+        if (index.column() == cLA || index.column() == cLN)
+            return tr("W pliku: %1").arg(QString::fromStdString(CellText(occupation, index.column())));
+        if ((index.column() == cAntenna || index.column() == cEL) && RawHasNoHeight(o))
+            return tr("Wysokość anteny 99,0 m oznacza punkt bez wysokości: wysokość 100,000 m jest wartością "
+                      "zastępczą, a jego pary nie wchodzą do różnic wysokości.");
+        return {};
+    }
+    case Qt::ForegroundRole:
+        if (occupation < static_cast<int>(FBook->Exceeds.size()) &&
+            FBook->Exceeds[static_cast<std::size_t>(occupation)] != rexNone)
+            return QColor(190, 0, 0);
+        return {};
+    case Qt::TextAlignmentRole:
+        return IsText(index.column()) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                      : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QString TOccupationModel::RowsText(const std::vector<int>& rows) const {
+    QStringList lines;
+    QStringList cells;
+    for (int c = 0; c < ColumnCount; ++c)
+        cells << ColumnTitle(c);
+    lines << cells.join(QLatin1Char('\t'));
+    for (const int row : rows) {
+        cells.clear();
+        for (int c = 0; c < ColumnCount; ++c)
+            cells << DisplayText(OccupationOfRow(row), c, false);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QVariant TOccupationModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -135,10 +225,11 @@ QVariant TOccupationModel::headerData(int section, Qt::Orientation orientation, 
     return section + 1;
 }
 
-void TOccupationModel::SetFilter(const QString& text, int day) {
+void TOccupationModel::SetFilter(const QString& text, int day, bool onlyExceeding) {
     beginResetModel();
     FFilter = text;
     FFilterDay = day;
+    FOnlyExceeding = onlyExceeding;
     Rebuild();
     endResetModel();
 }
@@ -164,7 +255,10 @@ void TOccupationModel::Rebuild() {
         end = book.Days[static_cast<std::size_t>(FFilterDay)].EndOccupation;
     }
     FRows.reserve(static_cast<std::size_t>(end - first));
+    const bool flags = FOnlyExceeding && FBook->Exceeds.size() == book.Occupations.size();
     for (int i = first; i < end; ++i) {
+        if (flags && FBook->Exceeds[static_cast<std::size_t>(i)] == rexNone)
+            continue;
         if (!needle.empty()) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(i)];
             if (lower(o.Number).find(needle) == std::string::npos && lower(o.Code).find(needle) == std::string::npos)
@@ -185,6 +279,12 @@ void TOccupationModel::Rebuild() {
             return o.AntennaHeight;
         case cSatellites:
             return o.Satellites < 0 ? RawMissing : o.Satellites;
+        case cEpochs:
+            return o.Epochs < 0 ? RawMissing : o.Epochs;
+        case cExceeds:
+            return static_cast<std::size_t>(i) < FBook->Exceeds.size() && FBook->Exceeds[static_cast<std::size_t>(i)]
+                       ? FBook->Exceeds[static_cast<std::size_t>(i)]
+                       : RawMissing;
         case cPdop:
             return o.Pdop;
         case cRH:
@@ -208,6 +308,7 @@ void TOccupationModel::Rebuild() {
         }
     };
     const bool text = FSortColumn == cPoint || FSortColumn == cCode || FSortColumn == cBase;
+    // (The flags sort by kind, missing last.)
     const bool descending = FSortOrder == Qt::DescendingOrder;
     if (text) {
         static const std::string kNone;
@@ -239,14 +340,18 @@ int TOccupationModel::RowOfOccupation(int occupation) const {
     return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
 }
 
-std::vector<std::string> TOccupationModel::CsvLines() const {
+std::vector<std::string> TOccupationModel::CsvLines(bool decimalComma) const {
     std::vector<std::string> lines;
     lines.reserve(FRows.size() + 1);
     lines.push_back(CsvTable::JoinTitles(CsvTable::Row(std::begin(kTitles), std::end(kTitles)), false));
     CsvTable::Row cells(ColumnCount);
     for (int occupation : FRows) {
-        for (int c = 0; c < ColumnCount; ++c)
-            cells[static_cast<std::size_t>(c)] = CellText(occupation, c);
+        for (int c = 0; c < ColumnCount; ++c) {
+            std::string& cell = cells[static_cast<std::size_t>(c)];
+            cell = CellText(occupation, c);
+            if (decimalComma && HasDecimals(c))
+                std::replace(cell.begin(), cell.end(), '.', ',');
+        }
         lines.push_back(CsvTable::JoinRow(cells));
     }
     return lines;
@@ -266,16 +371,23 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     FDay = new QComboBox(this);
     FDay->setObjectName("TableDay");
     dayLabel->setBuddy(FDay);
+    FExceeding = new QCheckBox(tr("tylko przekroczenia"), this);
+    FExceeding->setObjectName("TableOnlyExceeding");
     FCount = new QLabel(this);
     auto* exportButton = new QPushButton(tr("Eksportuj CSV..."), this);
     exportButton->setObjectName("TableExport");
+    // Two rows, so the table stays narrow enough for a small screen.
     top->addWidget(filterLabel);
     top->addWidget(FFilter, 1);
     top->addWidget(dayLabel);
     top->addWidget(FDay);
-    top->addWidget(FCount);
-    top->addWidget(exportButton);
+    auto* second = new QHBoxLayout;
+    second->addWidget(FExceeding);
+    second->addWidget(FCount);
+    second->addStretch(1);
+    second->addWidget(exportButton);
     layout->addLayout(top);
+    layout->addLayout(second);
 
     FModel = new TOccupationModel(this);
     FView = new QTableView(this);
@@ -284,7 +396,14 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     FView->setSortingEnabled(true);
     FView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FView->setSelectionMode(QAbstractItemView::SingleSelection);
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* copy = new QAction(tr("Kopiuj wiersze"), FView);
+    copy->setObjectName("TableCopy");
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FView->addAction(copy);
+    FView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copy, &QAction::triggered, this, &TOccupationTable::CopySelection);
     FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 4);
     FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -293,6 +412,7 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
 
     connect(FFilter, &QLineEdit::textChanged, this, &TOccupationTable::ApplyFilter);
     connect(FDay, &QComboBox::currentIndexChanged, this, &TOccupationTable::ApplyFilter);
+    connect(FExceeding, &QCheckBox::toggled, this, &TOccupationTable::ApplyFilter);
     connect(exportButton, &QPushButton::clicked, this, &TOccupationTable::ExportCsvDialog);
     connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (!FShowing && current.isValid())
@@ -305,7 +425,9 @@ void TOccupationTable::SetBook(std::shared_ptr<const TViewerBook> book) {
     {
         const QSignalBlocker blockFilter(FFilter);
         const QSignalBlocker blockDay(FDay);
+        const QSignalBlocker blockExceeding(FExceeding);
         FFilter->clear();
+        FExceeding->setChecked(false);
         FDay->clear();
         FDay->addItem(tr("Wszystkie"));
         if (FBook)
@@ -321,26 +443,61 @@ void TOccupationTable::SetBook(std::shared_ptr<const TViewerBook> book) {
     for (int c = 0; c < TOccupationModel::ColumnCount; ++c) {
         int width = metrics.horizontalAdvance(TOccupationModel::ColumnTitle(c)) + 24;
         for (int r = 0; r < std::min(FModel->rowCount(), 50); ++r)
-            width = std::max(width, metrics.horizontalAdvance(
-                                        QString::fromStdString(FModel->CellText(FModel->OccupationOfRow(r), c))) +
-                                        12);
+            width = std::max(width, metrics.horizontalAdvance(FModel->DisplayText(FModel->OccupationOfRow(r), c)) + 12);
         FView->setColumnWidth(c, std::min(width, 220));
     }
 }
 
 void TOccupationTable::ApplyFilter() {
-    FModel->SetFilter(FFilter->text(), FDay->currentIndex() - 1);
+    FModel->SetFilter(FFilter->text(), FDay->currentIndex() - 1, FExceeding->isChecked());
     FCount->setText(tr("wiersze: %1").arg(FModel->rowCount()));
+}
+
+void TOccupationTable::RefreshFlags() { ApplyFilter(); }
+
+QString TOccupationTable::SelectedRowsText() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : FView->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return FModel->RowsText(rows);
+}
+
+void TOccupationTable::CopySelection() {
+    if (!FBook || !FView->selectionModel()->hasSelection())
+        return;
+    QApplication::clipboard()->setText(SelectedRowsText());
+}
+
+void TOccupationTable::SelectOccupations(const std::vector<int>& occupations) {
+    QItemSelection selection;
+    int first = -1;
+    for (const int occupation : occupations) {
+        const int row = FModel->RowOfOccupation(occupation);
+        if (row < 0)
+            continue;
+        if (first < 0)
+            first = row;
+        selection.select(FModel->index(row, 0), FModel->index(row, TOccupationModel::ColumnCount - 1));
+    }
+    if (first < 0)
+        return;
+    FShowing = true;
+    FView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FView->scrollTo(FModel->index(first, TOccupationModel::cPoint), QAbstractItemView::PositionAtTop);
+    FShowing = false;
 }
 
 void TOccupationTable::ShowOccupation(int occupation) {
     int row = FModel->RowOfOccupation(occupation);
-    if (row < 0 && (!FFilter->text().isEmpty() || FDay->currentIndex() > 0)) {
+    if (row < 0 && (!FFilter->text().isEmpty() || FDay->currentIndex() > 0 || FExceeding->isChecked())) {
         // Filtered out: show every row again rather than nothing.
         const QSignalBlocker blockFilter(FFilter);
         const QSignalBlocker blockDay(FDay);
+        const QSignalBlocker blockExceeding(FExceeding);
         FFilter->clear();
         FDay->setCurrentIndex(0);
+        FExceeding->setChecked(false);
         ApplyFilter();
         row = FModel->RowOfOccupation(occupation);
     }
@@ -353,19 +510,23 @@ void TOccupationTable::ShowOccupation(int occupation) {
     FShowing = false;
 }
 
-void TOccupationTable::ExportCsv(const QString& path) const {
-    CsvTable::WriteLines(path.toStdString(), FModel->CsvLines());
+void TOccupationTable::ExportCsv(const QString& path, bool decimalComma) const {
+    CsvTable::WriteLines(path.toStdString(), FModel->CsvLines(decimalComma));
 }
 
 void TOccupationTable::ExportCsvDialog() {
+    // The decimal comma first: what a spreadsheet under a Polish locale reads as numbers.
+    const QString comma = tr("CSV z przecinkiem dziesiętnym, do arkusza (*.csv)");
+    const QString point = tr("CSV z kropką dziesiętną, liczby jak w pliku RAW (*.csv)");
+    QString selected = comma;
     QString path = QFileDialog::getSaveFileName(this, tr("Eksport tabeli"), QString(),
-                                                tr("Pliki tekstowe CSV (*.csv);;Wszystkie pliki (*.*)"));
+                                                comma + ";;" + point + ";;" + tr("Wszystkie pliki (*.*)"), &selected);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += ".csv";
     try {
-        ExportCsv(path);
+        ExportCsv(path, selected != point);
     } catch (const IoError& e) {
         QMessageBox::critical(this, tr("Eksport tabeli"),
                               tr("Nie można zapisać pliku %1:\n%2").arg(path, QString::fromStdString(e.Reason())));

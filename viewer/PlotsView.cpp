@@ -2,13 +2,13 @@
 
 #include "fieldbook/DateTime.h"
 #include "rawbook/RawSummary.h"
+#include "viewer/PlotAxes.h"
 #include "viewer/ViewerBook.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTime>
-#include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -21,19 +21,18 @@
 namespace satrove {
 namespace {
 
-// Local date and time of a field-book date-time, as the axis shows it.
-qint64 AxisMilliseconds(double dateTime) {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(dateTime, year, month, day);
-    const int ms = static_cast<int>(std::llround((dateTime - std::floor(dateTime)) * 86400000.0) % 86400000);
-    return QDateTime(QDate(year, month, day), QTime::fromMSecsSinceStartOfDay(ms)).toMSecsSinceEpoch();
+// The book's own time as the plots' x: seconds from the midnight of the
+// first day shown. No time zone enters: a clock change of the machine
+// cannot turn a day's series back.
+double AxisSeconds(double dateTime, double firstDay) {
+    return std::round((dateTime - firstDay) * 86400.0 * 1000) / 1000;
 }
 
 using Value = double (*)(const RawOccupation&);
 
 // Adds the occupations [first, end) to a series, thinned to the smallest
 // and largest value of each bucket, in time order.
-void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& indices, Value value) {
+void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& indices, Value value, double firstDay) {
     QList<QPointF> points;
     const std::size_t n = indices.size();
     const std::size_t buckets = std::min<std::size_t>(n, TPlotsView::MaxBuckets);
@@ -56,7 +55,7 @@ void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& ind
         const std::size_t kept[2] = {std::min(low, high), std::max(low, high)};
         for (std::size_t j = 0; j < (low == high ? 1u : 2u); ++j) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(indices[kept[j]])];
-            points.append(QPointF(static_cast<qreal>(AxisMilliseconds(book.TimeOf(o))), value(o)));
+            points.append(QPointF(AxisSeconds(book.TimeOf(o), firstDay), value(o)));
         }
     }
     series->replace(points);
@@ -71,7 +70,18 @@ QString TPlotsView::PlotTitle(int index) {
     case 1:
         return tr("PDOP");
     default:
-        return tr("Dokładność pozioma (RH) i pionowa (RV) [m]");
+        return tr("Dokładność RH i RV");
+    }
+}
+
+QString TPlotsView::ValueAxisTitle(int index) {
+    switch (index) {
+    case 0:
+        return tr("satelity [szt.]");
+    case 1:
+        return tr("PDOP [–]");
+    default:
+        return tr("RH, RV [m]");
     }
 }
 
@@ -94,10 +104,13 @@ TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
         chart->setTitle(PlotTitle(i));
         chart->legend()->setVisible(i == 2);
         chart->setMargins(QMargins(2, 2, 2, 2));
+        // Numbers with the decimal comma, as in the rest of the window.
+        chart->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+        chart->setLocalizeNumbers(true);
         auto* view = new QChartView(chart, this);
         view->setObjectName(QString("Plot%1").arg(i));
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(220, 160);
+        view->setMinimumSize(130, 160);
         plots->addWidget(view, 1);
         FViews.push_back(view);
     }
@@ -179,6 +192,10 @@ void TPlotsView::Rebuild() {
     const std::vector<std::vector<std::pair<QString, Value>>> plots = {
         {{tr("satelity"), satellites}}, {{tr("PDOP"), pdop}}, {{tr("RH"), rh}, {tr("RV"), rv}}};
 
+    const double firstDay =
+        FBook && !indices.empty()
+            ? std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())]))
+            : 0.0;
     for (int p = 0; p < PlotCount; ++p) {
         QChart* chart = Plot(p)->chart();
         chart->removeAllSeries();
@@ -186,35 +203,45 @@ void TPlotsView::Rebuild() {
             chart->removeAxis(axis);
             delete axis;
         }
-        auto* time = new QDateTimeAxis;
-        time->setFormat(oneDay ? "HH:mm" : "dd.MM");
-        time->setTickCount(5);
+        auto* time = new QCategoryAxis;
+        time->setObjectName("TimeAxis");
+        time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        time->setTitleText(oneDay ? tr("czas z pliku [gg:mm]") : tr("dzień [dd.mm]"));
         auto* values = new QValueAxis;
+        values->setObjectName("ValueAxis");
+        values->setTitleText(ValueAxisTitle(p));
         chart->addAxis(time, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
-        double low = 1e300, high = -1e300;
+        double low = 1e300, high = -1e300, from = 1e300, to = -1e300;
         for (const auto& [name, value] : plots[static_cast<std::size_t>(p)]) {
             auto* series = new QLineSeries;
             series->setName(name);
             if (FBook)
-                Fill(series, FBook->Book, indices, value);
+                Fill(series, FBook->Book, indices, value, firstDay);
             for (const QPointF& point : series->points()) {
                 low = std::min(low, point.y());
                 high = std::max(high, point.y());
+                from = std::min(from, point.x());
+                to = std::max(to, point.x());
             }
             chart->addSeries(series);
             series->attachAxis(time);
             series->attachAxis(values);
-            if (series->count() > 0) {
-                time->setMin(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(series->at(0).x())));
-                time->setMax(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(series->at(series->count() - 1).x())));
-            }
         }
-        if (low <= high) {
-            const double pad = std::max((high - low) * 0.1, p == 0 ? 0.5 : 0.005);
-            values->setRange(std::max(0.0, low - pad), high + pad);
+        if (from <= to) {
+            // Room for the labels at the ends: the range runs a little beyond the points.
+            const double pad = std::max((to - from) * 0.02, 60.0);
+            time->setRange(from - pad, to + pad);
+            time->setStartValue(from - pad);
+            for (const TimeTick& tick : NiceTimeTicks(from - pad, to + pad, oneDay, firstDay))
+                time->append(tick.Label, tick.Seconds);
         }
-        values->setLabelFormat(p == 0 ? "%.0f" : p == 1 ? "%.1f" : "%.3f");
+        const ValueTicks ticks = low <= high ? NiceValueTicks(low, high, p == 0) : NiceValueTicks(0, 1, p == 0);
+        values->setRange(ticks.Min, ticks.Max);
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(ticks.First);
+        values->setTickInterval(ticks.Step);
+        values->setLabelFormat(QString("%.%1f").arg(ticks.Decimals));
     }
 }
 

@@ -2,7 +2,9 @@
 // Plots of a field book over time: satellites, PDOP, and the horizontal and
 // vertical precision, for one working day or for all of them. Long series
 // are thinned for drawing to the smallest and largest value of each of at
-// most MaxBuckets spans of occupations, so every spike stays visible.
+// most MaxBuckets spans of occupations, so every spike stays visible. The
+// times are the book's own (no time zone); the axes tick at round values
+// (whole numbers for the satellites) and say their units.
 
 #include <QWidget>
 
@@ -31,6 +33,8 @@ public:
     static constexpr int PlotCount = 3;
     QChartView* Plot(int index) const { return FViews[static_cast<std::size_t>(index)]; }
     static QString PlotTitle(int index);
+    // The title of a plot's value axis, with its unit.
+    static QString ValueAxisTitle(int index);
     // Points drawn in a plot's first series (after thinning).
     int PointCount(int index) const;
 

@@ -49,6 +49,7 @@ TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent) {
 void TTimelineView::SetBook(std::shared_ptr<const TViewerBook> book) {
     FBook = std::move(book);
     FSelected = -1;
+    FSelectedBase = -1;
     // The hours covered by every day, widened to whole hours.
     int first = 24 * 3600, last = 0;
     if (FBook) {
@@ -118,7 +119,7 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
         painter.setPen(QColor(225, 225, 225));
         painter.drawLine(QPointF(x, HeaderHeight), QPointF(x, size.height()));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(x - 20, 2, 40, HeaderHeight - 4), Qt::AlignCenter, QString("%1:00").arg(s / 3600));
+        painter.drawText(HourLabelRect(s, w), Qt::AlignCenter, QString("%1:00").arg(s / 3600));
     }
     painter.setPen(QColor(160, 160, 160));
     painter.drawLine(0, HeaderHeight - 1, w, HeaderHeight - 1);
@@ -149,6 +150,22 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
                 painter.fillRect(QRectF(x0, top + 5, x1 - x0, RowHeight - 10), QColor(255, 220, 160));
             }
             previous = s;
+        }
+        // The span of the chosen base's occupations.
+        if (FSelectedBase >= 0 && book.Bases[static_cast<std::size_t>(FSelectedBase)].Day == r) {
+            const RawBase& b = book.Bases[static_cast<std::size_t>(FSelectedBase)];
+            int first = -1, last = -1;
+            for (int i = b.FirstOccupation; i < b.EndOccupation; ++i) {
+                const int s = book.Occupations[static_cast<std::size_t>(i)].Seconds;
+                if (s < 0)
+                    continue;
+                first = first < 0 ? s : std::min(first, s);
+                last = std::max(last, s);
+            }
+            if (first >= 0) {
+                const double x0 = XOf(first, w) - 3, x1 = XOf(last, w) + 3;
+                painter.fillRect(QRectF(x0, top + 1, x1 - x0, RowHeight - 2), QColor(255, 140, 0, 90));
+            }
         }
         double lastX = -10;
         RawPointKind lastKind = RawPointKind::rpkDetail;
@@ -190,6 +207,12 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
             }
         }
     }
+}
+
+QRectF TTimelineView::HourLabelRect(int seconds, int width) const {
+    // Wide enough for "18:00" in any font; kept inside the picture at its ends.
+    const double x = XOf(seconds, width), half = 24;
+    return QRectF(std::clamp(x - half, 0.0, std::max(0.0, width - 2 * half)), 2, 2 * half, HeaderHeight - 4);
 }
 
 int TTimelineView::OccupationAt(const QPoint& position) const {
@@ -270,13 +293,25 @@ void TTimelineView::ShowOccupation(int occupation) {
     if (!FBook || occupation < 0 || occupation >= static_cast<int>(FBook->Book.Occupations.size()))
         return;
     FSelected = occupation;
-    const int day = FBook->Book.Occupations[static_cast<std::size_t>(occupation)].Day;
-    if (day >= 0) {
-        const int top = HeaderHeight + day * RowHeight;
-        const int value = verticalScrollBar()->value();
-        if (top - HeaderHeight < value || top + RowHeight > value + viewport()->height())
-            verticalScrollBar()->setValue(std::max(0, top - viewport()->height() / 2));
-    }
+    ScrollToDay(FBook->Book.Occupations[static_cast<std::size_t>(occupation)].Day);
+    viewport()->update();
+}
+
+void TTimelineView::ScrollToDay(int day) {
+    if (day < 0)
+        return;
+    const int top = HeaderHeight + day * RowHeight;
+    const int value = verticalScrollBar()->value();
+    if (top - HeaderHeight < value || top + RowHeight > value + viewport()->height())
+        verticalScrollBar()->setValue(std::max(0, top - viewport()->height() / 2));
+}
+
+void TTimelineView::ShowBase(int base) {
+    if (!FBook || base >= static_cast<int>(FBook->Book.Bases.size()))
+        return;
+    FSelectedBase = base;
+    if (base >= 0)
+        ScrollToDay(FBook->Book.Bases[static_cast<std::size_t>(base)].Day);
     viewport()->update();
 }
 

@@ -3,7 +3,8 @@
 // across. Each occupation is a tick at its time (coloured by the kind of
 // point), each base set-up a triangle, and each break (more than 15 minutes
 // between two occupations) a shaded bar. Hovering shows the point and the
-// time; a click chooses the occupation.
+// time; a click chooses the occupation. A chosen base's span of
+// occupations is shaded on its day.
 
 #include <QAbstractScrollArea>
 
@@ -33,6 +34,9 @@ public:
     QPoint PositionOf(int occupation) const;
 
     int Selected() const { return FSelected; }
+    int SelectedBase() const { return FSelectedBase; }
+    // Where the label of an hour line is written, within a picture `width` wide.
+    QRectF HourLabelRect(int seconds, int width) const;
 
     static constexpr int RowHeight = 24;
     static constexpr int HeaderHeight = 22;
@@ -42,6 +46,8 @@ public:
 
 public slots:
     void ShowOccupation(int occupation);
+    // Shades the span of a base's occupations and brings its day into view (-1: none).
+    void ShowBase(int base);
 
 signals:
     void OccupationChosen(int occupation);
@@ -62,6 +68,8 @@ private:
     int FStartSeconds = 6 * 3600; // left edge
     int FEndSeconds = 18 * 3600;  // right edge
     int FSelected = -1;
+    int FSelectedBase = -1;
+    void ScrollToDay(int day);
 };
 
 } // namespace satrove

@@ -2,6 +2,7 @@
 
 #include "appcore/AppIni.h"
 #include "platform/IoError.h"
+#include "viewer/BasesView.h"
 #include "viewer/ImageExport.h"
 #include "viewer/MapView.h"
 #include "viewer/OccupationTable.h"
@@ -9,6 +10,7 @@
 #include "viewer/SummaryPanel.h"
 #include "viewer/TimelineView.h"
 #include "viewer/ViewerBook.h"
+#include "viewer/ViewerHelp.h"
 
 #include <QAction>
 #include <QChartView>
@@ -18,6 +20,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QThread>
@@ -40,6 +44,18 @@ namespace {
 
 const char* const kRecentSection = "RecentFiles";
 const char* const kSetup = "setup";
+const char* const kWindowSection = "Window";
+// The limits' keys, in the order of RawTolerances.
+const char* const kLimitKeys[] = {"LimitDoubleHorizontal", "LimitDoubleVertical", "LimitControlHorizontal",
+                                  "LimitControlVertical"};
+double RawTolerances::*const kLimitMembers[] = {&RawTolerances::DoubleHorizontal, &RawTolerances::DoubleVertical,
+                                                &RawTolerances::ControlHorizontal, &RawTolerances::ControlVertical};
+// Room left for the window's frame and title bar.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 40;
+// The size the window opens at when the screen has room.
+constexpr int kPreferredWidth = 1280;
+constexpr int kPreferredHeight = 860;
 
 std::string S(const QString& text) { return text.toStdString(); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -58,7 +74,6 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("ViewerWindow");
     setWindowTitle("Epokar");
     setAcceptDrops(true);
-    resize(1280, 860);
 
     FMap = new TMapView(this);
     setCentralWidget(FMap);
@@ -88,9 +103,13 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
     QDockWidget* tableDock = dock(tr("Tabela pomiarów"), "DockTable", FTable, Qt::BottomDockWidgetArea);
     FPlots = new TPlotsView(this);
     QDockWidget* plotsDock = dock(tr("Wykresy"), "DockPlots", FPlots, Qt::BottomDockWidgetArea);
+    FBases = new TBasesView(this);
+    QDockWidget* basesDock = dock(tr("Bazy"), "DockBases", FBases, Qt::BottomDockWidgetArea);
     splitDockWidget(timelineDock, tableDock, Qt::Horizontal);
     tabifyDockWidget(timelineDock, plotsDock);
+    tabifyDockWidget(tableDock, basesDock);
     timelineDock->raise();
+    tableDock->raise();
     resizeDocks({summaryDock}, {360}, Qt::Horizontal);
     resizeDocks({timelineDock}, {300}, Qt::Vertical);
 
@@ -102,6 +121,8 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
     connect(FTimeline, &TTimelineView::OccupationChosen, this, &TViewerWindow::SelectOccupation);
     connect(FTable, &TOccupationTable::OccupationChosen, this, &TViewerWindow::SelectOccupation);
     connect(FSummary, &TSummaryPanel::SuffixesChanged, this, &TViewerWindow::ChangeSuffixes);
+    connect(FSummary, &TSummaryPanel::TolerancesChanged, this, &TViewerWindow::ChangeTolerances);
+    connect(FBases, &TBasesView::BaseChosen, this, &TViewerWindow::SelectBase);
 
     {
         ScopedAppIni ini;
@@ -113,8 +134,69 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
                                  .arg(Q(ini->FileName()), Q(problem)));
         FSummary->SecondSuffixEdit()->setText(Q(ini->ReadString(kSetup, "SecondSuffix", "p2")));
         FSummary->ControlSuffixEdit()->setText(Q(ini->ReadString(kSetup, "ControlSuffix", "k")));
+        RawTolerances limits;
+        for (std::size_t i = 0; i < std::size(kLimitKeys); ++i) {
+            const double value = ini->ReadFloat(kSetup, kLimitKeys[i], limits.*kLimitMembers[i]);
+            if (value > 0 && value <= 100)
+                limits.*kLimitMembers[i] = value;
+        }
+        FSummary->SetTolerances(limits);
     }
     CreateMenus();
+    RestoreGeometry();
+}
+
+QRect TViewerWindow::InitialGeometry(const QRect& available, const QRect& remembered) {
+    const int mostWidth = std::max(200, available.width() - kFrameWidth);
+    const int mostHeight = std::max(200, available.height() - kFrameHeight);
+    QRect r = remembered.isValid() && remembered.width() >= 200 && remembered.height() >= 150
+                  ? remembered
+                  : QRect(0, 0, kPreferredWidth, kPreferredHeight);
+    r.setSize(QSize(std::min(r.width(), mostWidth), std::min(r.height(), mostHeight)));
+    if (!remembered.isValid() || !available.intersects(remembered)) {
+        r.moveCenter(available.center());
+        r.moveTop(std::max(available.top() + kFrameHeight - kFrameWidth / 2, r.top()));
+    }
+    // Wholly within the available area, frame included.
+    r.moveLeft(
+        std::clamp(r.left(), available.left() + kFrameWidth / 2,
+                   std::max(available.left() + kFrameWidth / 2, available.right() - kFrameWidth / 2 - r.width())));
+    r.moveTop(std::clamp(
+        r.top(), available.top() + kFrameHeight - kFrameWidth / 2,
+        std::max(available.top() + kFrameHeight - kFrameWidth / 2, available.bottom() - kFrameWidth / 2 - r.height())));
+    return r;
+}
+
+void TViewerWindow::RestoreGeometry() {
+    QRect remembered;
+    bool maximized = false;
+    {
+        ScopedAppIni ini;
+        remembered = QRect(ini->ReadInteger(kWindowSection, "Left", 0), ini->ReadInteger(kWindowSection, "Top", 0),
+                           ini->ReadInteger(kWindowSection, "Width", 0), ini->ReadInteger(kWindowSection, "Height", 0));
+        maximized = ini->ReadBool(kWindowSection, "Maximized", false);
+    }
+    const QScreen* screen = QGuiApplication::screenAt(remembered.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(InitialGeometry(available, remembered));
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TViewerWindow::SaveGeometry() {
+    try {
+        ScopedAppIni ini;
+        const QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+        ini->WriteInteger(kWindowSection, "Left", r.left());
+        ini->WriteInteger(kWindowSection, "Top", r.top());
+        ini->WriteInteger(kWindowSection, "Width", r.width());
+        ini->WriteInteger(kWindowSection, "Height", r.height());
+        ini->WriteBool(kWindowSection, "Maximized", isMaximized());
+    } catch (const std::exception&) {
+        // The size is a convenience: a settings file that cannot be written loses it.
+    }
 }
 
 TViewerWindow::~TViewerWindow() { AbandonOpening(); }
@@ -164,19 +246,32 @@ void TViewerWindow::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&Widok"));
     QAction* fit = view->addAction(tr("Cała mapa"), FMap, &TMapView::FitAll);
+    fit->setObjectName("ActionFitAll");
     fit->setShortcut(Qt::Key_Home);
     view->addSeparator();
     for (QDockWidget* d : findChildren<QDockWidget*>())
         view->addAction(d->toggleViewAction());
 
     QMenu* help = menuBar()->addMenu(tr("Pomo&c"));
+    QAction* manual = help->addAction(tr("&Instrukcja"), this, &TViewerWindow::ShowManual);
+    manual->setObjectName("ActionManual");
+    manual->setShortcut(QKeySequence::HelpContents);
     help->addAction(tr("O programie..."), this, [this] {
         QMessageBox::about(this, tr("O programie..."),
                            tr("<b>Epokar %1</b><br>Przeglądarka dzienników pomiarów RTK w formacie RAW, "
                               "część programu Satrove.<br>Licencja GPL-3.0 lub późniejsza.")
                                .arg(SATROVE_VERSION));
     });
+
+    // Shortcuts by the names printed on the keys ("Home", "Ctrl+O"), not by
+    // the toolkit's translations of them ("Katalog domowy" for Home).
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->shortcut().isEmpty() && !action->text().contains('\t'))
+                action->setText(action->text() + '\t' + action->shortcut().toString(QKeySequence::PortableText));
 }
+
+void TViewerWindow::ShowManual() { ShowViewerManual(this); }
 
 void TViewerWindow::OpenDialog() {
     const QStringList recent = RecentFiles();
@@ -194,13 +289,29 @@ void TViewerWindow::OpenFile(const QString& path) {
     auto op = std::make_shared<Opening>();
     op->Path = path;
     FCurrent = op;
-    const std::string second = S(FSummary->SecondSuffixEdit()->text());
-    const std::string control = S(FSummary->ControlSuffixEdit()->text());
+    // The given suffixes (the run's), else those the file shows, else the remembered ones.
+    TViewerOpenOptions options;
+    {
+        ScopedAppIni ini;
+        options.SecondSuffix = ini->ReadString(kSetup, "SecondSuffix", "p2");
+        options.ControlSuffix = ini->ReadString(kSetup, "ControlSuffix", "k");
+    }
+    if (FSecondGiven)
+        options.SecondSuffix = S(FGivenSecond);
+    if (FControlGiven)
+        options.ControlSuffix = S(FGivenControl);
+    options.SecondGiven = FSecondGiven;
+    options.ControlGiven = FControlGiven;
+    FSecondGiven = FControlGiven = false;
+    options.Tolerances = FSummary->Tolerances();
     Opening* raw = op.get();
-    const BookReader reader = FReader ? FReader : BookReader(OpenViewerBook);
-    op->Thread = QThread::create([raw, second, control, reader] {
+    const BookReader reader =
+        FReader ? FReader : BookReader([](const std::string& file, const TViewerOpenOptions& o, TOpenProgress* p) {
+            return OpenViewerBook(file, o, p);
+        });
+    op->Thread = QThread::create([raw, options, reader] {
         try {
-            raw->Result = reader(S(raw->Path), second, control, &raw->Progress);
+            raw->Result = reader(S(raw->Path), options, &raw->Progress);
         } catch (const IoError& e) {
             raw->Error = Q(e.Reason());
         } catch (const std::bad_alloc&) {
@@ -272,6 +383,7 @@ void TViewerWindow::ShowBook(std::shared_ptr<TViewerBook> book) {
     FPlots->SetBook(FBook);
     FTable->SetBook(FBook);
     FSummary->SetBook(FBook);
+    FBases->SetBook(FBook);
 
     const TRawBook& raw = FBook->Book;
     FProblems->setRowCount(0);
@@ -310,6 +422,51 @@ void TViewerWindow::SelectOccupation(int occupation) {
     statusBar()->showMessage(tr("Punkt %1 (wiersz %2)").arg(Q(o.Number)).arg(o.Line), 8000);
 }
 
+void TViewerWindow::SetGivenSuffixes(const QString& secondSuffix, const QString& controlSuffix, bool secondGiven,
+                                     bool controlGiven) {
+    FGivenSecond = secondSuffix;
+    FGivenControl = controlSuffix;
+    FSecondGiven = secondGiven;
+    FControlGiven = controlGiven;
+}
+
+void TViewerWindow::SelectBase(int base) {
+    if (!FBook || base < 0 || base >= static_cast<int>(FBook->Book.Bases.size()))
+        return;
+    const RawBase& b = FBook->Book.Bases[static_cast<std::size_t>(base)];
+    FMap->ShowBase(base);
+    FTimeline->ShowBase(base);
+    FBases->ShowBase(base);
+    std::vector<int> occupations;
+    for (int i = b.FirstOccupation; i < b.EndOccupation; ++i)
+        occupations.push_back(i);
+    FTable->SelectOccupations(occupations);
+    statusBar()->showMessage(
+        tr("Baza %1: pomiary %2 (wiersz %3)").arg(Q(b.Name)).arg(b.EndOccupation - b.FirstOccupation).arg(b.Line),
+        8000);
+}
+
+void TViewerWindow::RefreshSummaryViews() {
+    FSummary->Refresh();
+    FMap->RefreshKinds();
+    FTable->RefreshFlags();
+    FTimeline->viewport()->update();
+}
+
+void TViewerWindow::ChangeTolerances(const RawTolerances& tolerances) {
+    try {
+        ScopedAppIni ini;
+        for (std::size_t i = 0; i < std::size(kLimitKeys); ++i)
+            ini->WriteFloat(kSetup, kLimitKeys[i], tolerances.*kLimitMembers[i]);
+    } catch (const std::exception& e) {
+        statusBar()->showMessage(tr("Nie można zapisać ustawień: %1").arg(Q(e.what())), 8000);
+    }
+    if (!FBook)
+        return;
+    FBook->Summarize(FBook->Summary.SecondSuffix, FBook->Summary.ControlSuffix, tolerances);
+    RefreshSummaryViews();
+}
+
 void TViewerWindow::ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix) {
     try {
         ScopedAppIni ini;
@@ -320,10 +477,12 @@ void TViewerWindow::ChangeSuffixes(const QString& secondSuffix, const QString& c
     }
     if (!FBook || (Q(FBook->Summary.SecondSuffix) == secondSuffix && Q(FBook->Summary.ControlSuffix) == controlSuffix))
         return;
+    if (Q(FBook->Summary.SecondSuffix) != secondSuffix)
+        FBook->SecondSource = SuffixSource::ssEdited;
+    if (Q(FBook->Summary.ControlSuffix) != controlSuffix)
+        FBook->ControlSource = SuffixSource::ssEdited;
     FBook->Summarize(S(secondSuffix), S(controlSuffix));
-    FSummary->Refresh();
-    FMap->RefreshKinds();
-    FTimeline->viewport()->update();
+    RefreshSummaryViews();
 }
 
 QStringList TViewerWindow::RecentFiles() const {
@@ -384,6 +543,7 @@ void TViewerWindow::dropEvent(QDropEvent* event) {
 
 void TViewerWindow::closeEvent(QCloseEvent* event) {
     AbandonOpening();
+    SaveGeometry();
     event->accept();
 }
 

@@ -11,6 +11,12 @@
 // window waits for a read that does not return (a stalled network share):
 // the reading thread is left to end on its own, and what it reads is
 // dropped.
+//
+// The suffixes that pair the points are those given on the command line (the
+// main window passes the run's), else those the file shows, else the
+// remembered ones. The limits of the pairs, the suffixes the user edits and
+// the window's size and position are remembered. The window opens within the
+// available screen.
 
 #include <QMainWindow>
 
@@ -18,6 +24,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -33,6 +40,9 @@ class TTimelineView;
 class TPlotsView;
 class TOccupationTable;
 class TSummaryPanel;
+class TBasesView;
+struct TViewerOpenOptions;
+struct RawTolerances;
 
 class TViewerWindow : public QMainWindow {
     Q_OBJECT
@@ -49,10 +59,18 @@ public:
 
     // What reads a book on the worker thread (by default OpenViewerBook);
     // tests put a reader here that stands for a file that never answers.
-    using BookReader =
-        std::function<std::shared_ptr<TViewerBook>(const std::string& path, const std::string& secondSuffix,
-                                                   const std::string& controlSuffix, TOpenProgress* progress)>;
+    using BookReader = std::function<std::shared_ptr<TViewerBook>(
+        const std::string& path, const TViewerOpenOptions& options, TOpenProgress* progress)>;
     void SetBookReader(BookReader reader) { FReader = std::move(reader); }
+
+    // Suffixes to use as they are for the next file opened (the command
+    // line's); a suffix not given is looked for in the file.
+    void SetGivenSuffixes(const QString& secondSuffix, const QString& controlSuffix, bool secondGiven = true,
+                          bool controlGiven = true);
+
+    // The size and place the window opens at on a screen whose available
+    // area is `available`, from the remembered geometry (empty: none).
+    static QRect InitialGeometry(const QRect& available, const QRect& remembered);
 
     // The remembered files, newest first.
     QStringList RecentFiles() const;
@@ -66,7 +84,9 @@ public:
 
 public slots:
     void SelectOccupation(int occupation);
+    void SelectBase(int base);
     void OpenDialog();
+    void ShowManual();
 
 signals:
     void BookOpened();
@@ -83,6 +103,11 @@ private:
     void RememberFile(const QString& path);
     void FillRecentMenu();
     void ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix);
+    void ChangeTolerances(const RawTolerances& tolerances);
+    // The views after the summary changed (kinds of points, flags).
+    void RefreshSummaryViews();
+    void RestoreGeometry();
+    void SaveGeometry();
     void ExportDialog(const QString& title, const std::function<void(const QString&)>& save);
     // Stops waiting for the file being opened: its thread ends on its own.
     void AbandonOpening();
@@ -96,6 +121,7 @@ private:
     TPlotsView* FPlots;
     TOccupationTable* FTable;
     TSummaryPanel* FSummary;
+    TBasesView* FBases;
     QTableWidget* FProblems;
     QDockWidget* FProblemsDock = nullptr;
     QLabel* FStatus;
@@ -105,6 +131,10 @@ private:
     struct Opening;
     std::shared_ptr<Opening> FCurrent;
     BookReader FReader;
+    bool FSecondGiven = false;
+    bool FControlGiven = false;
+    QString FGivenSecond;
+    QString FGivenControl;
 };
 
 } // namespace satrove

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (IsViewerTextRequest(args))
         return RunViewerText(args, std::cout, std::cerr);
-    if (args.size() > 1) {
-        std::cerr << "epokar: podaj jeden plik RAW\nSpróbuj „epokar --help”.\n";
+    const ViewerWindowArgs windowArgs = ParseViewerWindowArgs(args);
+    if (!windowArgs.Error.empty()) {
+        std::cerr << "epokar: " << windowArgs.Error << "\nSpróbuj „epokar --help”.\n";
         return ViewerExitFailure;
     }
 
@@ -46,8 +47,12 @@ int main(int argc, char** argv) {
     {
         TViewerWindow window;
         window.show();
-        if (!args.empty())
-            window.OpenFile(QString::fromLocal8Bit(args.front().c_str()));
+        if (windowArgs.SecondSuffix || windowArgs.ControlSuffix)
+            window.SetGivenSuffixes(QString::fromLocal8Bit(windowArgs.SecondSuffix.value_or("").c_str()),
+                                    QString::fromLocal8Bit(windowArgs.ControlSuffix.value_or("").c_str()),
+                                    windowArgs.SecondSuffix.has_value(), windowArgs.ControlSuffix.has_value());
+        if (!windowArgs.File.empty())
+            window.OpenFile(QString::fromLocal8Bit(windowArgs.File.c_str()));
         result = QApplication::exec();
     }
     SetProgramPath({});

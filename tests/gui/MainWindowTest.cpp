@@ -753,7 +753,9 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     test::WaitForRun(window);
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, viewer);
-    EXPECT_EQ(shell.requests[0].arguments, std::vector<std::string>{output});
+    // The maker's viewer also gets the run's suffixes.
+    EXPECT_EQ(shell.requests[0].arguments,
+              (std::vector<std::string>{"--second-suffix=p2", "--control-suffix=k", output}));
 
     // No viewer: the desktop opens the file with its own program.
     ui.EditRawSoftwarePath->setText("");

@@ -15,9 +15,12 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +68,7 @@ TEST(Screenshot, Viewer) {
     ASSERT_TRUE(ApplyAppStyle(*app));
     {
         TViewerWindow window;
-        window.resize(1280, 860);
+        window.resize(1280, 800 - 40);
         window.move(0, 0);
         window.show();
         QSignalSpy opened(&window, &TViewerWindow::BookOpened);
@@ -75,6 +78,20 @@ TEST(Screenshot, Viewer) {
         EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer.png"));
         window.findChild<QDockWidget*>("DockPlots")->raise();
         EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer-plots.png"));
+
+        // Tolerances: a horizontal limit of 25 mm for the double measurements
+        // flags some pairs on the map, in the table (only those over a
+        // limit) and in the summary's first lines and its list of pairs.
+        window.findChild<QDockWidget*>("DockTimeline")->raise();
+        window.findChild<QDoubleSpinBox*>("LimitDoubleHorizontal")->setValue(0.025);
+        window.findChild<QCheckBox*>("TableOnlyExceeding")->setChecked(true);
+        EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer-tolerances.png"));
+        auto* summary = window.findChild<QTextBrowser*>("SummaryText");
+        summary->find("Podwójne pomiary (");
+        QWidget* panel = window.findChild<QWidget*>("SummaryPanel");
+        QApplication::processEvents();
+        EXPECT_TRUE(
+            panel->grab().save(QString::fromStdString(std::string(folder) + "/viewer-tolerances-summary.png"), "PNG"));
         window.close();
     }
     app->setStyleSheet(QString());

@@ -103,7 +103,7 @@ TEST_F(ViewerWindowTest, OpeningFillsEveryViewAndTheRecentFiles) {
     ui.Map->repaint();
     EXPECT_EQ(ui.Map->VisibleCount(), 600); // fitted: every point in view
     EXPECT_EQ(ui.Table->Model()->rowCount(), 600);
-    EXPECT_EQ(ui.Table->Model()->columnCount(), 16);
+    EXPECT_EQ(ui.Table->Model()->columnCount(), TOccupationModel::ColumnCount);
     EXPECT_EQ(ui.Timeline->FullSize().height(), TTimelineView::HeaderHeight + 3 * TTimelineView::RowHeight + 4);
     for (int p = 0; p < TPlotsView::PlotCount; ++p)
         EXPECT_GT(ui.Plots->PointCount(p), 0) << p;
@@ -324,8 +324,8 @@ TEST_F(ViewerWindowTest, TableSortFilterAndCsvExport) {
     TOccupationTable* table = ui.Table;
     TOccupationModel* model = table->Model();
     model->sort(TOccupationModel::cPdop, Qt::DescendingOrder);
-    EXPECT_EQ(model->data(model->index(0, TOccupationModel::cPdop), Qt::DisplayRole).toString(), "2.300");
-    EXPECT_EQ(model->data(model->index(599, TOccupationModel::cPdop), Qt::DisplayRole).toString(), "1.500");
+    EXPECT_EQ(model->data(model->index(0, TOccupationModel::cPdop), Qt::DisplayRole).toString(), "2,300");
+    EXPECT_EQ(model->data(model->index(599, TOccupationModel::cPdop), Qt::DisplayRole).toString(), "1,500");
     model->sort(TOccupationModel::cPoint, Qt::AscendingOrder);
     EXPECT_EQ(model->data(model->index(0, TOccupationModel::cPoint), Qt::DisplayRole).toString(), "10");
 
@@ -342,17 +342,25 @@ TEST_F(ViewerWindowTest, TableSortFilterAndCsvExport) {
     table->ExportCsv(QString::fromStdString(path));
     const std::string csv = test::ReadFile(path);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-              Utf8ToAnsi("Dzień;Czas;Nr;Kod;Baza;Wys. anteny;SV;PDOP;RH;RV;N;E;EL;LA;LN;HT"));
+              Utf8ToAnsi("Dzień;Czas;Nr;Kod;Przekroczenie;Baza;Wys. anteny;SV;NE;PDOP;RH;RV;N;E;EL;LA;LN;HT"));
     const std::string first =
         csv.substr(csv.find("\r\n") + 2, csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
     EXPECT_EQ(first.substr(0, 26), "2021-07-17;08:00:00;K500k;") << first;
-    EXPECT_NE(first.find(";1.8000;8;2.000;0.034142;0.020000;5790030.033;7506000.000;"), std::string::npos) << first;
+    EXPECT_NE(first.find(";1.8000;8;5;2.000;0.034142;0.020000;5790030.033;7506000.000;"), std::string::npos) << first;
     // 101 lines, each ending in CR LF.
     std::size_t lines = 0;
     for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
         ++lines;
     EXPECT_EQ(lines, 101u);
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+
+    // The same rows with the decimal comma a Polish spreadsheet reads as numbers.
+    table->ExportCsv(QString::fromStdString(path), true);
+    const std::string comma = test::ReadFile(path);
+    EXPECT_NE(comma.find("K500k;;pionowo;900;1,8000;8;5;2,000;0,034142;0,020000;5790030,033;7506000,000;101,500;52,"),
+              std::string::npos)
+        << comma.substr(0, 400);
+    EXPECT_EQ(comma.substr(0, comma.find("\r\n")), csv.substr(0, csv.find("\r\n")));
 }
 
 TEST_F(ViewerWindowTest, OtherSuffixesChangeThePairsAndAreRemembered) {
@@ -462,7 +470,7 @@ TEST_F(ViewerWindowTest, AFifoIsRefusedWithoutWaiting) {
 TEST_F(ViewerWindowTest, NeitherCancelNorClosingWaitsForAReadThatNeverReturns) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto reading = std::make_shared<std::atomic<int>>(0);
-    const auto blockingReader = [release, reading](const std::string&, const std::string&, const std::string&,
+    const auto blockingReader = [release, reading](const std::string&, const TViewerOpenOptions&,
                                                    TOpenProgress*) -> std::shared_ptr<TViewerBook> {
         ++*reading;
         while (!release->load()) // ignores Cancel, as a blocked read() does

@@ -115,10 +115,17 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
     EXPECT_EQ(s.BenchmarkOccupations, c.control ? 2 * (c.doubleControl ? 2 : 1) : 0);
     EXPECT_EQ(static_cast<int>(s.DoubleMeasurements.size()), measuredTwice + controlTwice);
     EXPECT_EQ(static_cast<int>(s.ControlChecks.size()), controlPoints + controlTwice);
-    // The two measurements of a point mirror each other within 52 mm.
+    // The two measurements of a point mirror each other within 52 mm; a
+    // point without height (the generator's placeholder height and antenna)
+    // has no height difference.
     for (const RawPairDifference& p : s.DoubleMeasurements) {
         EXPECT_LT(std::hypot(p.DX, p.DY), 0.053);
-        EXPECT_LT(std::fabs(p.DH), 0.11);
+        const bool heightless = RawHasNoHeight(book.Occupations[static_cast<std::size_t>(p.Occupation)]);
+        EXPECT_EQ(p.NoHeight, heightless);
+        if (heightless)
+            EXPECT_TRUE(std::isnan(p.DH));
+        else
+            EXPECT_LT(std::fabs(p.DH), 0.11);
     }
     if (measuredTwice) {
         EXPECT_EQ(s.DoubleStats.X.Count, measuredTwice + controlTwice);
@@ -162,6 +169,66 @@ TEST_P(Generated, SummaryAgreesWithTheGenerator) {
 
 INSTANTIATE_TEST_SUITE_P(RawBook, Generated, testing::ValuesIn(kRuns),
                          [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// The suffixes of a run are found from its file's point numbers, whatever
+// they are (Polish letters, an empty control suffix) and however the second
+// measurements lie (next to the first, or in a second series at the end).
+TEST(GeneratedSuffixes, FoundFromThePointNumbers) {
+    struct Case {
+        const char* second;
+        const char* control;
+        bool pairs;
+    };
+    for (const Case& c :
+         {Case{"p2", "k", true}, Case{"ł2", "ąż", true}, Case{"ł2", "ąż", false}, Case{"B", "", true}}) {
+        SCOPED_TRACE(std::string(c.second) + " / " + c.control);
+        SurveyEnvironment env;
+        GenerationOptions o;
+        o.DetailPointsFile = env.WritePoints("pikiety.txt", PointField(120));
+        o.ControlPointsFile =
+            env.WritePoints("osnowa.txt", {"K1 5790100.111 7500100.222 101.333", "K2 5790200.1 7500300.2"});
+        o.BenchmarksFile = env.WritePoints("repery.txt", {"R1 5790050 7500050 99.123"});
+        o.RawFile = env.File("pomiar.raw");
+        o.StartDate = EncodeDate(2021, 7, 15);
+        o.GridFolder = env.GridsFolder();
+        o.GridName = "polska";
+        o.DoubleMeasurement = true;
+        o.DoubleMeasurementPairs = c.pairs;
+        o.SecondMeasurementSuffix = c.second;
+        o.ControlSuffix = c.control;
+        TRandom rng(21);
+        ASSERT_TRUE(GenerateRawFile(o, {rng, env.Messages}).Written());
+        TRawBook book;
+        ASSERT_TRUE(ReadRawBook(o.RawFile, book));
+        const RawSuffixGuess guess = GuessRawSuffixes(book);
+        EXPECT_TRUE(guess.SecondFound);
+        EXPECT_EQ(guess.Second, c.second);
+        EXPECT_TRUE(guess.ControlFound);
+        EXPECT_EQ(guess.Control, c.control);
+        // With the suffixes found every point pairs up.
+        const TRawSummary s = SummarizeRawBook(book, guess.Second, guess.Control);
+        EXPECT_EQ(s.DoubleMeasurements.size(), 120u);
+        EXPECT_EQ(s.ControlChecks.size(), 3u);
+    }
+}
+
+// A single measurement shows no second-measurement suffix: none is claimed.
+TEST(GeneratedSuffixes, NoneWhereNoPointIsMeasuredTwice) {
+    SurveyEnvironment env;
+    GenerationOptions o;
+    o.DetailPointsFile = env.WritePoints("pikiety.txt", PointField(300));
+    o.RawFile = env.File("pomiar.raw");
+    o.StartDate = EncodeDate(2021, 7, 15);
+    o.GridFolder = env.GridsFolder();
+    o.GridName = "polska";
+    TRandom rng(22);
+    ASSERT_TRUE(GenerateRawFile(o, {rng, env.Messages}).Written());
+    TRawBook book;
+    ASSERT_TRUE(ReadRawBook(o.RawFile, book));
+    const RawSuffixGuess guess = GuessRawSuffixes(book);
+    EXPECT_FALSE(guess.SecondFound) << guess.Second;
+    EXPECT_FALSE(guess.ControlFound) << guess.Control;
+}
 
 } // namespace
 } // namespace satrove
