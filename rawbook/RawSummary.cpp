@@ -4,6 +4,7 @@
 #include "points/Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,8 +114,16 @@ std::string RawMetresText(double metres) {
     return (metres > 0 && FormatFixed(3, metres) != "0.000" ? "+" : "") + FormatFixed(3, metres);
 }
 
+RawNumberIndex IndexRawNumbers(const TRawBook& book) {
+    RawNumberIndex index;
+    index.reserve(book.Occupations.size());
+    for (std::size_t i = 0; i < book.Occupations.size(); ++i)
+        index.emplace(book.Occupations[i].Number, static_cast<int>(i));
+    return index;
+}
+
 TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix,
-                             const RawTolerances& tolerances) {
+                             const RawTolerances& tolerances, const RawNumberIndex* index) {
     TRawSummary s;
     s.Tolerances = tolerances;
     s.SecondSuffix = secondSuffix;
@@ -123,10 +132,10 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
     s.WorkingDays = static_cast<int>(book.Days.size());
     s.Bases = static_cast<int>(book.Bases.size());
 
-    std::unordered_map<std::string_view, int> firstByNumber;
-    firstByNumber.reserve(book.Occupations.size());
-    for (std::size_t i = 0; i < book.Occupations.size(); ++i)
-        firstByNumber.emplace(book.Occupations[i].Number, static_cast<int>(i));
+    RawNumberIndex ownIndex;
+    if (!index)
+        ownIndex = IndexRawNumbers(book);
+    const RawNumberIndex& firstByNumber = index ? *index : ownIndex;
     std::unordered_map<std::string_view, int> storedByNumber;
     for (std::size_t i = 0; i < book.StoredPoints.size(); ++i)
         storedByNumber.emplace(book.StoredPoints[i].Number, static_cast<int>(i));
@@ -296,6 +305,7 @@ constexpr std::size_t kLongestSuffix = 12;
 // Occupations looked at for the second-measurement suffix, spread evenly:
 // with double measurement every second or so is a second measurement.
 constexpr std::size_t kSampled = 20000;
+constexpr std::size_t kRun = 100;
 // Two measurements of one point, or a control point and its re-measurement,
 // lie closer than this, metres.
 constexpr double kSamePlace = 1.0;
@@ -320,33 +330,39 @@ bool MostFrequent(const std::unordered_map<std::string, int>& counts, std::strin
 
 } // namespace
 
-RawSuffixGuess GuessRawSuffixes(const TRawBook& book) {
+RawSuffixGuess GuessRawSuffixes(const TRawBook& book, const RawNumberIndex* index) {
     RawSuffixGuess guess;
     const std::vector<RawOccupation>& occupations = book.Occupations;
-    std::unordered_map<std::string_view, int> firstByNumber;
-    firstByNumber.reserve(occupations.size());
-    for (std::size_t i = 0; i < occupations.size(); ++i)
-        firstByNumber.emplace(occupations[i].Number, static_cast<int>(i));
+    RawNumberIndex ownIndex;
+    if (!index)
+        ownIndex = IndexRawNumbers(book);
+    const RawNumberIndex& firstByNumber = index ? *index : ownIndex;
 
     // Second measurements: a number that is another one measured within a
     // metre, plus an ending (the longest such ending of each number).
     std::unordered_map<std::string, int> endings;
-    const std::size_t step = std::max<std::size_t>(1, occupations.size() / kSampled);
-    for (std::size_t i = 0; i < occupations.size(); i += step) {
-        const RawOccupation& o = occupations[i];
-        const std::string_view number = o.Number;
-        for (std::size_t k = number.size() > kLongestSuffix ? number.size() - kLongestSuffix : 1; k < number.size();
-             ++k) {
-            if (!StartsCharacter(number[k]))
-                continue;
-            const auto first = firstByNumber.find(number.substr(0, k));
-            if (first == firstByNumber.end() || first->second == static_cast<int>(i))
-                continue;
-            const RawOccupation& r = occupations[static_cast<std::size_t>(first->second)];
-            if (!Near(o.X, o.Y, r.X, r.Y))
-                continue;
-            ++endings[std::string(number.substr(k))];
-            break;
+    // Runs of consecutive occupations spread over the file: a stride alone
+    // could keep stepping over the second measurements of a regular book.
+    const std::size_t runs = std::max<std::size_t>(1, occupations.size() / kSampled) > 1 ? kSampled / kRun : 1;
+    for (std::size_t r = 0; r < runs; ++r) {
+        const std::size_t from = occupations.size() * r / runs;
+        const std::size_t to = runs == 1 ? occupations.size() : std::min(occupations.size(), from + kRun);
+        for (std::size_t i = from; i < to; ++i) {
+            const RawOccupation& o = occupations[i];
+            const std::string_view number = o.Number;
+            for (std::size_t k = number.size() > kLongestSuffix ? number.size() - kLongestSuffix : 1; k < number.size();
+                 ++k) {
+                if (!StartsCharacter(number[k]))
+                    continue;
+                const auto first = firstByNumber.find(number.substr(0, k));
+                if (first == firstByNumber.end() || first->second == static_cast<int>(i))
+                    continue;
+                const RawOccupation& r = occupations[static_cast<std::size_t>(first->second)];
+                if (!Near(o.X, o.Y, r.X, r.Y))
+                    continue;
+                ++endings[std::string(number.substr(k))];
+                break;
+            }
         }
     }
     guess.SecondFound = MostFrequent(endings, guess.Second);
@@ -364,8 +380,14 @@ RawSuffixGuess GuessRawSuffixes(const TRawBook& book) {
             lengths.push_back(number.size());
     }
     std::sort(lengths.rbegin(), lengths.rend());
+    // The first bytes of the stored numbers: most occupations start otherwise.
+    std::array<bool, 256> firstBytes{};
+    for (const auto& [number, at] : storedByNumber)
+        firstBytes[static_cast<unsigned char>(number.front())] = true;
     endings.clear();
     for (const RawOccupation& o : occupations) {
+        if (o.Number.empty() || !firstBytes[static_cast<unsigned char>(o.Number.front())])
+            continue;
         std::string_view number = o.Number;
         if (guess.SecondFound && EndsWith(number, guess.Second) &&
             firstByNumber.count(WithoutSuffix(number, guess.Second)))

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace satrove {
@@ -100,10 +101,16 @@ struct TRawSummary {
     RawTolerances Tolerances;
 };
 
+// Every point number of a book with its first occupation; built once, it
+// serves both the summary and the search for the suffixes.
+using RawNumberIndex = std::unordered_map<std::string_view, int>;
+RawNumberIndex IndexRawNumbers(const TRawBook& book);
+
 // Sums up a book and marks the kind of every occupation (detail point,
-// control point, benchmark) by the stored points and the suffixes.
+// control point, benchmark) by the stored points and the suffixes. `index`,
+// when given, is IndexRawNumbers of the book.
 TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix,
-                             const RawTolerances& tolerances = {});
+                             const RawTolerances& tolerances = {}, const RawNumberIndex* index = nullptr);
 
 // The suffixes a book's point numbers show. The second-measurement suffix is
 // the ending that most often turns a point number into another one measured
@@ -117,7 +124,7 @@ struct RawSuffixGuess {
     bool SecondFound = false;
     bool ControlFound = false;
 };
-RawSuffixGuess GuessRawSuffixes(const TRawBook& book);
+RawSuffixGuess GuessRawSuffixes(const TRawBook& book, const RawNumberIndex* index = nullptr);
 
 // "2021-07-15 08:14:00", or "—" for a missing time.
 std::string RawStampText(double dateTime);

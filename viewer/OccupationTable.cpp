@@ -442,6 +442,11 @@ void TOccupationTable::SetBook(std::shared_ptr<const TViewerBook> book) {
     const QFontMetrics metrics = FView->fontMetrics();
     for (int c = 0; c < TOccupationModel::ColumnCount; ++c) {
         int width = metrics.horizontalAdvance(TOccupationModel::ColumnTitle(c)) + 24;
+        // The flags' longest text, wherever its first row is.
+        if (c == TOccupationModel::cExceeds)
+            width = std::max(
+                width,
+                metrics.horizontalAdvance(QString::fromStdString(RawExceedsText(rexHorizontal | rexVertical))) + 12);
         for (int r = 0; r < std::min(FModel->rowCount(), 50); ++r)
             width = std::max(width, metrics.horizontalAdvance(FModel->DisplayText(FModel->OccupationOfRow(r), c)) + 12);
         FView->setColumnWidth(c, std::min(width, 220));

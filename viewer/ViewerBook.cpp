@@ -63,8 +63,8 @@ void FindExtent(TViewerBook& v) {
 } // namespace
 
 void TViewerBook::Summarize(const std::string& secondSuffix, const std::string& controlSuffix,
-                            const RawTolerances& tolerances) {
-    Summary = SummarizeRawBook(Book, secondSuffix, controlSuffix, tolerances);
+                            const RawTolerances& tolerances, const RawNumberIndex* index) {
+    Summary = SummarizeRawBook(Book, secondSuffix, controlSuffix, tolerances, index);
     Exceeds.assign(Book.Occupations.size(), rexNone);
     for (const RawPairDifference& p : Summary.DoubleMeasurements) {
         Exceeds[static_cast<std::size_t>(p.Occupation)] |= p.Exceeds;
@@ -81,8 +81,10 @@ int TViewerBook::ExceedingOccupations() const {
 void PrepareViewerBook(TViewerBook& v, const TViewerOpenOptions& options) {
     std::string second = options.SecondSuffix, control = options.ControlSuffix;
     v.SecondSource = v.ControlSource = SuffixSource::ssGiven;
+    // One index of the numbers serves the search for the suffixes and the summary.
+    const RawNumberIndex index = IndexRawNumbers(v.Book);
     if (!options.SecondGiven || !options.ControlGiven) {
-        const RawSuffixGuess guess = GuessRawSuffixes(v.Book);
+        const RawSuffixGuess guess = GuessRawSuffixes(v.Book, &index);
         if (!options.SecondGiven) {
             v.SecondSource = guess.SecondFound ? SuffixSource::ssFound : SuffixSource::ssRemembered;
             if (guess.SecondFound)
@@ -94,7 +96,7 @@ void PrepareViewerBook(TViewerBook& v, const TViewerOpenOptions& options) {
                 control = guess.Control;
         }
     }
-    v.Summarize(second, control, options.Tolerances);
+    v.Summarize(second, control, options.Tolerances, &index);
     FindExtent(v);
     for (const RawDay& day : v.Book.Days) {
         int last = -1;

@@ -55,7 +55,8 @@ struct TViewerBook {
 
     // Recomputes the summary (and the kinds of the points and the flags)
     // with other suffixes or limits.
-    void Summarize(const std::string& secondSuffix, const std::string& controlSuffix, const RawTolerances& tolerances);
+    void Summarize(const std::string& secondSuffix, const std::string& controlSuffix, const RawTolerances& tolerances,
+                   const RawNumberIndex* index = nullptr);
     void Summarize(const std::string& secondSuffix, const std::string& controlSuffix) {
         Summarize(secondSuffix, controlSuffix, Summary.Tolerances);
     }

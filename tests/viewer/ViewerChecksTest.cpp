@@ -99,15 +99,6 @@ std::shared_ptr<TViewerBook> Prepared(const std::string& text, TViewerOpenOption
     return book;
 }
 
-RawTolerances Limits(double doubleH, double doubleV, double controlH, double controlV) {
-    RawTolerances t;
-    t.DoubleHorizontal = doubleH;
-    t.DoubleVertical = doubleV;
-    t.ControlHorizontal = controlH;
-    t.ControlVertical = controlV;
-    return t;
-}
-
 // A window with its own settings file beside a program in a temporary folder.
 class ViewerChecks : public testing::Test {
 protected:
@@ -479,6 +470,17 @@ TEST_F(ViewerChecks, TheRunsSuffixesAreFoundOrGiven) {
         EXPECT_TRUE(ui.Summary->SuffixSourceLabel()->text().contains("„x”: podany przy uruchomieniu"));
         window.close();
     }
+}
+
+// A large regular book (every tenth occupation a second measurement) is
+// sampled in runs, not at a stride that could step over every one of them.
+TEST(ViewerBook, TheSuffixesOfALargeRegularBookAreFound) {
+    TRawBook book;
+    ParseRawBook(test::SyntheticBook(100000, 250), book); // a stride of 5 would miss them all
+    const RawSuffixGuess guess = GuessRawSuffixes(book);
+    EXPECT_TRUE(guess.SecondFound);
+    EXPECT_EQ(guess.Second, "p2");
+    EXPECT_EQ(guess.Control, "k");
 }
 
 // The window's command line: the suffixes the main window passes, the file;

@@ -3,6 +3,7 @@
 // folder to write them to (tools/screenshot.sh runs it under a virtual X
 // server).
 
+#include "viewer/SummaryPanel.h"
 #include "viewer/ViewerWindow.h"
 
 #include "appcore/AppIni.h"
@@ -14,13 +15,17 @@
 #include "SurveyEnvironment.h"
 #include "TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -79,19 +84,26 @@ TEST(Screenshot, Viewer) {
         window.findChild<QDockWidget*>("DockPlots")->raise();
         EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer-plots.png"));
 
-        // Tolerances: a horizontal limit of 25 mm for the double measurements
+        // Tolerances: a horizontal limit of 45 mm for the double measurements
         // flags some pairs on the map, in the table (only those over a
         // limit) and in the summary's first lines and its list of pairs.
         window.findChild<QDockWidget*>("DockTimeline")->raise();
-        window.findChild<QDoubleSpinBox*>("LimitDoubleHorizontal")->setValue(0.025);
+        window.findChild<QDoubleSpinBox*>("LimitDoubleHorizontal")->setValue(0.045);
         window.findChild<QCheckBox*>("TableOnlyExceeding")->setChecked(true);
         EXPECT_TRUE(SavePicture(window, std::string(folder) + "/viewer-tolerances.png"));
-        auto* summary = window.findChild<QTextBrowser*>("SummaryText");
-        summary->find("Podwójne pomiary (");
-        QWidget* panel = window.findChild<QWidget*>("SummaryPanel");
+
+        // The summary on its own, at its list of double measurements.
+        TSummaryPanel panel;
+        panel.resize(520, 640);
+        panel.SetTolerances(window.findChild<TSummaryPanel*>("SummaryPanel")->Tolerances());
+        panel.SetBook(window.Book());
+        panel.show();
         QApplication::processEvents();
-        EXPECT_TRUE(
-            panel->grab().save(QString::fromStdString(std::string(folder) + "/viewer-tolerances-summary.png"), "PNG"));
+        QTextDocument* document = panel.Text()->document();
+        const QTextCursor heading = document->find("Podwójne pomiary (");
+        panel.Text()->verticalScrollBar()->setValue(
+            static_cast<int>(document->documentLayout()->blockBoundingRect(heading.block()).top()));
+        EXPECT_TRUE(SavePicture(panel, std::string(folder) + "/viewer-tolerances-summary.png"));
         window.close();
     }
     app->setStyleSheet(QString());
