@@ -50,6 +50,8 @@
 #include <QTextBrowser>
 #include <QValueAxis>
 
+#include "points/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,7 +71,7 @@ std::string Occupation(const std::string& time, const std::string& number, doubl
                        int satellites = 12, int epochs = 5) {
     return "EP,TM" + time + ",LA52.1209614500,LN21.0000000210867,HT147.565,RH0.014142,RV0.020000,DH,DV,GM4,CL1\r\n" +
            "GQ,DCROVER,SV" + std::to_string(satellites) + ",PD1.600,NE" + std::to_string(epochs) + "\r\n" + "GS,PN" +
-           number + ",N " + std::to_string(x) + ",E " + std::to_string(y) + ",EL" + std::to_string(h) + ",--\r\n";
+           number + ",N " + FormatFixed(3, x) + ",E " + FormatFixed(3, y) + ",EL" + FormatFixed(3, h) + ",--\r\n";
 }
 
 const std::string kHeader = "JB,NMtest,DT07-15-21\r\nCS,CO3,ZGPolska,ZN2000/7,DNWGS84\r\n";

@@ -4,6 +4,8 @@
 
 #include "rawbook/RawSummary.h"
 
+#include "points/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +16,8 @@ namespace {
 
 std::string Occupation(const std::string& time, const std::string& number, double x, double y, double h) {
     return "EP,TM" + time + ",LA52.1459999973370,LN21.0000000210867,HT147.565,RH0.014142,RV0.020000,DH,DV,GM4,CL1\r\n" +
-           "GQ,DCROVER,SV12,PD1.600,NE5\r\n" + "GS,PN" + number + ",N " + std::to_string(x) + ",E " +
-           std::to_string(y) + ",EL" + std::to_string(h) + ",--\r\n";
+           "GQ,DCROVER,SV12,PD1.600,NE5\r\n" + "GS,PN" + number + ",N " + FormatFixed(3, x) + ",E " +
+           FormatFixed(3, y) + ",EL" + FormatFixed(3, h) + ",--\r\n";
 }
 
 const std::string kBook =
