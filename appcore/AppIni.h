@@ -3,12 +3,16 @@
 //
 // The settings file is named after the program file: a file "<name>.ini"
 // beside the program always wins; otherwise it lives in the folder
-// "Terravik" of the local application data folder when that exists, else in
-// the folder "Halvane" there (created on first use). It is never created
-// beside the program (that file would become every user's): when the local
-// application data folder is unknown (no HOME), there is no settings file,
-// reads answer their defaults and a write fails with a message saying where
-// the file would be and why it is not.
+// "Terravik" of the user's configuration folder (application data,
+// $XDG_CONFIG_HOME) when that exists, else in the folder "Halvane" there
+// (created on first use). A file that earlier versions kept in the same
+// place under the local application data folder ($XDG_DATA_HOME) is moved
+// over the first time the path is asked for, when the configuration folder
+// has none yet; it stays where it is and is used there when it cannot be
+// moved. The file is never created beside the program (that file would
+// become every user's): when the configuration folder is unknown (no HOME),
+// there is no settings file, reads answer their defaults and a write fails
+// with a message saying where the file would be and why it is not.
 //
 // AppIni() exists only between an OpenAppIni() that answered true and the
 // matching CloseAppIni(); nothing keeps it open while the user works:
@@ -33,7 +37,8 @@ const std::string& ProgramPath();
 // Empty clears it (end of the program; tests).
 void SetProgramPath(std::string path);
 
-// Path of the settings file (see above); may create the folder "Halvane".
+// Path of the settings file (see above); may create the folder "Halvane"
+// and move an earlier file into it.
 // Empty when there is none.
 std::string AppIniPath();
 

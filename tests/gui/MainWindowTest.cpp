@@ -1036,7 +1036,7 @@ TEST_F(MainWindowTest, WithoutHomeTheWindowSaysWhereItCouldNotWriteAndWritesNoth
     if (const char* value = std::getenv("HOME"))
         home = value;
     unsetenv("HOME");
-    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
     {
         TPomirakmainFrm window(nullptr, WindowSetup());
         const test::MainWindowControls ui(window);
@@ -1051,8 +1051,8 @@ TEST_F(MainWindowTest, WithoutHomeTheWindowSaysWhereItCouldNotWriteAndWritesNoth
     ASSERT_EQ(env.Messages.entries.size(), 1u);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
     EXPECT_EQ(env.Messages.entries[0].text,
-              "Nie można zapisać ustawień w pliku $HOME/.local/share/Halvane/satrove.ini: nie wiadomo, gdzie jest "
-              "folder danych użytkownika (zmienna środowiskowa HOME nie jest ustawiona albo nie jest ścieżką "
+              "Nie można zapisać ustawień w pliku $HOME/.config/Halvane/satrove.ini: nie wiadomo, gdzie jest "
+              "folder konfiguracji użytkownika (zmienna środowiskowa HOME nie jest ustawiona albo nie jest ścieżką "
               "bezwzględną), a pliku ustawień nie tworzy się obok programu.");
     EXPECT_FALSE(fs::exists(iniPath));
     EXPECT_FALSE(fs::exists(env.File("bin/satrove.log")));

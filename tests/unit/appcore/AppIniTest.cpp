@@ -17,79 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program installed in <temp>/bin with the local application data folder
-// <temp>/local (the XDG data folder on Linux).
-class AppIniTest : public testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(FDir.Path() / "bin");
-        fs::create_directories(LocalData());
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            FPreviousDataHome = value;
-        setenv("XDG_DATA_HOME", LocalData().c_str(), 1);
-        SetProgramPath(FDir.File("bin/satrove"));
-    }
-    void TearDown() override {
-        CloseAppIni();
-        StopLog();
-        SetProgramPath("");
-        if (FPreviousDataHome)
-            setenv("XDG_DATA_HOME", FPreviousDataHome->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    std::string LocalData() const { return FDir.File("local"); }
-    std::string BesideProgram() const { return FDir.File("bin/satrove.ini"); }
-
-    test::TempDir FDir;
-    std::optional<std::string> FPreviousDataHome;
-};
-
-TEST_F(AppIniTest, TheFileBesideTheProgramWins) {
-    fs::create_directories(fs::path(LocalData()) / "Terravik");
-    test::WriteFile(LocalData() + "/Terravik/satrove.ini", "");
-    test::WriteFile(BesideProgram(), "");
-    EXPECT_EQ(AppIniPath(), BesideProgram());
-}
-
-TEST_F(AppIniTest, TheSuiteFolderIsUsedWhenItExists) {
-    fs::create_directories(fs::path(LocalData()) / "Terravik");
-    EXPECT_EQ(AppIniPath(), LocalData() + "/Terravik/satrove.ini");
-    EXPECT_FALSE(fs::exists(fs::path(LocalData()) / "Halvane"));
-}
-
-TEST_F(AppIniTest, TheMakersFolderIsCreatedOnFirstUse) {
-    EXPECT_EQ(AppIniPath(), LocalData() + "/Halvane/satrove.ini");
-    EXPECT_TRUE(fs::is_directory(fs::path(LocalData()) / "Halvane"));
-    EXPECT_FALSE(fs::exists(LocalData() + "/Halvane/satrove.ini"));
-}
-
-// The settings file is never created beside the program: it would become
-// every user's. A write says where it could not be made instead.
-void ExpectCloseFailsNaming(const std::string& place, const std::string& reasonPart) {
-    ASSERT_TRUE(OpenAppIni());
-    EXPECT_EQ(AppIni()->ReadString("setup", "StartDate", "<none>"), "<none>");
-    AppIni()->WriteString("setup", "StartDate", "2021-07-15");
-    try {
-        CloseAppIni();
-        ADD_FAILURE() << "the write did not fail";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.Path(), place);
-        EXPECT_NE(error.Reason().find(reasonPart), std::string::npos) << error.Reason();
-    }
-    EXPECT_EQ(AppIni(), nullptr);
-}
-
-TEST_F(AppIniTest, AFolderThatCannotBeCreatedIsNamedWhenWritingFails) {
-    // A file where the folder should be.
-    test::WriteFile(FDir.File("blocked"), "");
-    setenv("XDG_DATA_HOME", FDir.File("blocked").c_str(), 1);
-    const std::string place = FDir.File("blocked/Halvane/satrove.ini");
-    EXPECT_EQ(AppIniPath(), place);
-    ExpectCloseFailsNaming(place, "");
-    EXPECT_TRUE(fs::is_empty(FDir.Path() / "bin"));
-}
-
 // An environment variable for the lifetime of the object, as it was after it.
 class ScopedEnvironment {
 public:
@@ -111,15 +38,187 @@ private:
     std::optional<std::string> FValue;
 };
 
+// A program installed in <temp>/bin with the user's configuration folder
+// <temp>/config and the local application data folder <temp>/local (the XDG
+// folders on Linux).
+class AppIniTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(FDir.Path() / "bin");
+        fs::create_directories(Config());
+        fs::create_directories(LocalData());
+        setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+        setenv("XDG_DATA_HOME", LocalData().c_str(), 1);
+        SetProgramPath(FDir.File("bin/satrove"));
+    }
+    void TearDown() override {
+        CloseAppIni();
+        StopLog();
+        SetProgramPath("");
+    }
+    std::string Config() const { return FDir.File("config"); }
+    std::string LocalData() const { return FDir.File("local"); }
+    std::string BesideProgram() const { return FDir.File("bin/satrove.ini"); }
+
+    test::TempDir FDir;
+    ScopedEnvironment FConfigHome{"XDG_CONFIG_HOME"};
+    ScopedEnvironment FDataHome{"XDG_DATA_HOME"};
+};
+
+TEST_F(AppIniTest, TheFileBesideTheProgramWins) {
+    fs::create_directories(fs::path(Config()) / "Terravik");
+    test::WriteFile(Config() + "/Terravik/satrove.ini", "");
+    fs::create_directories(fs::path(LocalData()) / "Halvane");
+    test::WriteFile(LocalData() + "/Halvane/satrove.ini", "");
+    test::WriteFile(BesideProgram(), "");
+    EXPECT_EQ(AppIniPath(), BesideProgram());
+    // Nothing of the user's was moved for it.
+    EXPECT_TRUE(fs::exists(LocalData() + "/Halvane/satrove.ini"));
+}
+
+TEST_F(AppIniTest, TheSuiteFolderIsUsedWhenItExists) {
+    fs::create_directories(fs::path(Config()) / "Terravik");
+    EXPECT_EQ(AppIniPath(), Config() + "/Terravik/satrove.ini");
+    EXPECT_FALSE(fs::exists(fs::path(Config()) / "Halvane"));
+}
+
+TEST_F(AppIniTest, TheMakersFolderIsCreatedOnFirstUse) {
+    EXPECT_EQ(AppIniPath(), Config() + "/Halvane/satrove.ini");
+    EXPECT_TRUE(fs::is_directory(fs::path(Config()) / "Halvane"));
+    EXPECT_FALSE(fs::exists(Config() + "/Halvane/satrove.ini"));
+    EXPECT_TRUE(fs::is_empty(LocalData()));
+}
+
+// Earlier versions kept the file in the local application data folder, in
+// its "Terravik" folder when that existed, else in "Halvane". Such a file
+// is moved to the configuration folder the first time the settings are
+// asked for, and read there from then on.
+TEST_F(AppIniTest, AnEarlierFileIsMovedToTheConfigurationFolderOnce) {
+    const std::string settings = "[setup]\r\nStartDate=2021-07-15\r\n[Notatki]\r\nTekst=\xB3\xF3"
+                                 "d\xBC\r\n";
+    const struct {
+        const char* name;
+        const char* earlierFolder;   // under the local application data folder
+        const char* existingFolders; // made beforehand under the configuration folder
+        const char* movedTo;         // under the configuration folder
+    } cases[] = {
+        {"maker's folder", "Halvane", "", "Halvane"},
+        {"suite's folder", "Terravik", "", "Halvane"},
+        {"into the suite's folder", "Halvane", "Terravik", "Terravik"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Config());
+        fs::remove_all(LocalData());
+        fs::create_directories(fs::path(LocalData()) / c.earlierFolder);
+        if (*c.existingFolders)
+            fs::create_directories(fs::path(Config()) / c.existingFolders);
+        const std::string earlier = LocalData() + "/" + c.earlierFolder + "/satrove.ini";
+        test::WriteFile(earlier, settings);
+        const std::string moved = Config() + "/" + c.movedTo + "/satrove.ini";
+
+        EXPECT_EQ(AppIniPath(), moved);
+        EXPECT_FALSE(fs::exists(earlier));
+        EXPECT_EQ(test::ReadFile(moved), settings);
+        {
+            const ScopedAppIni ini;
+            EXPECT_EQ(ini->FileName(), moved);
+            EXPECT_EQ(ini->ReadString("setup", "StartDate", ""), "2021-07-15");
+            ini->WriteString("setup", "StartDate", "2022-01-03");
+        }
+        // An older version that writes the earlier place again does not
+        // take the settings back: the configuration folder's file is used.
+        test::WriteFile(earlier, "[setup]\r\nStartDate=1999-01-01\r\n");
+        EXPECT_EQ(AppIniPath(), moved);
+        EXPECT_EQ(test::ReadFile(earlier), "[setup]\r\nStartDate=1999-01-01\r\n");
+        EXPECT_NE(test::ReadFile(moved).find("StartDate=2022-01-03"), std::string::npos);
+    }
+}
+
+// A file that cannot be moved (the configuration folder cannot be made) is
+// used where it is; a file that is moved across file systems is copied
+// and only then removed.
+TEST_F(AppIniTest, AnEarlierFileIsNeverLost) {
+    const std::string settings = "[setup]\r\nSeed=7\r\n";
+    fs::create_directories(fs::path(LocalData()) / "Halvane");
+    const std::string earlier = LocalData() + "/Halvane/satrove.ini";
+    test::WriteFile(earlier, settings);
+    test::WriteFile(FDir.File("blocked"), "");
+    setenv("XDG_CONFIG_HOME", FDir.File("blocked").c_str(), 1);
+    EXPECT_EQ(AppIniPath(), earlier);
+    {
+        const ScopedAppIni ini;
+        EXPECT_EQ(ini->ReadInteger("setup", "Seed", 0), 7);
+        ini->WriteInteger("setup", "Seed", 8);
+    }
+    EXPECT_EQ(test::ReadFile(earlier), "[setup]\r\nSeed=8\r\n");
+
+    // Shared memory is a file system of its own on Linux.
+    const test::TempDir other;
+    const fs::path shm = "/dev/shm";
+    std::error_code ec;
+    if (!fs::is_directory(shm, ec) || fs::equivalent(shm, other.Path(), ec))
+        GTEST_SKIP() << "no second file system to move across";
+    const fs::path config = shm / ("satrove-apptest-" + FDir.Path().filename().string());
+    fs::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string moved = (config / "Halvane" / "satrove.ini").string();
+    EXPECT_EQ(AppIniPath(), moved);
+    EXPECT_EQ(test::ReadFile(moved), "[setup]\r\nSeed=8\r\n");
+    EXPECT_FALSE(fs::exists(earlier));
+    fs::remove_all(config);
+}
+
+// Without XDG_CONFIG_HOME the configuration folder is ~/.config, and the
+// earlier file is looked for in ~/.local/share.
+TEST_F(AppIniTest, TheConfigurationFolderDefaultsToTheHomesConfig) {
+    const ScopedEnvironment home("HOME");
+    setenv("HOME", FDir.File("home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    const std::string earlier = FDir.File("home/.local/share/Halvane/satrove.ini");
+    fs::create_directories(fs::path(earlier).parent_path());
+    test::WriteFile(earlier, "[setup]\r\nSeed=5\r\n");
+    EXPECT_EQ(AppIniPath(), FDir.File("home/.config/Halvane/satrove.ini"));
+    EXPECT_EQ(test::ReadFile(FDir.File("home/.config/Halvane/satrove.ini")), "[setup]\r\nSeed=5\r\n");
+    EXPECT_FALSE(fs::exists(earlier));
+}
+
+// The settings file is never created beside the program: it would become
+// every user's. A write says where it could not be made instead.
+void ExpectCloseFailsNaming(const std::string& place, const std::string& reasonPart) {
+    ASSERT_TRUE(OpenAppIni());
+    EXPECT_EQ(AppIni()->ReadString("setup", "StartDate", "<none>"), "<none>");
+    AppIni()->WriteString("setup", "StartDate", "2021-07-15");
+    try {
+        CloseAppIni();
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Path(), place);
+        EXPECT_NE(error.Reason().find(reasonPart), std::string::npos) << error.Reason();
+    }
+    EXPECT_EQ(AppIni(), nullptr);
+}
+
+TEST_F(AppIniTest, AFolderThatCannotBeCreatedIsNamedWhenWritingFails) {
+    // A file where the folder should be.
+    test::WriteFile(FDir.File("blocked"), "");
+    setenv("XDG_CONFIG_HOME", FDir.File("blocked").c_str(), 1);
+    const std::string place = FDir.File("blocked/Halvane/satrove.ini");
+    EXPECT_EQ(AppIniPath(), place);
+    ExpectCloseFailsNaming(place, "");
+    EXPECT_TRUE(fs::is_empty(FDir.Path() / "bin"));
+}
+
 TEST_F(AppIniTest, WithoutHomeNothingIsWrittenBesideTheProgram) {
     const ScopedEnvironment home("HOME");
     unsetenv("HOME");
-    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(AppIniPath(), "");
-    ExpectCloseFailsNaming("$HOME/.local/share/Halvane/satrove.ini", "HOME");
+    ExpectCloseFailsNaming("$HOME/.config/Halvane/satrove.ini", "HOME");
     setenv("HOME", "relative/home", 1); // a folder relative to the working folder is no better
     EXPECT_EQ(AppIniPath(), "");
-    ExpectCloseFailsNaming("$HOME/.local/share/Halvane/satrove.ini", "HOME");
+    ExpectCloseFailsNaming("$HOME/.config/Halvane/satrove.ini", "HOME");
     StartLog();
     EXPECT_EQ(LogFileName(), "");
     EXPECT_TRUE(fs::is_empty(FDir.Path() / "bin"));
@@ -162,7 +261,7 @@ TEST_F(AppIniTest, OpenAndCloseDiscipline) {
     EXPECT_EQ(AppIni(), nullptr);
     ASSERT_TRUE(OpenAppIni());
     ASSERT_NE(AppIni(), nullptr);
-    EXPECT_EQ(AppIni()->FileName(), LocalData() + "/Halvane/satrove.ini");
+    EXPECT_EQ(AppIni()->FileName(), Config() + "/Halvane/satrove.ini");
     EXPECT_FALSE(OpenAppIni());
     TIniFile* held = AppIni();
     {
@@ -259,11 +358,11 @@ TEST_F(AppIniTest, LogOnWritesTitleAndTwoLinesPerStartBesideTheSettingsFile) {
 }
 
 TEST_F(AppIniTest, LogFollowsTheSettingsFileIntoTheMakersFolder) {
-    fs::create_directories(fs::path(LocalData()) / "Halvane");
-    test::WriteFile(LocalData() + "/Halvane/satrove.ini", "[debug]\r\nLOG=1\r\n");
+    fs::create_directories(fs::path(Config()) / "Halvane");
+    test::WriteFile(Config() + "/Halvane/satrove.ini", "[debug]\r\nLOG=1\r\n");
     StartLog();
     EXPECT_TRUE(LogEnabled());
-    EXPECT_EQ(LogFileName(), LocalData() + "/Halvane/satrove.log");
+    EXPECT_EQ(LogFileName(), Config() + "/Halvane/satrove.log");
     EXPECT_TRUE(fs::exists(LogFileName()));
 }
 
