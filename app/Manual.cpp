@@ -2,10 +2,9 @@
 
 #include "appcore/AppIni.h"
 #include "platform/Paths.h"
+#include "platform/ShellFolders.h"
 #include "points/MessageTexts.h"
 #include "points/UserMessages.h"
-
-#include <filesystem>
 
 namespace satrove {
 
@@ -13,7 +12,7 @@ namespace {
 const char* const kManualFile = "Satrove_instrukcja.pdf";
 } // namespace
 
-std::string ManualPath() { return (std::filesystem::path(ProgramPath()).parent_path() / kManualFile).string(); }
+std::string ManualPath() { return ProgramDocumentPath(ProgramPath(), kManualFile); }
 
 void OpenManual(std::string_view place, const ShellAction& shell) {
     const std::string manual = ManualPath();

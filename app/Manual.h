@@ -1,6 +1,6 @@
 #pragma once
-// The user manual, Satrove_instrukcja.pdf beside the program: opened from
-// the help menu and from the "Pomoc" button of a message.
+// The user manual, Satrove_instrukcja.pdf beside the program or in the
+// installation's documentation folder: opened from the help menu and from the "Pomoc" button of a message.
 
 #include "appcore/ExecuteFile.h"
 
@@ -9,7 +9,8 @@
 
 namespace satrove {
 
-// The manual's path: beside the program file.
+// The manual's path: beside the program file when it is there (the build
+// tree, a copied installation folder), else <prefix>/share/doc/satrove.
 std::string ManualPath();
 
 // Opens the manual with `shell` (empty: the desktop's program for PDF

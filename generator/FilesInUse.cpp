@@ -46,15 +46,21 @@ std::vector<FileInUse> InstallationFilesInUse(const std::string& installPrefix) 
             programFolders.push_back(folder);
 
     files.push_back({"plik kluczy", UserKeyFilePath()});
+    if (!installPrefix.empty())
+        files.push_back({"plik kluczy", InstallationKeyFilePath(installPrefix)});
 
+    // The settings files in the configuration folder, and where earlier
+    // versions kept them.
+    const std::string config = GetShellFolder(CSIDL_APPDATA);
     const std::string localData = GetShellFolder(CSIDL_LOCAL_APPDATA);
     for (const auto& [name, role] : {std::pair{"satrove.ini", "plik ustawień programu satrove"},
                                      std::pair{"epokar.ini", "plik ustawień przeglądarki epokar"}}) {
         for (const std::string& folder : programFolders)
             add(role, folder, name);
-        if (!localData.empty())
-            for (const char* maker : {"Terravik", "Halvane"})
-                add(role, JoinPath(localData, maker), name);
+        for (const std::string& user : {config, localData})
+            if (!user.empty())
+                for (const char* maker : {"Terravik", "Halvane"})
+                    add(role, JoinPath(user, maker), name);
     }
 
     for (const std::string& folder : programFolders) {
@@ -63,8 +69,11 @@ std::vector<FileInUse> InstallationFilesInUse(const std::string& installPrefix) 
         add("biblioteka instalacji", folder, "libzbiorio.so");
         add("instrukcja obsługi", folder, "Satrove_instrukcja.pdf");
     }
-    if (!installPrefix.empty())
+    if (!installPrefix.empty()) {
+        add("biblioteka instalacji", JoinPath(installPrefix, "lib/satrove"), "libzbiorio.so");
+        add("instrukcja obsługi", JoinPath(installPrefix, "share/doc/satrove"), "Satrove_instrukcja.pdf");
         add("instrukcja obsługi", JoinPath(installPrefix, "share/satrove"), "Satrove_instrukcja.pdf");
+    }
     AddFilesBelow(files, "program instalacji", GetShellFolder(CSIDL_PROGRAM_FILES, installPrefix));
 
     for (const std::string& folder : GeoidGridFolders(installPrefix))

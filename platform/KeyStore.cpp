@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "platform/InputFile.h"
 #include "platform/IoError.h"
+#include "platform/Paths.h"
 #include "platform/ShellFolders.h"
 
 #include <algorithm>
@@ -49,6 +50,12 @@ std::string NormalisePath(std::string keyPath) {
 std::string UserKeyFilePath() {
     const std::string config = GetShellFolder(CSIDL_APPDATA);
     return config.empty() ? std::string() : config + "/Terravik/keys.ini";
+}
+
+std::string InstallationKeyFilePath() { return InstallationKeyFilePath(InstallPrefix()); }
+
+std::string InstallationKeyFilePath(const std::string& installPrefix) {
+    return installPrefix.empty() ? std::string() : JoinPath(installPrefix, "lib/satrove/keys.ini");
 }
 
 std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::string& name) {

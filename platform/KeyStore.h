@@ -33,4 +33,12 @@ std::optional<std::string> ReadUserKey(const std::string& keyPath, const std::st
 // Path of the user's key file; empty when the user has no configuration folder.
 std::string UserKeyFilePath();
 
+// Path of the key file an installation brings along, in the same layout:
+// <prefix>/lib/satrove/keys.ini under the running program's installation
+// prefix (InstallPrefix()) or the one given; empty for an empty prefix. It
+// names the folder of the installation's own point-exchange library, so a
+// package and a copied installation folder both find theirs.
+std::string InstallationKeyFilePath();
+std::string InstallationKeyFilePath(const std::string& installPrefix);
+
 } // namespace satrove

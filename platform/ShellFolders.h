@@ -40,6 +40,13 @@ std::string ShellFolderSource(int csidl);
 // "bin" folder, else its own folder.
 std::string InstallPrefix();
 
+// The document `name` (the user manual) of the program at `programPath`:
+// beside the program when it is there (the build tree, a portable
+// installation), else in the installation's documentation folder
+// <prefix>/share/doc/satrove, <prefix> being the folder above the program's
+// "bin" folder.
+std::string ProgramDocumentPath(const std::string& programPath, const std::string& name);
+
 // Full path of the running program's executable, and its folder (no trailing separator).
 std::string ExecutablePath();
 std::string ExecutableFolder();

@@ -180,18 +180,23 @@ std::string LocateExchangeLibrary(const ImportSetup& setup) {
             return std::string();
         return JoinPath(folder, ExchangeLibraryFileName());
     };
-    std::string candidate;
-    std::optional<std::string> folder;
-    try {
-        folder = ReadUserKeyPath(setup.KeyFile, kUserKey, "path");
-    } catch (const IoError& error) {
-        // A key file that is not a file is not waited on; the program's
-        // own folder is still searched.
-        Messages().Warning(Fill(msg::KeyFileSkipped, {error.Path(), error.Reason()}));
-    }
-    if (folder)
-        candidate = absoluteIn(*folder);
-    if (candidate.empty() || !FileExists(candidate))
+    // The library in the folder a key file names, or empty.
+    const auto namedBy = [&absoluteIn](const std::string& keyFile) {
+        std::optional<std::string> folder;
+        try {
+            folder = ReadUserKeyPath(keyFile, kUserKey, "path");
+        } catch (const IoError& error) {
+            // A key file that is not a file is not waited on; the other
+            // places are still searched.
+            Messages().Warning(Fill(msg::KeyFileSkipped, {error.Path(), error.Reason()}));
+        }
+        const std::string candidate = folder ? absoluteIn(*folder) : std::string();
+        return FileExists(candidate) ? candidate : std::string();
+    };
+    std::string candidate = namedBy(setup.KeyFile);
+    if (candidate.empty())
+        candidate = namedBy(setup.InstallationKeyFile);
+    if (candidate.empty())
         candidate = absoluteIn(setup.ProgramFolder);
     return !candidate.empty() && FileExists(candidate) ? candidate : std::string();
 }

@@ -23,8 +23,10 @@ inline constexpr std::size_t kImportPointLimit = 10'000'000;
 // Where the bridge looks for the library and how many points one import
 // takes. The defaults are the running program's; tests give their own.
 struct ImportSetup {
-    std::string KeyFile = UserKeyFilePath();        // the user key store naming the library's folder
-    std::string ProgramFolder = ExecutableFolder(); // searched when the key names no usable folder
+    std::string KeyFile = UserKeyFilePath(); // the user key store naming the library's folder
+    // The installation's key file, read when the user's names no usable folder.
+    std::string InstallationKeyFile = InstallationKeyFilePath();
+    std::string ProgramFolder = ExecutableFolder(); // searched when no key names a usable folder
     std::size_t PointLimit = kImportPointLimit;
     // Threads the import may use: 1 keeps all of it in the calling thread,
     // 0 leaves the choice to the library (the file read in parts by several
@@ -37,7 +39,8 @@ std::string ExchangeLibraryFileName();
 
 // Full path of the library: the folder named by the value "path" of the
 // user key "Software/Terravik/Punktor" (a relative one is taken relative to
-// the key file's folder), else the program's folder; empty when neither
+// the key file's folder), else the folder the same key names in the
+// installation's key file, else the program's folder; empty when none
 // holds it. Always an absolute path: the working folder is never searched.
 std::string LocateExchangeLibrary(const ImportSetup& setup = {});
 

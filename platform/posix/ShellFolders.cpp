@@ -65,6 +65,15 @@ std::string InstallPrefix() {
     return folder.string();
 }
 
+std::string ProgramDocumentPath(const std::string& programPath, const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+    const std::filesystem::path beside = folder / name;
+    std::error_code ec;
+    if (folder.filename() != "bin" || std::filesystem::exists(beside, ec))
+        return beside.string();
+    return (folder.parent_path() / "share/doc/satrove" / name).string();
+}
+
 std::string GetShellFolder(int csidl) {
     switch (csidl) {
     case CSIDL_COMMON_APPDATA:

@@ -56,7 +56,9 @@ TEST(InstalledWindow, FindsItsGridsManualAndViewer) {
         for (const auto& entry : fs::directory_iterator(programs))
             if (fs::is_regular_file(entry.path() / "Epokar"))
                 viewer = (entry.path() / "Epokar").string();
-    const std::string manual = prefix + "/bin/Satrove_instrukcja.pdf";
+    // The manual in the installation's documentation folder, nothing beside the program.
+    const std::string manual = prefix + "/share/doc/satrove/Satrove_instrukcja.pdf";
+    EXPECT_FALSE(fs::exists(prefix + "/bin/Satrove_instrukcja.pdf"));
 
     {
         TPomirakmainFrm window(nullptr, {shell.Action(), prefix});

@@ -399,6 +399,14 @@ const HostileCase kProtectedCases[] = {
      },
      CliExitRefused,
      {"plik kluczy", "keys.ini"}},
+    {"OutputIsTheSettingsInTheConfigurationFolder",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.File("config/Halvane"));
+         test::WriteFile(env.File("config/Halvane/satrove.ini"), "[setup]\r\n");
+         return WithOutput(env, env.File("config/Halvane/satrove.ini"));
+     },
+     CliExitRefused,
+     {"plik ustawień programu satrove", "satrove.ini"}},
     {"OutputIsTheViewersSettings",
      [](SurveyEnvironment& env) {
          fs::create_directories(env.File("local/Halvane"));
@@ -426,12 +434,28 @@ const HostileCase kProtectedCases[] = {
      {"program instalacji", "Epokar"}},
     {"OutputIsTheManual",
      [](SurveyEnvironment& env) {
-         fs::create_directories(env.Prefix() + "/share/satrove");
-         test::WriteFile(env.Prefix() + "/share/satrove/Satrove_instrukcja.pdf", "%PDF");
-         return WithOutput(env, env.Prefix() + "/share/satrove/Satrove_instrukcja.pdf");
+         fs::create_directories(env.Prefix() + "/share/doc/satrove");
+         test::WriteFile(env.Prefix() + "/share/doc/satrove/Satrove_instrukcja.pdf", "%PDF");
+         return WithOutput(env, env.Prefix() + "/share/doc/satrove/Satrove_instrukcja.pdf");
      },
      CliExitRefused,
      {"instrukcja obsługi"}},
+    {"OutputIsTheInstallationsLibrary",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/lib/satrove");
+         test::WriteFile(env.Prefix() + "/lib/satrove/libzbiorio.so", "library");
+         return WithOutput(env, env.Prefix() + "/lib/satrove/libzbiorio.so");
+     },
+     CliExitRefused,
+     {"biblioteka instalacji", "libzbiorio.so"}},
+    {"OutputIsTheInstallationsKeyFile",
+     [](SurveyEnvironment& env) {
+         fs::create_directories(env.Prefix() + "/lib/satrove");
+         test::WriteFile(env.Prefix() + "/lib/satrove/keys.ini", "[Software/Terravik/Punktor]\r\npath=.\r\n");
+         return WithOutput(env, env.Prefix() + "/lib/satrove/keys.ini");
+     },
+     CliExitRefused,
+     {"plik kluczy", "keys.ini"}},
     {"OutputIsAGridNotInUse",
      [](SurveyEnvironment& env) { return WithOutput(env, env.GridsFolder() + "kwazigeoida.gsf"); },
      CliExitRefused,

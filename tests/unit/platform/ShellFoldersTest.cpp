@@ -68,6 +68,20 @@ TEST(ShellFolders, CommonDataSitsBesideTheProgramFolder) {
     EXPECT_EQ(GetShellFolder(9999), "");
 }
 
+// The manual beside the program (the build tree, a portable installation)
+// wins; an installed program finds it in <prefix>/share/doc/satrove.
+TEST(ShellFolders, TheProgramsDocumentBesideItElseInTheDocumentationFolder) {
+    const test::TempDir dir;
+    const std::string name = "Satrove_instrukcja.pdf";
+    std::filesystem::create_directories(dir.Path() / "bin");
+    std::filesystem::create_directories(dir.Path() / "tool");
+    EXPECT_EQ(ProgramDocumentPath(dir.File("bin/satrove"), name), dir.File("share/doc/satrove/" + name));
+    // A program outside a "bin" folder has no installation around it.
+    EXPECT_EQ(ProgramDocumentPath(dir.File("tool/satrove"), name), dir.File("tool/" + name));
+    test::WriteFile(dir.File("bin/" + name), "%PDF");
+    EXPECT_EQ(ProgramDocumentPath(dir.File("bin/satrove"), name), dir.File("bin/" + name));
+}
+
 TEST(ShellFolders, TempFolderEndsWithSeparator) {
     ScopedEnv tmp("TMPDIR", "/var/tmp//");
     EXPECT_EQ(TempFolder(), "/var/tmp/");
@@ -96,6 +110,13 @@ TEST(KeyStore, UsersFileIsInTheConfigurationFolder) {
 }
 
 // Key files as editors save them: what is read from each.
+TEST(KeyStore, TheInstallationsKeyFileIsInItsPrivateLibraryFolder) {
+    EXPECT_EQ(InstallationKeyFilePath("/usr"), "/usr/lib/satrove/keys.ini");
+    EXPECT_EQ(InstallationKeyFilePath("/opt/satrove/"), "/opt/satrove/lib/satrove/keys.ini");
+    EXPECT_EQ(InstallationKeyFilePath(""), "");
+    EXPECT_EQ(InstallationKeyFilePath(), InstallPrefix() + "/lib/satrove/keys.ini");
+}
+
 TEST(KeyStore, ByteOrderMarkAndQuotedValues) {
     test::TempDir dir;
     const std::string keys = dir.File("keys.ini");

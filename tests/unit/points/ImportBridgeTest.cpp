@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         keyFile = dir.File("keys.ini");
         setup.KeyFile = keyFile;
+        setup.InstallationKeyFile = dir.File("installation/lib/satrove/keys.ini");
         emptyFolder = dir.File("empty");
         fs::create_directory(emptyFolder);
         table.SetGeoTableType(TGeoTableType::gttMemory);
@@ -73,6 +74,28 @@ TEST_F(Bridge, LibraryBesideTheProgramWhenTheKeyStoreFolderLacksIt) {
     EXPECT_EQ(LocateExchangeLibrary(setup), BuiltLibrary());
     test::WriteFile(keyFile, "");
     EXPECT_EQ(LocateExchangeLibrary(setup), BuiltLibrary());
+}
+
+// An installation (a package, a copied installation folder) keeps its
+// library in <prefix>/lib/satrove, named by its own key file there with a
+// path relative to it; the user's key file still comes first.
+TEST_F(Bridge, TheInstallationsKeyFileNamesItsLibraryAfterTheUsersKey) {
+    const std::string installed = dir.File("installation/lib/satrove");
+    fs::create_directories(installed);
+    fs::copy_file(BuiltLibrary(), installed + "/" + ExchangeLibraryFileName());
+    test::WriteFile(setup.InstallationKeyFile, "[Software/Terravik/Punktor]\r\npath=.\r\n");
+    setup.ProgramFolder = emptyFolder;
+    PointKeyStoreTo(emptyFolder);
+    EXPECT_EQ(LocateExchangeLibrary(setup), installed + "/" + ExchangeLibraryFileName());
+    const std::string users = FolderWithLibrary("punktor", BuiltLibrary());
+    PointKeyStoreTo(users);
+    EXPECT_EQ(LocateExchangeLibrary(setup), users + "/" + ExchangeLibraryFileName());
+    // Copied elsewhere, the installation still finds its own library.
+    fs::rename(dir.File("installation"), dir.File("copy"));
+    PointKeyStoreTo(emptyFolder);
+    setup.InstallationKeyFile = dir.File("copy/lib/satrove/keys.ini");
+    EXPECT_EQ(LocateExchangeLibrary(setup), dir.File("copy/lib/satrove/") + ExchangeLibraryFileName());
+    EXPECT_EQ(InstallationKeyFilePath(dir.File("copy")), setup.InstallationKeyFile);
 }
 
 TEST_F(Bridge, MissingLibraryWarnsAndImportsNothing) {
