@@ -8,12 +8,13 @@ packages=(
   qt6-base-dev qt6-translations-l10n qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   libproj-dev proj-data proj-bin
   libgdal-dev gdal-bin
-  xvfb xauth
+  xvfb xauth x11-utils
   locales python3
   openssl
   fonts-dejavu-core poppler-utils
   desktop-file-utils appstream shared-mime-info man-db groff-base
   dpkg-dev file gzip
+  lintian devscripts
 )
 
 missing=()

@@ -17,13 +17,21 @@
 // Every chapter is a named place of the PDF: its title in lower case, Polish
 // letters without their marks, blanks as "-" ("Pliki punktów" is
 // "pliki-punktow"), so the program can open the manual there.
+//
+// The same input gives the same bytes: Qt's hashes take a fixed seed (the
+// order of the PDF's objects follows them), and with SOURCE_DATE_EPOCH set
+// (seconds since 1970, the time of the sources' commit) the PDF's creation
+// date is that time instead of the current one.
 
 #include "points/MessageTexts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHashSeed>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -334,6 +342,42 @@ bool AddNamedPlaces(const QString& path, const std::vector<std::pair<QString, in
     return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
 }
 
+// Fail() for the functions that answer true or false.
+bool Refuse(const QString& message) {
+    Fail(message);
+    return false;
+}
+
+// Puts the time of SOURCE_DATE_EPOCH in place of the creation date the PDF
+// writer took from the clock: the text has the same length, so the offsets
+// of the PDF's cross-reference table stay right. True when the variable is
+// unset (nothing to do) or the date was replaced.
+bool DateFromSourceDateEpoch(const QString& output) {
+    const QByteArray epoch = qgetenv("SOURCE_DATE_EPOCH");
+    if (epoch.isEmpty())
+        return true;
+    bool ok = false;
+    const qint64 seconds = epoch.toLongLong(&ok);
+    if (!ok || seconds < 0)
+        return Refuse("SOURCE_DATE_EPOCH is not a number of seconds: " + QString::fromLatin1(epoch));
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray pdf = file.readAll();
+    file.close();
+    const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    const qsizetype end = pdf.indexOf(')', at);
+    if (at < 0 || end < 0)
+        return Refuse(output + " has no creation date");
+    const QByteArray written = pdf.mid(at + key.size(), end - at - key.size());
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1() + "Z";
+    if (date.size() != written.size())
+        return Refuse(output + ": the creation date " + QString::fromLatin1(written) + " has another form");
+    pdf.replace(at + key.size(), date.size(), date);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size() && file.flush();
+}
+
 int Manual(const QString& input, const QString& output) {
     if (!LoadFonts())
         return Fail(QString("cannot load the DejaVu fonts from %1 (package fonts-dejavu-core)").arg(kFontFolder));
@@ -467,7 +511,7 @@ int Manual(const QString& input, const QString& output) {
             painter.drawText(line, Qt::AlignRight | Qt::AlignTop, QString("str. %1 z %2").arg(index + 1).arg(pages));
         }
     }
-    if (!painter.end())
+    if (!painter.end() || !DateFromSourceDateEpoch(output))
         return Fail("cannot write " + output);
     std::vector<std::pair<QString, int>> places;
     for (const Heading& heading : headings)
@@ -501,6 +545,7 @@ int Icon(const QString& input, const QString& sizeText, const QString& output) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QHashSeed::setDeterministicGlobalSeed();
     QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == "manual")
