@@ -13,7 +13,7 @@ status=0
 for option in $options; do
   grep -qE -- "(^|[ '])$option([ '|)]|$)" "$completion" || { echo "$completion does not complete $option"; status=1; }
   for page in "$@"; do
-    sed 's/\\-/-/g' "$page" | grep -qE -- "$option([^a-z-]|$)" || { echo "$page does not describe $option"; status=1; }
+    grep -qE -- "$option([^a-z-]|$)" <<<"$(sed 's/\\-/-/g' "$page")" || { echo "$page does not describe $option"; status=1; }
   done
   if [[ $manual != - ]]; then
     grep -qE -- "$option([^a-z-]|$)" "$manual" || { echo "$manual does not describe $option"; status=1; }
