@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_NAME satrove)
 set(CPACK_PACKAGE_VENDOR Halvane)
 set(CPACK_PACKAGE_CONTACT "Halvane <satrove@halvane.pl>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of GNSS RTK field books for Polish land surveyors")
+# No CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put it before each
+# package's own description; the first line of each is its summary.
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.halvane.pl/)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -35,7 +36,7 @@ set(CPACK_DEBIAN_DATA_DESCRIPTION
 "geoid grids and zone file of Satrove
 The quasi-geoid models PL-geoid-2021 and PL-geoid-2011 (© Główny Urząd
 Geodezji i Kartografii, CC BY 4.0) and EGM96 cut out over Poland, in the
-.gsf format of Satrove, and the zone file of the Polish plane coordinate
+grid format of Satrove, and the zone file of the Polish plane coordinate
 systems, shared by every architecture of satrove, the simulator of GNSS
 RTK field books for Polish land surveyors.")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
