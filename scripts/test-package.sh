@@ -65,8 +65,14 @@ in_bin=$(contents "$deb" | sed -n 's|^\./usr/bin/||p' | grep -v '^$' | sort | tr
 expected_bin="satrove satrove-cli satrove-grid "
 [[ -x $build/bin/epokar ]] && expected_bin="epokar $expected_bin"
 [[ $in_bin == "$expected_bin" ]] || fail "/usr/bin holds '$in_bin', not the programs '$expected_bin'"
-contents "$deb" | grep -q '^\./usr/lib/satrove/libzbiorio\.so$' || fail "the library is not in /usr/lib/satrove"
+contents "$deb" | grep -q '^\./usr/lib/satrove/zbiorio/libzbiorio\.so$' || fail "the library is not in /usr/lib/satrove/zbiorio"
 contents "$deb" | grep -q '^\./usr/lib/satrove/keys\.ini$' || fail "the key file is not in /usr/lib/satrove"
+# No maintainer scripts: the private library is outside the loader's
+# folders, so nothing calls ldconfig on installation or removal.
+for package in "$deb" "$data_deb"; do
+  scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
+  [[ -z $scripts ]] || fail "$(basename "$package") has maintainer scripts: $scripts"
+done
 contents "$deb" | grep -E '^\./usr/share/(Halvane|Terravik)/' && fail "grids or the zone file in the architecture's package"
 contents "$data_deb" | grep -q '^\./usr/share/Terravik/Common/Transf/proj\.txt$' || fail "the zone file is not in satrove-data"
 [[ $(dpkg-deb --field "$data_deb" Architecture) == all ]] || fail "satrove-data is not architecture-independent"
@@ -93,7 +99,7 @@ echo "--- hardening-check"
 # when every other feature is there.
 mkdir -p "$work/unpacked"
 dpkg-deb --extract "$deb" "$work/unpacked"
-for binary in "$work"/unpacked/usr/bin/* "$work"/unpacked/usr/lib/satrove/libzbiorio.so; do
+for binary in "$work"/unpacked/usr/bin/* "$work"/unpacked/usr/lib/satrove/zbiorio/libzbiorio.so; do
   report=$(hardening-check --verbose --nocfprotection "$binary") && { echo "$report"; continue; }
   echo "$report"
   grep -q 'Fortify Source functions: no, only unprotected functions found' <<<"$report" &&

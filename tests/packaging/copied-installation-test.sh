@@ -19,8 +19,8 @@ in_bin=$(cd "$prefix/bin" && ls | tr '\n' ' ')
 expected="satrove satrove-cli satrove-grid "
 [[ -x $build/bin/epokar ]] && expected="epokar $expected"
 [[ $in_bin == "$expected" ]] || fail "bin holds '$in_bin', not the programs '$expected'"
-[[ -f $prefix/lib/satrove/libzbiorio.so && -f $prefix/lib/satrove/keys.ini ]] ||
-  fail "no library and key file in lib/satrove"
+[[ -f $prefix/lib/satrove/zbiorio/libzbiorio.so && -f $prefix/lib/satrove/keys.ini ]] ||
+  fail "no library in lib/satrove/zbiorio and key file in lib/satrove"
 [[ -f $prefix/share/doc/satrove/Satrove_instrukcja.pdf || ! -f $build/bin/Satrove_instrukcja.pdf ]] ||
   fail "no manual in share/doc/satrove"
 
