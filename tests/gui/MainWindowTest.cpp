@@ -989,14 +989,27 @@ TEST_F(MainWindowTest, HelpOpensTheManualBesideTheProgramOrSaysWhereItIs) {
     TPomirakmainFrm window(nullptr, WindowSetup());
     const test::MainWindowControls ui(window);
     window.show();
+    // The program lies in a "bin" folder: without a manual beside it, the
+    // manual belongs in the installation's documentation folder.
+    const std::string installed = env.File("share/doc/satrove/Satrove_instrukcja.pdf");
     const std::string manual = env.File("bin/Satrove_instrukcja.pdf");
     // No manual: the user learns where it should be.
     ui.Pomoc2->trigger();
     EXPECT_TRUE(shell.requests.empty());
-    EXPECT_EQ(Messages(), std::vector<std::string>{Fill(msg::HelpMissing, {manual})});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Fill(msg::HelpMissing, {installed})});
 
-    test::WriteFile(manual, "%PDF-1.4\n");
+    // An installed manual is opened from its documentation folder.
+    fs::create_directories(fs::path(installed).parent_path());
+    test::WriteFile(installed, "%PDF-1.4\n");
     env.Messages.entries.clear();
+    ui.Pomoc2->trigger();
+    ASSERT_EQ(shell.requests.size(), 1u);
+    EXPECT_EQ(shell.requests[0].file, installed);
+    EXPECT_TRUE(Messages().empty());
+
+    // One beside the program (the build tree, a copied folder) comes first.
+    test::WriteFile(manual, "%PDF-1.4\n");
+    shell.requests.clear();
     ui.Pomoc2->trigger();
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, manual);

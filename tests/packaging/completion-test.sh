@@ -76,7 +76,11 @@ expect "" satrove-grid --area 49.8 ""
 expect "" satrove-grid --band ""
 expect "pikiety.txt" satrove-grid --area 49.8 19.5 50.4 20.6 pik
 
-expect "--summary" epokar --s
+expect "--summary" epokar --su
+expect $'--control-horizontal\n--control-suffix\n--control-vertical' epokar --c
+# The values of the options are the user's.
+expect "" epokar --second-suffix ""
+expect "" epokar --double-vertical=0
 expect $'STARY.RAW\npomiar.raw\nwyniki' epokar ""
 expect "pomiar.raw" epokar --summary po
 
