@@ -23,9 +23,11 @@
 // (seconds since 1970, the time of the sources' commit) the PDF's creation
 // date is that time instead of the current one.
 
+#include "platform/WholeFile.h"
 #include "points/MessageTexts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -296,11 +298,7 @@ void FitPictures(QTextDocument& document) {
 // incremental update appends a catalog with a /Dests dictionary, so a viewer
 // opened at "#nameddest=NAME" shows that page. The writer puts no named
 // destinations in itself.
-bool AddNamedPlaces(const QString& path, const std::vector<std::pair<QString, int>>& places) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray pdf = file.readAll();
+bool AddNamedPlaces(QByteArray& pdf, const std::vector<std::pair<QString, int>>& places) {
     const auto match = [&pdf](const char* pattern) {
         return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(pdf));
     };
@@ -339,7 +337,19 @@ bool AddNamedPlaces(const QString& path, const std::vector<std::pair<QString, in
     update += "trailer\n<<\n/Size " + QByteArray::number(size + 1) + "\n/Info " + info.toLatin1() + " 0 R\n/Root " +
               number + " 0 R\n/Prev " + previous.toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) +
               "\n%%EOF\n";
-    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+    pdf += update;
+    return true;
+}
+
+// Writes `content` as the whole file `path`: an existing file stays as it
+// was unless the new one is complete. The exit status of main().
+int WriteFile(const QString& path, const QByteArray& content) {
+    try {
+        satrove::WriteWholeFile(path.toStdString(), std::string_view(content.constData(), content.size()));
+    } catch (const std::exception& e) {
+        return Fail("cannot write " + path + ": " + QString::fromStdString(e.what()));
+    }
+    return 0;
 }
 
 // Fail() for the functions that answer true or false.
@@ -352,7 +362,7 @@ bool Refuse(const QString& message) {
 // writer took from the clock: the text has the same length, so the offsets
 // of the PDF's cross-reference table stay right. True when the variable is
 // unset (nothing to do) or the date was replaced.
-bool DateFromSourceDateEpoch(const QString& output) {
+bool DateFromSourceDateEpoch(QByteArray& pdf) {
     const QByteArray epoch = qgetenv("SOURCE_DATE_EPOCH");
     if (epoch.isEmpty())
         return true;
@@ -360,22 +370,17 @@ bool DateFromSourceDateEpoch(const QString& output) {
     const qint64 seconds = epoch.toLongLong(&ok);
     if (!ok || seconds < 0)
         return Refuse("SOURCE_DATE_EPOCH is not a number of seconds: " + QString::fromLatin1(epoch));
-    QFile file(output);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray pdf = file.readAll();
-    file.close();
     const QByteArray key = "/CreationDate (D:";
     const qsizetype at = pdf.indexOf(key);
     const qsizetype end = pdf.indexOf(')', at);
     if (at < 0 || end < 0)
-        return Refuse(output + " has no creation date");
+        return Refuse("the PDF has no creation date");
     const QByteArray written = pdf.mid(at + key.size(), end - at - key.size());
     const QByteArray date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1() + "Z";
     if (date.size() != written.size())
-        return Refuse(output + ": the creation date " + QString::fromLatin1(written) + " has another form");
+        return Refuse("the PDF's creation date " + QString::fromLatin1(written) + " has another form");
     pdf.replace(at + key.size(), date.size(), date);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size() && file.flush();
+    return true;
 }
 
 int Manual(const QString& input, const QString& output) {
@@ -391,7 +396,11 @@ int Manual(const QString& input, const QString& output) {
     if (firstChapter < 0)
         return Fail(input + " has no chapter (a line starting with \"# \")");
 
-    QPdfWriter writer(output);
+    // The PDF is made in memory and written once, as a whole, when it is
+    // complete: a failure leaves an existing manual as it was.
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&rendered);
     writer.setResolution(kResolution);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
@@ -511,15 +520,18 @@ int Manual(const QString& input, const QString& output) {
             painter.drawText(line, Qt::AlignRight | Qt::AlignTop, QString("str. %1 z %2").arg(index + 1).arg(pages));
         }
     }
-    if (!painter.end() || !DateFromSourceDateEpoch(output))
-        return Fail("cannot write " + output);
+    if (!painter.end())
+        return Fail("cannot make " + output);
+    QByteArray pdf = rendered.data();
+    if (!DateFromSourceDateEpoch(pdf))
+        return Fail("cannot set the date of " + output);
     std::vector<std::pair<QString, int>> places;
     for (const Heading& heading : headings)
         if (heading.Level == 1)
             places.emplace_back(PlaceName(heading.Place), pageOf(heading.Block) - 1);
-    if (!AddNamedPlaces(output, places))
+    if (!AddNamedPlaces(pdf, places))
         return Fail("cannot name the chapters' places in " + output);
-    return 0;
+    return WriteFile(output, pdf);
 }
 
 int Icon(const QString& input, const QString& sizeText, const QString& output) {
@@ -536,9 +548,11 @@ int Icon(const QString& input, const QString& sizeText, const QString& output) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
     painter.end();
-    if (!image.save(output, "PNG"))
-        return Fail("cannot write " + output);
-    return 0;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        return Fail("cannot make " + output);
+    return WriteFile(output, png.data());
 }
 
 } // namespace
@@ -551,11 +565,7 @@ int main(int argc, char** argv) {
     if (arguments.size() == 4 && arguments[1] == "manual")
         return Manual(arguments[2], arguments[3]);
     if (arguments.size() == 3 && arguments[1] == "messages") {
-        QFile file(arguments[2]);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(QByteArray::fromStdString(satrove::MessageTablesMarkdown())) < 0)
-            return Fail("cannot write " + arguments[2]);
-        return 0;
+        return WriteFile(arguments[2], QByteArray::fromStdString(satrove::MessageTablesMarkdown()));
     }
     if (arguments.size() == 5 && arguments[1] == "icon")
         return Icon(arguments[2], arguments[3], arguments[4]);
