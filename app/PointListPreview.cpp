@@ -155,7 +155,7 @@ bool TPointListPreview::Load(const std::string& file) {
         said += (said.empty() ? "" : "\n") + entry.text;
     if (!result.Read || result.Error != 0) {
         const std::string why = result.Error != 0 ? SystemErrorText(result.Error) : said;
-        FSummary->setText(Q("Nie można odczytać listy " + file + (why.empty() ? "" : ": " + why)));
+        FSummary->setText(Q(Fill(msg::PreviewListUnreadable, {file, why.empty() ? "przyczyna nieznana" : why})));
         return false;
     }
 

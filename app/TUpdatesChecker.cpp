@@ -7,6 +7,7 @@
 #include "appcore/GeneralErrorHandler.h"
 #include "appcore/UpdateInfo.h"
 #include "platform/Random.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -225,11 +226,11 @@ void TUpdatesChecker::ProcessUpdateInfo() {
     switch (CompareVersions(offered, AppIdentity().AppInternalVersion)) {
     case TVersionVerdict::vvUpToDate:
         if (!InBackgroundMode)
-            FUi->ShowInformation(LocalizedMessage("updmsg1", "Masz zainstalowaną najnowszą wersję programu."));
+            FUi->ShowInformation(Localized(msg::UpToDate));
         return;
     case TVersionVerdict::vvUnpublished:
         if (!InBackgroundMode)
-            FUi->ShowInformation(LocalizedMessage("updmsg2", "Używasz najnowszej, jeszcze niepublikowanej wersji!"));
+            FUi->ShowInformation(Localized(msg::UnpublishedVersion));
         return;
     case TVersionVerdict::vvUpdateAvailable:
         break;
@@ -250,7 +251,7 @@ void TUpdatesChecker::ProcessUpdateInfo() {
 
 void TUpdatesChecker::ReportConnectionFailure() {
     if (!InBackgroundMode)
-        FUi->ShowError(LocalizedMessage("updmsg6", "Nie mogę połączyć się z serwerem"));
+        FUi->ShowError(Localized(msg::UpdateServerUnreachable));
 }
 
 bool TUpdatesChecker::CheckForUpdatesInBackground(bool async) {

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/IoError.h"
 #include "platform/WholeFile.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 
@@ -145,17 +146,16 @@ bool HasLineBreak(std::string_view s) {
 
 void CheckSection(std::string_view section) {
     if (TrimBlanks(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
-        throw std::invalid_argument("Nieprawidłowa nazwa sekcji pliku ustawień: \"" + std::string(section) + "\"");
+        throw std::invalid_argument(Fill(msg::SettingsBadSection, {section}));
 }
 
 void CheckEntry(std::string_view key, std::string_view value) {
     const std::string_view trimmed = TrimBlanks(key);
     if (trimmed.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || trimmed.front() == '[' ||
         trimmed.front() == ';')
-        throw std::invalid_argument("Nieprawidłowy klucz pliku ustawień: \"" + std::string(key) + "\"");
+        throw std::invalid_argument(Fill(msg::SettingsBadKey, {key}));
     if (HasLineBreak(value))
-        throw std::invalid_argument("Wartość klucza \"" + std::string(key) +
-                                    "\" zawiera znak końca wiersza i nie może być zapisana w pliku ustawień");
+        throw std::invalid_argument(Fill(msg::SettingsValueLineBreak, {key}));
 }
 
 std::optional<int> ParseIntegerValue(std::string_view text) {

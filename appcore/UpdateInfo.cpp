@@ -1,6 +1,7 @@
 #include "appcore/UpdateInfo.h"
 
 #include "platform/AnsiText.h"
+#include "points/MessageTexts.h"
 #include "points/Numbers.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
@@ -55,13 +56,11 @@ TVersionVerdict CompareVersions(double offered, double own) {
 }
 
 std::string UpdateOfferText(const UpdateInfo& info) {
-    std::string text = LocalizedMessage("updmsg3a", "Jest dostępna aktualizacja programu do wersji %s");
-    // Only the first "%s" is the version; anything else in a translated text stays as written.
-    if (const auto at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, info.VersionText);
+    // In a translated text only the first "%s" is the version; anything else stays as written.
+    std::string text = Localized(msg::UpdateAvailable, {info.VersionText});
     if (!info.Description.empty())
         text += "\n\n" + info.Description;
-    text += "\n\n" + LocalizedMessage("updmsg5", "Czy chcesz dowiedzieć się więcej?");
+    text += "\n\n" + Localized(msg::UpdateMoreQuestion);
     return text;
 }
 

@@ -141,7 +141,7 @@ std::string LocatedProjectionFolder(const std::string& installPrefix) {
     return {};
 }
 
-void TellNoProjectionFile() { Messages().Error(LocalizedMessage("ProjectionsMsg2", msg::NoZoneFile.Text)); }
+void TellNoProjectionFile() { Messages().Error(Localized(msg::NoZoneFile)); }
 
 } // namespace
 

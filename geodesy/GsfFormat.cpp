@@ -2,6 +2,7 @@
 
 #include "platform/IoError.h"
 #include "points/LineReader.h"
+#include "points/MessageTexts.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -123,31 +124,30 @@ GsfGrid ReadGsfGrid(const std::string& filePath) {
     std::string line;
     bool tooLong = false;
 
-    auto fail = [&](std::size_t lineNumber, std::string_view what) -> void {
-        throw IoError(filePath, LocalizedMessage("GeoidLineMsg", "Błąd w wierszu ") + LineText(lineNumber) + ": " +
-                                    std::string(what));
+    auto fail = [&](std::size_t lineNumber, const MessageText& what) -> void {
+        throw IoError(filePath, Localized(msg::GeoidLine, {LineText(lineNumber), Localized(what)}));
     };
     auto headerLine = [&](std::size_t number) -> std::string_view {
         if (!reader.Next(line, tooLong))
-            fail(number, LocalizedMessage("GeoidHeaderEndMsg", "plik kończy się przed końcem nagłówka siatki"));
+            fail(number, msg::GeoidHeaderEnd);
         return line;
     };
 
     double header[4] = {};
     for (std::size_t k = 0; k < 4; ++k) {
         if (!ParseHeaderNumber(headerLine(k + 1), header[k]))
-            fail(k + 1, LocalizedMessage("GeoidHeaderNumberMsg", "oczekiwano liczby (stopnie, kropka dziesiętna)"));
+            fail(k + 1, msg::GeoidHeaderNumber);
     }
     int counts[2] = {};
     for (std::size_t k = 0; k < 2; ++k) {
         if (!ParseHeaderNumber(headerLine(k + 5), counts[k]) || counts[k] <= 0)
-            fail(k + 5, LocalizedMessage("GeoidHeaderCountMsg", "oczekiwano dodatniej liczby całkowitej komórek"));
+            fail(k + 5, msg::GeoidHeaderCount);
     }
     const double bmin = header[0], lmin = header[1], bmax = header[2], lmax = header[3];
     if (!(bmax > bmin))
-        fail(3, LocalizedMessage("GeoidHeaderBMsg", "północna granica siatki nie leży na północ od południowej"));
+        fail(3, msg::GeoidHeaderB);
     if (!(lmax > lmin))
-        fail(4, LocalizedMessage("GeoidHeaderLMsg", "wschodnia granica siatki nie leży na wschód od zachodniej"));
+        fail(4, msg::GeoidHeaderL);
 
     // Every node takes a line of at least one character and a line end, so
     // a header announcing more nodes than the file can hold is rejected
@@ -156,19 +156,17 @@ GsfGrid ReadGsfGrid(const std::string& filePath) {
     const auto fileSize = std::filesystem::file_size(filePath, sizeError);
     const long long nodeCount = (static_cast<long long>(counts[0]) + 1) * (static_cast<long long>(counts[1]) + 1);
     if (!sizeError && nodeCount > static_cast<long long>(fileSize / 2 + 1))
-        fail(6, LocalizedMessage("GeoidNodeCountMsg", "nagłówek zapowiada więcej węzłów, niż plik zawiera"));
+        fail(6, msg::GeoidNodeCount);
 
     std::vector<std::int32_t> data;
     try {
         data.resize(static_cast<std::size_t>(nodeCount));
     } catch (const std::bad_alloc&) {
-        throw IoError(filePath, LocalizedMessage("GeoidMemoryMsg", "za mało pamięci na węzły siatki") + " (" +
-                                    std::to_string(nodeCount) + ")");
+        throw IoError(filePath, Localized(msg::GeoidMemory, {std::to_string(nodeCount)}));
     }
     for (std::size_t k = 0; k < data.size(); ++k) {
         if (!reader.Next(line, tooLong))
-            fail(reader.LineNumber() + 1,
-                 LocalizedMessage("GeoidNodeEndMsg", "plik kończy się przed ostatnim węzłem siatki"));
+            fail(reader.LineNumber() + 1, msg::GeoidNodeEnd);
         const std::string_view text = TrimBlanks(line);
         if (text == "N" && !tooLong) {
             data[k] = GsfNoValue;
@@ -178,11 +176,10 @@ GsfGrid ReadGsfGrid(const std::string& filePath) {
         case NodeParse::Ok:
             break;
         case NodeParse::Malformed:
-            fail(reader.LineNumber(),
-                 LocalizedMessage("GeoidNodeValueMsg", "oczekiwano wartości węzła w metrach albo N"));
+            fail(reader.LineNumber(), msg::GeoidNodeValue);
             break;
         case NodeParse::OutOfRange:
-            fail(reader.LineNumber(), LocalizedMessage("GeoidNodeRangeMsg", "wartość węzła poza zakresem"));
+            fail(reader.LineNumber(), msg::GeoidNodeRange);
             break;
         }
     }
@@ -190,8 +187,7 @@ GsfGrid ReadGsfGrid(const std::string& filePath) {
     // wrong stride: whatever follows the last node must be blank.
     while (reader.Next(line, tooLong)) {
         if (tooLong || !TrimBlanks(line).empty())
-            fail(reader.LineNumber(),
-                 LocalizedMessage("GeoidNodeExtraMsg", "plik zawiera więcej węzłów, niż zapowiada nagłówek siatki"));
+            fail(reader.LineNumber(), msg::GeoidNodeExtra);
     }
 
     GsfGrid grid;

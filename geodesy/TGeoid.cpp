@@ -2,6 +2,7 @@
 
 #include "geodesy/Extended.h"
 #include "geodesy/GsfFormat.h"
+#include "points/MessageTexts.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"
 
@@ -106,14 +107,13 @@ bool TGeoid::Contains(double b, double l) const {
 }
 
 double TGeoid::GetUndulation(double b, double l) const {
-    auto outside = [&](std::string_view key, std::string_view polish) {
-        return GeoidRangeError(b, l,
-                               LocalizedMessage(key, polish) + " B " + Degrees(b) + ", L " + Degrees(l) + " (" +
-                                   LocalizedMessage("GeoidExtentMsg", "zasięg siatki") + ": B " + Degrees(Bmin) +
-                                   " .. " + Degrees(Bmax) + ", L " + Degrees(Lmin) + " .. " + Degrees(Lmax) + ")");
+    auto outside = [&](const MessageText& message) {
+        return GeoidRangeError(
+            b, l,
+            Localized(message, {Degrees(b), Degrees(l), Degrees(Bmin), Degrees(Bmax), Degrees(Lmin), Degrees(Lmax)}));
     };
     if (!Contains(b, l))
-        throw outside("GeoidOutsideMsg", "Punkt poza siatką geoidy:");
+        throw outside(msg::GeoidOutside);
 
     // On the northern and eastern edges the last cell is used.
     const Extended colPosition = (static_cast<Extended>(Cols) * (static_cast<Extended>(l) - Lmin)) / dL;
@@ -138,7 +138,7 @@ double TGeoid::GetUndulation(double b, double l) const {
     const Extended weights[4] = {(1 - uu) * (1 - tt), uu * (1 - tt), uu * tt, (1 - uu) * tt};
     for (int k = 0; k < 4; ++k) {
         if (corners[k] == kNoValue && weights[k] > kNegligibleWeight)
-            throw outside("GeoidNoValueMsg", "Siatka geoidy nie ma wartości w pobliżu punktu");
+            throw outside(msg::GeoidNoValue);
     }
     const auto metres = [](std::int32_t value) {
         return value == kNoValue ? 0.0 : static_cast<double>(static_cast<Extended>(value) / 10000);

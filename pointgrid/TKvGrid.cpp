@@ -7,6 +7,7 @@
 #include "pointgrid/FileDialogEx.h"
 #include "pointgrid/TKvGridDelegate.h"
 #include "pointgrid/TKvGridPoints.h"
+#include "points/MessageTexts.h"
 #include "points/UserMessages.h"
 
 #include <QHeaderView>
@@ -28,8 +29,8 @@ const char* const CsvFilter = "Pliki tekstowe CSV (*.csv)|*.csv|Wszystkie pliki 
 std::string Std(const QString& text) { return text.toStdString(); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-void TellUser(const char* key, const char* polishDefault, const IoError& error) {
-    Messages().Error(LocalizedMessage(key, polishDefault) + "\n" + error.what());
+void TellUser(const MessageText& message, const IoError& error) {
+    Messages().Error(Localized(message, {error.what()}));
 }
 
 } // namespace
@@ -365,7 +366,7 @@ bool TKvGrid::ReadCSV2(const QString& path, bool replaceTitleRow, bool replaceDa
     try {
         file = CsvTable::Read(Std(path));
     } catch (const IoError& error) {
-        TellUser("msgCsvReadError", "Nie można odczytać pliku CSV.", error);
+        TellUser(msg::CsvUnreadable, error);
         return false;
     }
     if (file.Rows.empty())
@@ -421,7 +422,7 @@ bool TKvGrid::WriteCSV(const QString& path, bool writeTitleRow, bool keepFormatC
     try {
         CsvTable::WriteLines(Std(path), lines);
     } catch (const IoError& error) {
-        TellUser("msgCsvWriteError", "Nie można zapisać pliku CSV.", error);
+        TellUser(msg::CsvUnwritable, error);
         return false;
     }
     return true;

@@ -84,8 +84,7 @@ static void CollectPoint(const char* nr, const char* code, double x, double y, d
 namespace {
 
 std::string UnavailableText(const std::string& reason) {
-    std::string text = LocalizedMessage("msgNoPunktor", "Nie znalazłem programu Punktor. Program ten jest wymagany "
-                                                        "do korzystania z baz współrzędnych punktów.");
+    std::string text = Localized(msg::NoPunktor);
     if (!reason.empty())
         text += "\n" + reason;
     return text;
@@ -95,7 +94,7 @@ std::string LoadFailureText(const std::string& path, std::string reason) {
     // The system's reason often names the file already.
     if (reason.rfind(path + ": ", 0) == 0)
         reason.erase(0, path.size() + 2);
-    return LocalizedMessage("msgExchangeLibraryUnusable", "Nie można użyć biblioteki") + " " + path + ": " + reason;
+    return Localized(msg::ExchangeLibraryUnusable, {path, reason});
 }
 
 // The library's filter text, or empty with `reason` telling why when the
@@ -120,8 +119,7 @@ std::string ReadFormats(const ImportSetup& setup, std::string& reason) {
     buffer.back() = '\0';
     std::string formats = AnsiToUtf8(buffer.data());
     if (formats.empty())
-        reason =
-            LoadFailureText(path, LocalizedMessage("msgNoFormats", "biblioteka nie podaje obsługiwanych typów plików"));
+        reason = LoadFailureText(path, Localized(msg::ExchangeLibraryNoFormats));
     return formats;
 }
 
@@ -152,7 +150,7 @@ ImportedLines ReportedLines(TGetLines report) {
 // One paragraph of the import warning: `message` with the file (%1), the
 // number of lines (%2) and the first of their numbers (%3); empty when the
 // report names no line.
-std::string LinesText(const ImportedLines& lines, const std::string& fileName, const std::string& message) {
+std::string LinesText(const ImportedLines& lines, const std::string& fileName, const MessageText& message) {
     const int count = lines.Count;
     if (count <= 0)
         return {};
@@ -161,11 +159,7 @@ std::string LinesText(const ImportedLines& lines, const std::string& fileName, c
         numbers += (i ? ", " : "") + std::to_string(lines.First[i]);
     if (count > static_cast<int>(lines.First.size()))
         numbers += ", …";
-    std::string text = message;
-    ReplaceAllText(text, "%1", fileName);
-    ReplaceAllText(text, "%2", std::to_string(count));
-    ReplaceAllText(text, "%3", numbers);
-    return text;
+    return Localized(message, {fileName, std::to_string(count), numbers});
 }
 
 } // namespace
@@ -282,10 +276,7 @@ PointListResult ImportPointList(const std::string& fileName, const ImportSetup& 
 
     if (collector.overflow) {
         result.Points.Clear();
-        std::string text = LocalizedMessage("msgTooManyPoints", "Plik zawiera zbyt wiele punktów (więcej niż %1). "
-                                                                "Nie wczytano żadnego punktu z pliku:");
-        ReplaceAllText(text, "%1", std::to_string(setup.PointLimit));
-        Messages().Warning(text + "\n" + fileName);
+        Messages().Warning(Localized(msg::TooManyPoints, {std::to_string(setup.PointLimit), fileName}));
         return result;
     }
     result.Read = true;
@@ -293,14 +284,8 @@ PointListResult ImportPointList(const std::string& fileName, const ImportSetup& 
     result.Replaced = ReportedLines(replaced);
 
     // One warning names every line that was skipped or not read as written.
-    const std::string badLines =
-        LinesText(result.Rejected, fileName,
-                  LocalizedMessage("msgBadPointLines", "Plik %1: pominięto wiersze, których nie można odczytać jako "
-                                                       "punktów (liczba wierszy: %2). Numery wierszy: %3."));
-    const std::string replacedLines = LinesText(
-        result.Replaced, fileName,
-        LocalizedMessage("msgReplacedPointChars", "Plik %1: znaki, których nie ma w kodowaniu Windows-1250, "
-                                                  "zapisano jako „?” (liczba wierszy: %2). Numery wierszy: %3."));
+    const std::string badLines = LinesText(result.Rejected, fileName, msg::BadPointLines);
+    const std::string replacedLines = LinesText(result.Replaced, fileName, msg::ReplacedPointChars);
     if (!badLines.empty() || !replacedLines.empty())
         Messages().Warning(badLines + (badLines.empty() || replacedLines.empty() ? "" : "\n") + replacedLines);
     return result;

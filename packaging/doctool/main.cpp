@@ -48,8 +48,10 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -78,12 +80,28 @@ bool ReadText(const QString& path, QString& text) {
     return true;
 }
 
-const QString kMessagesMark = QStringLiteral("{{komunikaty}}");
+// "{{komunikaty:name}}": where the manual shows a table of messages.
+QString MessagesMark(satrove::MessageTable table) {
+    return QStringLiteral("{{komunikaty:%1}}").arg(QString::fromUtf8(satrove::MessageTableMark(table)));
+}
 
-// The Markdown with the mark replaced by the tables of messages.
-QString WithMessageTables(QString markdown) {
-    const QString tables = QString::fromStdString(satrove::MessageTablesMarkdown());
-    return markdown.replace(kMessagesMark, tables.trimmed());
+// The Markdown with each table's mark replaced by the table, or an empty
+// text with `problem` set when a table has no mark or a mark no table.
+QString WithMessageTables(QString markdown, QString& problem) {
+    for (const satrove::MessageTable table : satrove::AllMessageTables()) {
+        const QString mark = MessagesMark(table);
+        if (!markdown.contains(mark)) {
+            problem = "no line " + mark + " for the table of messages \"" +
+                      QString::fromUtf8(satrove::MessageTableTitle(table)) + "\"";
+            return {};
+        }
+        markdown.replace(mark, QString::fromStdString(satrove::MessageTableMarkdown(table)).trimmed());
+    }
+    if (const qsizetype at = markdown.indexOf(QStringLiteral("{{komunikaty")); at >= 0) {
+        problem = "an unknown mark " + markdown.mid(at, markdown.indexOf(QStringLiteral("}}"), at) + 2 - at);
+        return {};
+    }
+    return markdown;
 }
 
 // A chapter's title as a named place: "Pliki punktów" is "pliki-punktow".
@@ -191,6 +209,59 @@ template <typename PageOf> void KeepTogether(const QTextBlock& bodyStart, const 
     }
 }
 
+// No row of a table is split between two pages: Qt would draw the line at
+// the break on both pages, clipped away on one but kept in the PDF's text.
+// A row that would be split gets room above its text in each of its cells,
+// so its text starts the next page. Each move shifts what follows, so the
+// search starts again after each. `linesOf` answers the document positions
+// of a block's first line's top and last line's bottom.
+template <typename LinesOf> void KeepRowsTogether(QTextDocument& document, qreal pageHeight, const LinesOf& linesOf) {
+    for (int pass = 0; pass < 400; ++pass) {
+        bool moved = false;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            for (int row = 0; table && row < table->rows() && !moved; ++row) {
+                qreal top = std::numeric_limits<qreal>::max(), bottom = 0;
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column)
+                        continue; // a merged cell's other part
+                    QTextBlock block = cell.firstCursorPosition().block();
+                    const QTextBlock last = cell.lastCursorPosition().block();
+                    for (;; block = block.next()) {
+                        const auto [from, to] = linesOf(block);
+                        top = std::min(top, from);
+                        bottom = std::max(bottom, to);
+                        if (block == last || !block.isValid())
+                            break;
+                    }
+                }
+                // A row already at the top of a page, or taller than a page, stays.
+                if (!(bottom > top) || static_cast<int>(top / pageHeight) == static_cast<int>(bottom / pageHeight) ||
+                    std::fmod(top, pageHeight) < 20 || bottom - top >= pageHeight)
+                    continue;
+                const qreal room = (static_cast<int>(top / pageHeight) + 1) * pageHeight - top + 2;
+                for (int column = 0; column < table->columns(); ++column) {
+                    QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column)
+                        continue;
+                    QTextTableCellFormat format = cell.format().toTableCellFormat();
+                    const qreal padding = format.hasProperty(QTextFormat::TableCellTopPadding)
+                                              ? format.topPadding()
+                                              : table->format().cellPadding();
+                    format.setTopPadding(padding + room);
+                    cell.setFormat(format);
+                }
+                moved = true;
+            }
+            if (moved)
+                break;
+        }
+        if (!moved)
+            break;
+    }
+}
+
 // The title page: centred, the picture and the first three lines large.
 void StyleTitlePage(QTextDocument& document, int end) {
     const double sizes[] = {30, 16, 14};
@@ -248,7 +319,7 @@ void StyleMessageTables(QTextDocument& document) {
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
         auto* table = qobject_cast<QTextTable*>(frame);
         if (!table || table->columns() != 3 || table->rows() < 2 ||
-            table->cellAt(0, 0).firstCursorPosition().block().text() != "Komunikat")
+            !table->cellAt(0, 0).firstCursorPosition().block().text().startsWith("Komunikat"))
             continue;
         for (int row = table->rows() - 1; row >= 0; --row) {
             table->insertRows(row + 1, 1);
@@ -389,9 +460,10 @@ int Manual(const QString& input, const QString& output) {
     QString markdown;
     if (!ReadText(input, markdown))
         return Fail("cannot read " + input);
-    if (!markdown.contains(kMessagesMark))
-        return Fail(input + " has no line " + kMessagesMark + " for the tables of messages");
-    markdown = WithMessageTables(markdown);
+    QString problem;
+    markdown = WithMessageTables(markdown, problem);
+    if (!problem.isEmpty())
+        return Fail(input + " has " + problem);
     const qsizetype firstChapter = markdown.startsWith("# ") ? 0 : markdown.indexOf("\n# ");
     if (firstChapter < 0)
         return Fail(input + " has no chapter (a line starting with \"# \")");
@@ -471,6 +543,14 @@ int Manual(const QString& input, const QString& output) {
         return std::pair{static_cast<int>(top / page.height()), static_cast<int>(bottom / page.height())};
     };
     KeepTogether(document.findBlock(bodyPosition), pagesOf);
+    KeepRowsTogether(document, page.height(), [&](const QTextBlock& block) {
+        const QRectF box = document.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            return std::pair{box.top(), box.top()};
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        return std::pair{box.top() + layout->lineAt(0).y(), box.top() + last.y() + last.height() - 1};
+    });
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const int row = static_cast<int>(i);

@@ -15,8 +15,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # A message shown, refused with, or raised as an input error from a text
-# literal: each must come from the list (Fill(msg::Name, ...)).
-shown='(Messages\(\)\.(Error|Warning|Information)\(\s*"|Refuse\(\s*"|ShowWithHelp\([^,]*,\s*"|IoError\([^,]*,\s*"[A-ZĄĆĘŁŃÓŚŹŻ]|^\s*return "[A-ZĄĆĘŁŃÓŚŹŻ][a-ząćęłńóśźż]+ [a-ząćęłńóśźż])'
+# literal, or a translatable text with a default of its own: each must come
+# from the list (Fill or Localized(msg::Name, ...)). The labels of the file
+# dialog's filter and the about box's title are not messages.
+shown='(LocalizedMessage\("(?!msgSupportedFormats"|msgTextFiles"|msgAllFiles"|About\.\.\.")[^"]*",|Messages\(\)\.(Error|Warning|Information)\(\s*"|Refuse\(\s*"|ShowWithHelp\([^,]*,\s*"|IoError\([^,]*,\s*"[A-ZĄĆĘŁŃÓŚŹŻ]|^\s*return "[A-ZĄĆĘŁŃÓŚŹŻ][a-ząćęłńóśźż]+ [a-ząćęłńóśźż])'
 if found=$(cd "$src" && grep -rnP "$shown" --include='*.cpp' generator geodesy points app appcore shell pointgrid \
   | grep -v '^points/MessageTexts.cpp:'); then
   echo "messages shown from texts outside points/MessageTexts.inc:"
@@ -55,7 +57,7 @@ while IFS= read -r row; do
     echo "message not in $pdf: $cell"
     status=1
   fi
-done < <(grep -E '^\| ' "$tmp/messages.md" | grep -vE '^\| Komunikat \|')
+done < <(grep -E '^\| ' "$tmp/messages.md" | grep -vE '^\| Komunikat( lub opis)? \|')
 if ((entries == 0)); then
   echo "no messages listed by $doctool"
   status=1

@@ -3,6 +3,8 @@
 
 #include "points/MessageTexts.h"
 
+#include "points/UserMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -20,6 +22,42 @@ TEST(MessageTexts, FillPutsTheValuesInTheMarksInOrder) {
     // A value that looks like a mark is never read as one.
     EXPECT_EQ(Fill(twoFiles, {"<x>", "y"}), "Plik <x> i y.");
     EXPECT_EQ(Fill(msg::NoDetailList), "Nie wybrano pliku z pikietami.");
+}
+
+// A language file's text for an entry's key carries its values as %1, %2,
+// ... or, in the older form of the update offer, the first as %s.
+TEST(MessageTexts, ATranslatedTextGetsTheValuesInItsOwnMarks) {
+    struct Case {
+        const MessageText& message;
+        std::string translation; // empty: the language file has none
+        std::initializer_list<std::string_view> values;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {msg::BadPointLines,
+         "",
+         {"a.txt", "2", "3, 7"},
+         "Plik a.txt: pominięto wiersze, których nie można odczytać jako punktów (liczba wierszy: 2). Numery "
+         "wierszy: 3, 7."},
+        {msg::BadPointLines,
+         "%1: %2 lines skipped (%3), %2 in all",
+         {"a.txt", "2", "3, 7"},
+         "a.txt: 2 lines skipped (3, 7), 2 in all"},
+        {msg::UpdateAvailable, "Version %s is out (%s)", {"2.1"}, "Version 2.1 is out (%s)"},
+        {msg::UpToDate, "Up to date.", {}, "Up to date."},
+        // An entry without a key is never translated.
+        {msg::NoDetailList, "No list.", {}, "Nie wybrano pliku z pikietami."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message.Name) + " / " + c.translation);
+        const std::string_view key = c.message.Key;
+        const std::string translation = c.translation;
+        SetMessageTranslator([&](std::string_view asked, std::string_view polishDefault) {
+            return !translation.empty() && asked == key ? translation : std::string(polishDefault);
+        });
+        EXPECT_EQ(Localized(c.message, c.values), c.expected);
+    }
+    SetMessageTranslator(nullptr);
 }
 
 TEST(MessageTexts, EveryEntryHasANameATextACauseAndARemedy) {
@@ -45,7 +83,7 @@ TEST(MessageTexts, EveryEntryHasANameATextACauseAndARemedy) {
 // marks and table bars escaped so Markdown shows them as written.
 TEST(MessageTexts, TheManualsTablesHoldEveryEntryOnce) {
     const std::string markdown = "\n" + MessageTablesMarkdown();
-    for (const MessageTable table : {MessageTable::Run, MessageTable::CoordinateSystem, MessageTable::Window})
+    for (const MessageTable table : AllMessageTables())
         EXPECT_NE(markdown.find("\n## " + std::string(MessageTableTitle(table)) + "\n"), std::string::npos);
     for (const MessageText* message : AllMessageTexts()) {
         SCOPED_TRACE(std::string(message->Name));
