@@ -48,8 +48,7 @@ page_lines() {
 }
 previous_tail=
 # A paragraph's lines: flush left in pdftotext's layout, with no gap of
-# columns inside. (A row of a table cut by a page break is still drawn
-# whole, clipped, on both pages; that is not checked here.)
+# columns inside.
 paragraph_lines() {
   pdftotext -enc UTF-8 -layout -f "$1" -l "$1" "$pdf" - | grep -vE '^[[:space:]]|[^[:space:]]   +[^[:space:]]|^$' |
     awk 'length($0) >= 25'
@@ -73,6 +72,14 @@ for ((p = 2; p <= pages; p++)); do
   fi
   previous_tail=$(tail -3 <<<"$paragraphs")
 done
+
+# Nothing is drawn in a page's top margin (20 mm, 56.7 pt): text there is
+# the line at the foot of the page before, drawn again and clipped away,
+# which a table row cut by a page break would leave.
+while read -r page word; do
+  echo "text drawn in the top margin of page $page of $pdf (kept from the page before): $word"
+  status=1
+done < <(pdftotext -bbox "$pdf" - | awk -F'"' '/<page /{page++} /<word / && $4 + 0 < 55 {w = $0; sub(/.*">/, "", w); sub(/<.*/, "", w); print page, w}')
 
 fonts=$(pdffonts "$pdf" | tail -n +3)
 if [[ -z $fonts ]]; then
