@@ -19,6 +19,7 @@
 
 #include "SyntheticBook.h"
 #include "TestSupport.h"
+#include "ViewerFixture.h"
 #include "ViewerWindowControls.h"
 #include "gui/MainWindowControls.h"
 
@@ -58,28 +59,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A window with its own settings file beside a program in a temporary folder.
-class ViewerWindowTest : public testing::Test {
+class ViewerWindowTest : public test::ViewerFixture {
 protected:
-    void SetUp() override {
-        fs::create_directories(FDir.File("bin"));
-        test::WriteFile(FDir.File("bin/epokar.ini"), "");
-        SetProgramPath(FDir.File("bin/epokar"));
-    }
-    void TearDown() override { SetProgramPath({}); }
-
     std::string WriteBook(const std::string& name, int occupations, int perDay = 250) {
-        const std::string path = FDir.File(name);
-        test::WriteFile(path, test::SyntheticBook(occupations, perDay));
-        return path;
-    }
-
-    // Opens a file and waits for the book.
-    static void Open(TViewerWindow& window, const std::string& path) {
-        QSignalSpy opened(&window, &TViewerWindow::BookOpened);
-        window.OpenFile(QString::fromStdString(path));
-        ASSERT_TRUE(opened.wait(20000)) << path;
-        ASSERT_TRUE(window.Book());
+        return Write(name, test::SyntheticBook(occupations, perDay));
     }
 
     static void Show(TViewerWindow& window) {
@@ -87,8 +70,6 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-
-    test::TempDir FDir;
 };
 
 TEST_F(ViewerWindowTest, OpeningFillsEveryViewAndTheRecentFiles) {
