@@ -115,6 +115,11 @@ TBasesView::TBasesView(QWidget* parent) : QWidget(parent) {
     FModel = new TBasesModel(this);
     FView = new QTableView(this);
     FView->setObjectName("BasesTable");
+    FView->setAccessibleName(tr("Bazy"));
+    FView->setAccessibleDescription(tr("Ustawienia bazy: nazwa, dzień, godzina ustawienia, położenie, wysokość i "
+                                       "liczba pomiarów. Wybór bazy pokazuje ją na mapie i na osi czasu."));
+    // Tab leaves the table; the arrow keys move within it.
+    FView->setTabKeyNavigation(false);
     FView->setModel(FModel);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);

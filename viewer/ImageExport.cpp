@@ -3,6 +3,7 @@
 #include "platform/WholeFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
@@ -11,6 +12,13 @@
 #include <QSvgGenerator>
 
 namespace satrove {
+
+QString PathBesideRaw(const QString& rawPath, const QString& ending) {
+    if (rawPath.isEmpty())
+        return {};
+    const QFileInfo raw(rawPath);
+    return raw.absoluteDir().filePath(raw.completeBaseName() + ending);
+}
 
 ImageFormat ImageFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();

@@ -29,4 +29,9 @@ void ExportPicture(const QString& path, const PaintFunction& paint, const QSize&
 // The filter of the save dialog.
 QString PictureFilter();
 
+// The name an export dialog proposes: beside the RAW file, its base name
+// followed by `ending` ("_mapa.png" for "/prace/pomiar.raw" gives
+// "/prace/pomiar_mapa.png"); empty when no file is open.
+QString PathBesideRaw(const QString& rawPath, const QString& ending);
+
 } // namespace satrove

@@ -23,50 +23,30 @@ namespace {
 
 constexpr int kMargin = 12; // points this far outside still count as in view (symbols reach in)
 constexpr int kSymbol = 11; // side of a symbol sprite, pixels
-constexpr int kColors = 12; // distinct day colours
-
-void SymbolPath(QPainterPath& path, RawPointKind kind, QPointF c) {
-    switch (kind) {
-    case RawPointKind::rpkDetail:
-        path.addEllipse(c, 2.6, 2.6);
-        break;
-    case RawPointKind::rpkControl:
-        path.addRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
-        break;
-    case RawPointKind::rpkBenchmark:
-        path.moveTo(c.x(), c.y() - 4.5);
-        path.lineTo(c.x() + 4.5, c.y());
-        path.lineTo(c.x(), c.y() + 4.5);
-        path.lineTo(c.x() - 4.5, c.y());
-        path.closeSubpath();
-        break;
-    }
-}
 
 QPolygonF Triangle(QPointF c, double r) {
     return QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r * 0.87, c.y() + r * 0.5),
                       QPointF(c.x() - r * 0.87, c.y() + r * 0.5)});
 }
 
-void DrawSymbol(QPainter& p, RawPointKind kind, QPointF c, const QColor& colour) {
-    QPainterPath path;
-    SymbolPath(path, kind, c);
-    p.setPen(kind == RawPointKind::rpkDetail ? QPen(colour.darker(140), 0.8) : QPen(Qt::black, 1));
-    p.setBrush(colour);
-    p.drawPath(path);
+// The look of a day's marks: its colour and fill (-1 before the first day).
+int LookOf(int day) { return day < 0 ? -1 : day % DayLookCount; }
+
+void DrawSymbol(QPainter& p, RawPointKind kind, QPointF c, int look) {
+    DrawKindSymbol(p, kind, c, DayColor(look), DayFillOf(look));
 }
 
-// Sprites of the symbols per kind and day colour, for painting on images
-// and the screen (many times faster than drawing each path).
-const QImage& Sprite(RawPointKind kind, int colourIndex) {
-    static std::array<std::array<QImage, kColors>, 3> sprites;
-    QImage& image = sprites[static_cast<std::size_t>(kind)][static_cast<std::size_t>(colourIndex)];
+// Sprites of the symbols per kind and day look, for painting on images and
+// the screen (many times faster than drawing each path).
+const QImage& Sprite(RawPointKind kind, int look) {
+    static std::array<std::array<QImage, DayLookCount + 1>, 3> sprites;
+    QImage& image = sprites[static_cast<std::size_t>(kind)][static_cast<std::size_t>(look + 1)];
     if (image.isNull()) {
         image = QImage(kSymbol, kSymbol, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        DrawSymbol(p, kind, QPointF(kSymbol / 2.0, kSymbol / 2.0), DayColor(colourIndex));
+        DrawSymbol(p, kind, QPointF(kSymbol / 2.0, kSymbol / 2.0), look);
     }
     return image;
 }
@@ -96,11 +76,18 @@ QString LengthText(double metres) {
 }
 
 const QColor kFlagColour(220, 0, 0);
+// One step of zooming in or out.
+constexpr double kZoomStep = 1.5;
 
 } // namespace
 
 TMapView::TMapView(QWidget* parent) : QWidget(parent) {
     setObjectName("MapView");
+    setAccessibleName(tr("Mapa"));
+    setAccessibleDescription(tr("Mapa pomiarów w układzie pliku: pikiety jako kropki, punkty osnowy jako "
+                                "kwadraty, repery jako romby, bazy jako trójkąty, barwa i wypełnienie według "
+                                "dnia. Klawisze + i − powiększają i pomniejszają, strzałki przesuwają, Home "
+                                "pokazuje całą mapę."));
     setMinimumSize(200, 150);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -118,7 +105,7 @@ void TMapView::SetBook(std::shared_ptr<const TViewerBook> book) {
         for (std::size_t i = 0; i < occupations.size(); ++i)
             if (std::isfinite(occupations[i].X) && std::isfinite(occupations[i].Y))
                 FPoints.push_back({occupations[i].X, occupations[i].Y, static_cast<int>(i),
-                                   occupations[i].Day < 0 ? -1 : occupations[i].Day % kColors});
+                                   occupations[i].Day < 0 ? -1 : occupations[i].Day % DayColourCount});
     }
     RefreshKinds();
     FitAll();
@@ -286,27 +273,26 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
         painter.setRenderHint(QPainter::Antialiasing, !raster);
         for (const Seen& s : seen) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(s.Occupation)];
-            const int colour = o.Day < 0 ? 0 : o.Day % kColors;
             if (raster)
-                painter.drawImage(QPointF(s.X - kSymbol / 2.0, s.Y - kSymbol / 2.0), Sprite(o.Kind, colour));
+                painter.drawImage(QPointF(s.X - kSymbol / 2.0, s.Y - kSymbol / 2.0), Sprite(o.Kind, LookOf(o.Day)));
             else
-                DrawSymbol(painter, o.Kind, QPointF(s.X, s.Y), DayColor(o.Day));
+                DrawSymbol(painter, o.Kind, QPointF(s.X, s.Y), LookOf(o.Day));
         }
     } else {
         // Too many for symbols: one 2 x 2 pixel mark each, set directly in an image.
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QRgb colours[kColors + 1];
-        for (int c = 0; c < kColors; ++c)
+        QRgb colours[DayColourCount + 1];
+        for (int c = 0; c < DayColourCount; ++c)
             colours[c] = DayColor(c).rgba();
-        colours[kColors] = QColor(Qt::black).rgba();
+        colours[DayColourCount] = QColor(Qt::black).rgba();
         const int iw = image.width(), ih = image.height();
         for (const MapPoint& p : FPoints) {
             const QPointF s = ScreenOf(p.X, p.Y, size);
             if (!(s.x() >= 0 && s.y() >= 0 && s.x() + 1 < iw && s.y() + 1 < ih))
                 continue;
             const int x = static_cast<int>(s.x()), y = static_cast<int>(s.y());
-            const QRgb c = colours[p.Colour < 0 ? kColors : p.Colour];
+            const QRgb c = colours[p.Colour < 0 ? DayColourCount : p.Colour];
             auto* row0 = reinterpret_cast<QRgb*>(image.scanLine(y));
             auto* row1 = reinterpret_cast<QRgb*>(image.scanLine(y + 1));
             row0[x] = row0[x + 1] = row1[x] = row1[x + 1] = c;
@@ -406,7 +392,7 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
     const int line = metrics.height() + 2;
 
     // Legend: the symbols, then the days.
-    const int shownDays = std::min<int>(static_cast<int>(book.Days.size()), 12);
+    const int shownDays = LegendDayCount(size);
     const bool moreDays = static_cast<int>(book.Days.size()) > shownDays;
     const int rows = 5 + shownDays + (moreDays ? 1 : 0);
     const QString flagText = FFlagged.empty() ? tr("przekroczenie") : tr("przekroczenie (%1)").arg(FFlagged.size());
@@ -422,7 +408,7 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
                                                       {RawPointKind::rpkControl, tr("punkt osnowy")},
                                                       {RawPointKind::rpkBenchmark, tr("reper")}};
     for (const auto& [kind, name] : kinds) {
-        DrawSymbol(painter, kind, QPointF(box.left() + 12, y), grey);
+        DrawKindSymbol(painter, kind, QPointF(box.left() + 12, y), grey);
         painter.setPen(Qt::black);
         painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), name);
         y += line;
@@ -439,9 +425,7 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
     painter.drawText(QPointF(box.left() + 24, y + metrics.ascent() / 2.0 - 1), flagText);
     y += line;
     for (int d = 0; d < shownDays; ++d) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DayColor(d));
-        painter.drawRect(QRectF(box.left() + 7, y - 4, 10, 8));
+        DrawDaySwatch(painter, QRectF(box.left() + 7, y - 4, 10, 8), d);
         painter.setPen(Qt::black);
         const RawDay& day = book.Days[static_cast<std::size_t>(d)];
         const QString text = std::isfinite(day.Date) ? QString::fromStdString(RawStampText(day.Date).substr(0, 10))
@@ -473,6 +457,18 @@ void TMapView::PaintOverlay(QPainter& painter, const QSize& size) const {
     bold.setBold(true);
     painter.setFont(bold);
     painter.drawText(QRectF(tip.x() - 10, tip.y() + 27, 20, 16), Qt::AlignCenter, "N");
+}
+
+int TMapView::LegendDayCount(const QSize& size) const {
+    if (!FBook)
+        return 0;
+    QFont font;
+    font.setPointSizeF(8);
+    const int line = QFontMetrics(font).height() + 2;
+    // Below the five rows of symbols, above the scale bar; only as many
+    // days as have a look of their own.
+    const int room = (size.height() - 8 - 10 - 48) / line - 5 - 1;
+    return std::clamp(std::min(room, DayLookCount), 0, static_cast<int>(FBook->Book.Days.size()));
 }
 
 void TMapView::wheelEvent(QWheelEvent* event) {
@@ -523,17 +519,38 @@ void TMapView::resizeEvent(QResizeEvent* event) {
         FitAll();
 }
 
+void TMapView::ZoomIn() { SetView(FScale * kZoomStep, FCentreX, FCentreY); }
+
+void TMapView::ZoomOut() { SetView(FScale / kZoomStep, FCentreX, FCentreY); }
+
+void TMapView::Pan(double right, double down) {
+    SetView(FScale, FCentreX - down * height() / FScale, FCentreY + right * width() / FScale);
+}
+
 void TMapView::keyPressEvent(QKeyEvent* event) {
+    constexpr double kPanStep = 0.125;
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        SetView(FScale * 1.5, FCentreX, FCentreY);
+        ZoomIn();
         break;
     case Qt::Key_Minus:
-        SetView(FScale / 1.5, FCentreX, FCentreY);
+        ZoomOut();
         break;
     case Qt::Key_Home:
         FitAll();
+        break;
+    case Qt::Key_Left:
+        Pan(-kPanStep, 0);
+        break;
+    case Qt::Key_Right:
+        Pan(kPanStep, 0);
+        break;
+    case Qt::Key_Up:
+        Pan(0, -kPanStep);
+        break;
+    case Qt::Key_Down:
+        Pan(0, kPanStep);
         break;
     default:
         QWidget::keyPressEvent(event);

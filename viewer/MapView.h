@@ -2,8 +2,11 @@
 // The map of a field book in the plane coordinates of the file (X northing
 // up, Y easting right): detail points as dots, control points as squares,
 // benchmarks as diamonds, bases as triangles, a thin line from each
-// occupation to its base; coloured by working day with a legend; wheel zoom,
-// drag pan, fit all, a scale bar and a north arrow. An occupation of a pair
+// occupation to its base; coloured and filled by working day with a legend
+// of every day that fits (36 days look apart); wheel zoom,
+// drag pan, fit all, a scale bar and a north arrow. From the keyboard, + and
+// − zoom about the centre, the arrow keys pan by an eighth of the view and
+// Home fits the whole map. An occupation of a pair
 // over a limit is ringed in red; the occupations of a chosen base are
 // ringed too. The view is fitted to the plausible positions (a position far
 // from all others is left out and listed in the summary).
@@ -47,6 +50,10 @@ public:
     int VisibleCount() const { return FVisible; }
     bool LabelsShown() const { return FLabelsShown; }
 
+    // How many days the legend lists in a picture of a size (every day that
+    // fits, up to the number of distinct looks).
+    int LegendDayCount(const QSize& size) const;
+
     // The occupation nearest to a widget position within `radius` pixels, or -1.
     int OccupationAt(const QPointF& position, double radius = 8) const;
     QPointF ScreenOf(double x, double y) const;
@@ -61,6 +68,11 @@ public:
 
 public slots:
     void FitAll();
+    void ZoomIn();
+    void ZoomOut();
+    // Moves the view by a fraction of its width and height (positive: the
+    // map moves left and up under the window, showing more east and south).
+    void Pan(double right, double down);
     // Shows an occupation: marks it and brings it into view.
     void ShowOccupation(int occupation);
     // Shows a base and rings its occupations (-1: none).

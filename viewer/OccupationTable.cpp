@@ -5,6 +5,7 @@
 #include "platform/IoError.h"
 #include "points/Numbers.h"
 #include "rawbook/RawSummary.h"
+#include "viewer/ImageExport.h"
 #include "viewer/ViewerBook.h"
 #include "viewer/ViewerFormat.h"
 
@@ -362,19 +363,28 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* top = new QHBoxLayout;
-    auto* filterLabel = new QLabel(tr("Filtr (numer lub kod):"), this);
+    // A short label, the field saying what it takes: the row stays narrow.
+    auto* filterLabel = new QLabel(tr("&Filtr:"), this);
     FFilter = new QLineEdit(this);
     FFilter->setObjectName("TableFilter");
     FFilter->setClearButtonEnabled(true);
+    FFilter->setPlaceholderText(tr("numer lub kod"));
+    FFilter->setAccessibleDescription(tr("Pokazuje tylko pomiary, których numer punktu lub kod zawiera ten tekst."));
+    // Room for a point number under any font (a layout would squeeze it to
+    // a few characters in a narrow dock).
+    FFilter->setMinimumWidth(FFilter->fontMetrics().horizontalAdvance(QString(10, QChar('0'))) + 32);
     filterLabel->setBuddy(FFilter);
-    auto* dayLabel = new QLabel(tr("Dzień:"), this);
+    auto* dayLabel = new QLabel(tr("&Dzień:"), this);
     FDay = new QComboBox(this);
     FDay->setObjectName("TableDay");
+    FDay->setAccessibleDescription(tr("Pokazuje pomiary jednego dnia albo wszystkich."));
     dayLabel->setBuddy(FDay);
-    FExceeding = new QCheckBox(tr("tylko przekroczenia"), this);
+    FExceeding = new QCheckBox(tr("&tylko przekroczenia"), this);
     FExceeding->setObjectName("TableOnlyExceeding");
+    FExceeding->setAccessibleDescription(tr("Pokazuje tylko pomiary par, które przekraczają dopuszczalne różnice."));
     FCount = new QLabel(this);
-    auto* exportButton = new QPushButton(tr("Eksportuj CSV..."), this);
+    FCount->setObjectName("TableCount");
+    auto* exportButton = new QPushButton(tr("&Eksportuj CSV..."), this);
     exportButton->setObjectName("TableExport");
     // Two rows, so the table stays narrow enough for a small screen.
     top->addWidget(filterLabel);
@@ -392,6 +402,12 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     FModel = new TOccupationModel(this);
     FView = new QTableView(this);
     FView->setObjectName("TableView");
+    FView->setAccessibleName(tr("Tabela pomiarów"));
+    FView->setAccessibleDescription(tr("Wiersz na każdy pomiar: dzień, czas, punkt, kod, przekroczenie, baza, "
+                                       "wysokość anteny, satelity, epoki, PDOP, dokładności i współrzędne. "
+                                       "Wybór wiersza pokazuje pomiar na mapie i na osi czasu."));
+    // Tab leaves the table; the arrow keys move within it.
+    FView->setTabKeyNavigation(false);
     FView->setModel(FModel);
     FView->setSortingEnabled(true);
     FView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -524,7 +540,8 @@ void TOccupationTable::ExportCsvDialog() {
     const QString comma = tr("CSV z przecinkiem dziesiętnym, do arkusza (*.csv)");
     const QString point = tr("CSV z kropką dziesiętną, liczby jak w pliku RAW (*.csv)");
     QString selected = comma;
-    QString path = QFileDialog::getSaveFileName(this, tr("Eksport tabeli"), QString(),
+    const QString proposed = FBook ? PathBesideRaw(QString::fromStdString(FBook->Path), "_tabela.csv") : QString();
+    QString path = QFileDialog::getSaveFileName(this, tr("Eksport tabeli"), proposed,
                                                 comma + ";;" + point + ";;" + tr("Wszystkie pliki (*.*)"), &selected);
     if (path.isEmpty())
         return;

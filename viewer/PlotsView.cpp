@@ -90,9 +90,10 @@ TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(tr("Dzień:"), this);
+    auto* label = new QLabel(tr("D&zień wykresów:"), this);
     FDayBox = new QComboBox(this);
     FDayBox->setObjectName("PlotDay");
+    FDayBox->setAccessibleDescription(tr("Wykresy jednego dnia albo wszystkich dni."));
     label->setBuddy(FDayBox);
     top->addWidget(label);
     top->addWidget(FDayBox);
@@ -109,6 +110,9 @@ TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
         chart->setLocalizeNumbers(true);
         auto* view = new QChartView(chart, this);
         view->setObjectName(QString("Plot%1").arg(i));
+        view->setAccessibleName(tr("Wykres: %1").arg(PlotTitle(i)));
+        view->setAccessibleDescription(
+            tr("%1 w kolejnych pomiarach, w czasie wybranego dnia lub wszystkich dni.").arg(PlotTitle(i)));
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(130, 160);
         plots->addWidget(view, 1);

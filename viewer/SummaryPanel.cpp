@@ -5,6 +5,7 @@
 #include "platform/IoError.h"
 #include "platform/WholeFile.h"
 #include "points/Numbers.h"
+#include "viewer/ImageExport.h"
 #include "viewer/ViewerBook.h"
 #include "viewer/ViewerFormat.h"
 
@@ -298,8 +299,11 @@ TSummaryPanel::TSummaryPanel(QWidget* parent) : QWidget(parent) {
     FSecond->setObjectName("EditSecondSuffix");
     FControl = new QLineEdit("k", this);
     FControl->setObjectName("EditControlSuffix");
-    form->addRow(tr("Przyrostek drugiego pomiaru:"), FSecond);
-    form->addRow(tr("Przyrostek osnowy i reperów:"), FControl);
+    FSecond->setAccessibleDescription(tr("Przyrostek numeru, który łączy drugi pomiar punktu z pierwszym."));
+    FControl->setAccessibleDescription(
+        tr("Przyrostek numeru, który łączy ponowny pomiar punktu osnowy lub reperu z jego współrzędnymi."));
+    form->addRow(tr("Przyrostek dr&ugiego pomiaru:"), FSecond);
+    form->addRow(tr("Przyrostek &osnowy i reperów:"), FControl);
     layout->addLayout(form);
     FSource = new QLabel(this);
     FSource->setObjectName("SuffixSource");
@@ -308,16 +312,23 @@ TSummaryPanel::TSummaryPanel(QWidget* parent) : QWidget(parent) {
 
     // The limits: a row per kind of pair, horizontal and vertical.
     auto* limits = new QGridLayout;
-    limits->addWidget(new QLabel(tr("Dopuszczalne różnice [m]:"), this), 0, 0);
+    auto* limitsLabel = new QLabel(tr("Dopuszczalne &różnice [m]:"), this);
+    limits->addWidget(limitsLabel, 0, 0);
     limits->addWidget(new QLabel(tr("poziomo"), this), 0, 1);
     limits->addWidget(new QLabel(tr("pionowo"), this), 0, 2);
     limits->addWidget(new QLabel(tr("podwójne pomiary"), this), 1, 0);
     limits->addWidget(new QLabel(tr("osnowa i repery"), this), 2, 0);
     const char* const names[] = {"LimitDoubleHorizontal", "LimitDoubleVertical", "LimitControlHorizontal",
                                  "LimitControlVertical"};
+    // Each field is named by its row and column, as a grid's cell has no label of its own.
+    const QString spoken[] = {tr("Dopuszczalna różnica podwójnych pomiarów poziomo [m]"),
+                              tr("Dopuszczalna różnica podwójnych pomiarów pionowo [m]"),
+                              tr("Dopuszczalna różnica osnowy i reperów poziomo [m]"),
+                              tr("Dopuszczalna różnica osnowy i reperów pionowo [m]")};
     for (int i = 0; i < 4; ++i) {
         auto* box = new QDoubleSpinBox(this);
         box->setObjectName(names[i]);
+        box->setAccessibleName(spoken[i]);
         box->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
         box->setDecimals(3);
         box->setRange(0.001, 100.0);
@@ -327,16 +338,22 @@ TSummaryPanel::TSummaryPanel(QWidget* parent) : QWidget(parent) {
         FLimits[i] = box;
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { emit TolerancesChanged(Tolerances()); });
     }
+    limitsLabel->setBuddy(FLimits[0]);
     SetTolerances({});
     layout->addLayout(limits);
 
     FText = new QTextBrowser(this);
     FText->setObjectName("SummaryText");
+    FText->setAccessibleName(tr("Podsumowanie"));
+    FText->setAccessibleDescription(tr("Przekroczenia dopuszczalnych różnic, dane pracy, dni, punkty, bazy oraz "
+                                       "różnice podwójnych pomiarów i ponownych pomiarów osnowy."));
+    // Tab moves on to the buttons rather than through the text.
+    FText->setTabChangesFocus(true);
     layout->addWidget(FText, 1);
     auto* buttons = new QHBoxLayout;
-    auto* copy = new QPushButton(tr("Kopiuj jako tekst"), this);
+    auto* copy = new QPushButton(tr("&Kopiuj jako tekst"), this);
     copy->setObjectName("SummaryCopy");
-    auto* save = new QPushButton(tr("Zapisz jako tekst..."), this);
+    auto* save = new QPushButton(tr("Zapi&sz jako tekst..."), this);
     save->setObjectName("SummarySave");
     buttons->addWidget(copy);
     buttons->addWidget(save);
@@ -396,7 +413,8 @@ void TSummaryPanel::CopyText() {
 void TSummaryPanel::SaveDialog() {
     if (!FBook)
         return;
-    QString path = QFileDialog::getSaveFileName(this, tr("Zapisz podsumowanie"), QString(),
+    const QString proposed = PathBesideRaw(QString::fromStdString(FBook->Path), "_podsumowanie.txt");
+    QString path = QFileDialog::getSaveFileName(this, tr("Zapisz podsumowanie"), proposed,
                                                 tr("Pliki tekstowe (*.txt);;Wszystkie pliki (*.*)"));
     if (path.isEmpty())
         return;

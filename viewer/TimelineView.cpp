@@ -35,12 +35,35 @@ QColor KindColor(RawPointKind kind) {
     }
 }
 
+// An occupation's mark: a tick for a detail point, the map's shape (a
+// little larger) for a control point or a benchmark.
+void DrawMark(QPainter& painter, RawPointKind kind, double x, double top, double bottom) {
+    if (kind == RawPointKind::rpkDetail) {
+        painter.setPen(QPen(KindColor(kind), 1.0));
+        painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(x, (top + bottom) / 2);
+    painter.translate(centre);
+    painter.scale(1.3, 1.3);
+    DrawKindSymbol(painter, kind, QPointF(0, 0), KindColor(kind));
+    painter.restore();
+}
+
+const QColor kBreakColour(255, 220, 160);
+
 const char* const kWeekdays[] = {"nd", "pn", "wt", "śr", "cz", "pt", "sb"};
 
 } // namespace
 
 TTimelineView::TTimelineView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("TimelineView");
+    setAccessibleName(tr("Oś czasu"));
+    setAccessibleDescription(tr("Wiersz na każdy dzień pracy, godziny w poprzek: pikiety jako kreski, punkty "
+                                "osnowy jako kwadraty, repery jako romby, bazy jako trójkąty i przerwy jako "
+                                "pasy. Legenda jest nad godzinami."));
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(RowHeight);
@@ -113,6 +136,30 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
 
     const int rows = static_cast<int>(book.Days.size());
     const int visibleRows = (size.height() - HeaderHeight) / RowHeight + 1;
+    // The legend.
+    const QFontMetricsF metrics(font, painter.device());
+    // In the order of Legend: the three kinds, a base, a break.
+    const std::vector<LegendEntry> legend = Legend(metrics);
+    const RawPointKind kinds[] = {RawPointKind::rpkDetail, RawPointKind::rpkControl, RawPointKind::rpkBenchmark};
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const LegendEntry& entry = legend[i];
+        const double mid = entry.Rect.center().y();
+        const double x = entry.Rect.left() + 6;
+        if (i < std::size(kinds)) {
+            DrawMark(painter, kinds[i], x, mid - 6, mid + 6);
+        } else if (i == std::size(kinds)) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(Qt::black, 0.8));
+            painter.setBrush(Qt::white);
+            painter.drawPolygon(QPolygonF({QPointF(x, mid - 4), QPointF(x + 4.5, mid + 3), QPointF(x - 4.5, mid + 3)}));
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        } else {
+            painter.fillRect(QRectF(x - 6, mid - 5, 12, 10), kBreakColour);
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(entry.Rect.left() + 16, entry.Rect.top(), entry.Rect.width() - 16, entry.Rect.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, entry.Text);
+    }
     // Hour lines.
     for (int s = FStartSeconds; s <= FEndSeconds; s += 3600) {
         const double x = XOf(s, w);
@@ -129,7 +176,7 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
         const double top = HeaderHeight + (r - firstRow) * RowHeight;
         if ((r % 2) == 1)
             painter.fillRect(QRectF(0, top, w, RowHeight), QColor(248, 248, 250));
-        painter.fillRect(QRectF(4, top + 7, 8, 10), DayColor(r));
+        DrawDaySwatch(painter, QRectF(3, top + 6, 10, 12), r);
         painter.setPen(Qt::black);
         QString label = QString::fromStdString(day.Text);
         if (std::isfinite(day.Date)) {
@@ -147,7 +194,7 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
                 continue;
             if (previous >= 0 && s - previous > BreakSeconds) {
                 const double x0 = XOf(previous, w), x1 = XOf(s, w);
-                painter.fillRect(QRectF(x0, top + 5, x1 - x0, RowHeight - 10), QColor(255, 220, 160));
+                painter.fillRect(QRectF(x0, top + 5, x1 - x0, RowHeight - 10), kBreakColour);
             }
             previous = s;
         }
@@ -179,8 +226,7 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
                 continue;
             lastX = x;
             lastKind = o.Kind;
-            painter.setPen(QPen(KindColor(o.Kind), o.Kind == RawPointKind::rpkDetail ? 1.0 : 2.0));
-            painter.drawLine(QPointF(x, top + 6), QPointF(x, top + RowHeight - 6));
+            DrawMark(painter, o.Kind, x, top + 6, top + RowHeight - 6);
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
         // Bases follow the days in file order.
@@ -212,7 +258,20 @@ void TTimelineView::Paint(QPainter& painter, const QSize& size, int firstRow) co
 QRectF TTimelineView::HourLabelRect(int seconds, int width) const {
     // Wide enough for "18:00" in any font; kept inside the picture at its ends.
     const double x = XOf(seconds, width), half = 24;
-    return QRectF(std::clamp(x - half, 0.0, std::max(0.0, width - 2 * half)), 2, 2 * half, HeaderHeight - 4);
+    return QRectF(std::clamp(x - half, 0.0, std::max(0.0, width - 2 * half)), LegendHeight + 2, 2 * half,
+                  HeaderHeight - LegendHeight - 4);
+}
+
+std::vector<TTimelineView::LegendEntry> TTimelineView::Legend(const QFontMetricsF& metrics) const {
+    std::vector<LegendEntry> entries;
+    double x = 4;
+    for (const QString& text : {tr("pikieta"), tr("punkt osnowy"), tr("reper"), tr("baza"),
+                                tr("przerwa ponad %1 min").arg(BreakSeconds / 60)}) {
+        const double width = 16 + metrics.horizontalAdvance(text) + 4;
+        entries.push_back({QRectF(x, 1, width, LegendHeight - 2), text});
+        x += width + 10;
+    }
+    return entries;
 }
 
 int TTimelineView::OccupationAt(const QPoint& position) const {

@@ -1,14 +1,22 @@
 #pragma once
 // The timeline of a field book: one row per working day, the time of day
-// across. Each occupation is a tick at its time (coloured by the kind of
-// point), each base set-up a triangle, and each break (more than 15 minutes
-// between two occupations) a shaded bar. Hovering shows the point and the
-// time; a click chooses the occupation. A chosen base's span of
-// occupations is shaded on its day.
+// across, each row led by its day's swatch (as on the map) and date. Each
+// occupation is marked at its time with the shape of its kind, as on the
+// map (a tick for a detail point, a square for a control point, a diamond
+// for a benchmark; coloured too), each base set-up a triangle, and each
+// break (more than 15 minutes between two occupations) a shaded bar; a
+// legend above the hours says so. Hovering shows the point and the time; a
+// click chooses the occupation. A chosen base's span of occupations is
+// shaded on its day.
 
 #include <QAbstractScrollArea>
 
+#include <QFontMetricsF>
+#include <QRectF>
+#include <QString>
+
 #include <memory>
+#include <vector>
 
 namespace satrove {
 
@@ -37,9 +45,18 @@ public:
     int SelectedBase() const { return FSelectedBase; }
     // Where the label of an hour line is written, within a picture `width` wide.
     QRectF HourLabelRect(int seconds, int width) const;
+    // The legend's entries, in a line: detail point, control point, benchmark,
+    // base, break; where each is drawn (its mark and text) and its text.
+    struct LegendEntry {
+        QRectF Rect;
+        QString Text;
+    };
+    std::vector<LegendEntry> Legend(const QFontMetricsF& metrics) const;
 
     static constexpr int RowHeight = 24;
-    static constexpr int HeaderHeight = 22;
+    // The legend's line, then the hours' line.
+    static constexpr int LegendHeight = 20;
+    static constexpr int HeaderHeight = LegendHeight + 22;
     static constexpr int LabelWidth = 118;
     // A longer pause between occupations is drawn as a break.
     static constexpr int BreakSeconds = 15 * 60;

@@ -58,6 +58,7 @@ constexpr int kPreferredWidth = 1280;
 constexpr int kPreferredHeight = 860;
 
 std::string S(const QString& text) { return text.toStdString(); }
+
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
@@ -89,6 +90,9 @@ TViewerWindow::TViewerWindow(QWidget* parent) : QMainWindow(parent) {
     QDockWidget* summaryDock = dock(tr("Podsumowanie"), "DockSummary", FSummary, Qt::RightDockWidgetArea);
     FProblems = new QTableWidget(0, 2, this);
     FProblems->setObjectName("ProblemsTable");
+    FProblems->setAccessibleName(tr("Nieczytelne wiersze"));
+    FProblems->setAccessibleDescription(tr("Wiersze pliku, których nie można odczytać, z przyczyną."));
+    FProblems->setTabKeyNavigation(false);
     FProblems->setHorizontalHeaderLabels({tr("Wiersz"), tr("Przyczyna")});
     FProblems->horizontalHeader()->setStretchLastSection(true);
     FProblems->verticalHeader()->setVisible(false);
@@ -231,21 +235,37 @@ void TViewerWindow::CreateMenus() {
     FRecentMenu->setObjectName("RecentMenu");
     FillRecentMenu();
     file->addSeparator();
-    auto exportAction = [this, file](const QString& text, const std::function<void(const QString&)>& save) {
-        file->addAction(text, this, [this, text, save] { ExportDialog(text, save); });
+    // Each picture is proposed beside the RAW file, named after it and the view.
+    auto exportAction = [this, file](const QString& text, const QString& ending, const char* name,
+                                     const std::function<void(const QString&)>& save) {
+        QAction* action = file->addAction(text, this, [this, text, ending, save] { ExportDialog(text, ending, save); });
+        action->setObjectName(name);
     };
-    exportAction(tr("Eksportuj mapę..."), [this](const QString& path) { ExportMap(path); });
-    exportAction(tr("Eksportuj oś czasu..."), [this](const QString& path) { ExportTimeline(path); });
+    exportAction(tr("Eksportuj &mapę..."), "_mapa.png", "ActionExportMap",
+                 [this](const QString& path) { ExportMap(path); });
+    exportAction(tr("Eksportuj oś &czasu..."), "_os_czasu.png", "ActionExportTimeline",
+                 [this](const QString& path) { ExportTimeline(path); });
+    const char* const plotEndings[] = {"_satelity.png", "_pdop.png", "_dokladnosc.png"};
+    const char* const plotNames[] = {"ActionExportPlot0", "ActionExportPlot1", "ActionExportPlot2"};
+    static_assert(std::size(plotEndings) == TPlotsView::PlotCount);
     for (int i = 0; i < TPlotsView::PlotCount; ++i)
-        exportAction(tr("Eksportuj wykres „%1”...").arg(TPlotsView::PlotTitle(i)),
+        exportAction(tr("Eksportuj wykres „%1”...").arg(TPlotsView::PlotTitle(i)), plotEndings[i], plotNames[i],
                      [this, i](const QString& path) { ExportPlot(i, path); });
-    file->addAction(tr("Eksportuj tabelę (CSV)..."), FTable, &TOccupationTable::ExportCsvDialog);
+    file->addAction(tr("Eksportuj &tabelę (CSV)..."), FTable, &TOccupationTable::ExportCsvDialog)
+        ->setObjectName("ActionExportTable");
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Zamknij"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 
     QMenu* view = menuBar()->addMenu(tr("&Widok"));
-    QAction* fit = view->addAction(tr("Cała mapa"), FMap, &TMapView::FitAll);
+    // The map's own keys, also when another view has the focus.
+    QAction* zoomIn = view->addAction(tr("Po&większ mapę"), FMap, &TMapView::ZoomIn);
+    zoomIn->setObjectName("ActionZoomIn");
+    zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(tr("Po&mniejsz mapę"), FMap, &TMapView::ZoomOut);
+    zoomOut->setObjectName("ActionZoomOut");
+    zoomOut->setShortcut(Qt::Key_Minus);
+    QAction* fit = view->addAction(tr("&Cała mapa"), FMap, &TMapView::FitAll);
     fit->setObjectName("ActionFitAll");
     fit->setShortcut(Qt::Key_Home);
     view->addSeparator();
@@ -547,9 +567,11 @@ void TViewerWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TViewerWindow::ExportDialog(const QString& title, const std::function<void(const QString&)>& save) {
+void TViewerWindow::ExportDialog(const QString& title, const QString& ending,
+                                 const std::function<void(const QString&)>& save) {
     QString selected;
-    QString path = QFileDialog::getSaveFileName(this, title, QString(), PictureFilter(), &selected);
+    const QString proposed = FBook ? PathBesideRaw(Q(FBook->Path), ending) : QString();
+    QString path = QFileDialog::getSaveFileName(this, title, proposed, PictureFilter(), &selected);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -108,7 +108,8 @@ private:
     void RefreshSummaryViews();
     void RestoreGeometry();
     void SaveGeometry();
-    void ExportDialog(const QString& title, const std::function<void(const QString&)>& save);
+    // Asks where to save a picture, proposing the RAW file's name with `ending`.
+    void ExportDialog(const QString& title, const QString& ending, const std::function<void(const QString&)>& save);
     // Stops waiting for the file being opened: its thread ends on its own.
     void AbandonOpening();
 

@@ -28,6 +28,7 @@
 #include "SurveyEnvironment.h"
 #include "SyntheticBook.h"
 #include "TestSupport.h"
+#include "ViewerFixture.h"
 #include "ViewerWindowControls.h"
 
 #include <QApplication>
@@ -101,31 +102,7 @@ std::shared_ptr<TViewerBook> Prepared(const std::string& text, TViewerOpenOption
     return book;
 }
 
-// A window with its own settings file beside a program in a temporary folder.
-class ViewerChecks : public testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(FDir.File("bin"));
-        test::WriteFile(FDir.File("bin/epokar.ini"), "");
-        SetProgramPath(FDir.File("bin/epokar"));
-    }
-    void TearDown() override { SetProgramPath({}); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = FDir.File(name);
-        test::WriteFile(path, text);
-        return path;
-    }
-
-    static void Open(TViewerWindow& window, const std::string& path) {
-        QSignalSpy opened(&window, &TViewerWindow::BookOpened);
-        window.OpenFile(QString::fromStdString(path));
-        ASSERT_TRUE(opened.wait(20000)) << path;
-        ASSERT_TRUE(window.Book());
-    }
-
-    test::TempDir FDir;
-};
+class ViewerChecks : public test::ViewerFixture {};
 
 // --- Plots that read true -------------------------------------------------
 
@@ -623,7 +600,7 @@ TEST_F(ViewerChecks, HelpOpensTheViewersChapterAndShortcutsHaveTheirKeysNames) {
     for (QMenu* menu : window.menuBar()->findChildren<QMenu*>())
         for (QAction* action : menu->actions())
             texts << action->text();
-    EXPECT_TRUE(texts.contains("Cała mapa\tHome")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("&Cała mapa\tHome")) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("&Instrukcja\tF1")) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts.contains("&Otwórz...\tCtrl+O")) << texts.join(" | ").toStdString();
     for (const QString& text : texts)
