@@ -377,6 +377,8 @@ TOccupationTable::TOccupationTable(QWidget* parent) : QWidget(parent) {
     auto* dayLabel = new QLabel(tr("&Dzień:"), this);
     FDay = new QComboBox(this);
     FDay->setObjectName("TableDay");
+    // As wide as its longest day, filled after the window is shown.
+    FDay->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FDay->setAccessibleDescription(tr("Pokazuje pomiary jednego dnia albo wszystkich."));
     dayLabel->setBuddy(FDay);
     FExceeding = new QCheckBox(tr("&tylko przekroczenia"), this);

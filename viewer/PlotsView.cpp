@@ -93,6 +93,8 @@ TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
     auto* label = new QLabel(tr("D&zień wykresów:"), this);
     FDayBox = new QComboBox(this);
     FDayBox->setObjectName("PlotDay");
+    // As wide as its longest day, filled after the window is shown.
+    FDayBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FDayBox->setAccessibleDescription(tr("Wykresy jednego dnia albo wszystkich dni."));
     label->setBuddy(FDayBox);
     top->addWidget(label);

@@ -366,6 +366,16 @@ TSummaryPanel::TSummaryPanel(QWidget* parent) : QWidget(parent) {
                 [this] { emit SuffixesChanged(FSecond->text(), FControl->text()); });
 }
 
+void TSummaryPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitSourceHeight();
+}
+
+void TSummaryPanel::FitSourceHeight() {
+    const QMargins margins = layout()->contentsMargins();
+    FSource->setMinimumHeight(FSource->heightForWidth(width() - margins.left() - margins.right()));
+}
+
 RawTolerances TSummaryPanel::Tolerances() const {
     RawTolerances t;
     t.DoubleHorizontal = FLimits[0]->value();
@@ -402,6 +412,7 @@ void TSummaryPanel::Refresh() {
     if (FControl->text() != control)
         FControl->setText(control);
     FSource->setText(SuffixSourceText(*FBook));
+    FitSourceHeight();
     FText->setHtml(SummaryHtml(*FBook, ListedRows));
 }
 

@@ -51,6 +51,9 @@ public slots:
     void CopyText();
     void SaveDialog();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     // The user changed a suffix (after editing).
     void SuffixesChanged(const QString& secondSuffix, const QString& controlSuffix);
@@ -58,6 +61,11 @@ signals:
     void TolerancesChanged(const RawTolerances& tolerances);
 
 private:
+    // Gives the wrapped note of the suffixes' sources the height of its
+    // lines at the panel's width (a dock does not ask, and cut it under a
+    // larger font).
+    void FitSourceHeight();
+
     std::shared_ptr<const TViewerBook> FBook;
     QLineEdit* FSecond;
     QLineEdit* FControl;

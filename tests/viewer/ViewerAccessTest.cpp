@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -235,7 +236,7 @@ TEST_F(ViewerAccess, NothingIsCutUnderALargerFont) {
     {
         TViewerWindow window;
         const test::ViewerWindowControls ui(window);
-        Show(window, QSize(1280, 860));
+        Show(window, QSize(1280, 720));
         Open(window, Write("duze.raw", test::SyntheticBook(300)));
         QApplication::processEvents();
         QLineEdit* filter = ui.Table->FilterEdit();
@@ -251,6 +252,14 @@ TEST_F(ViewerAccess, NothingIsCutUnderALargerFont) {
             if ((label && !label->wordWrap() && !label->text().isEmpty()) || (button && !button->text().isEmpty())) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width()) << Describe(w).toStdString();
             }
+            // A list of days is as wide as its longest day ("Wszystk" was cut).
+            if (auto* box = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < box->count(); ++i)
+                    EXPECT_GE(box->width() - 24, box->fontMetrics().horizontalAdvance(box->itemText(i)))
+                        << Describe(w).toStdString() << " " << box->itemText(i).toStdString();
+            // The wrapped note of the suffixes has room for all its lines.
+            if (label && label->wordWrap() && !label->text().isEmpty())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << Describe(w).toStdString();
         }
         window.close();
     }

@@ -1,5 +1,6 @@
 // Pictures of the viewer for the documentation, with a file generated from
-// the bundled example lists. Runs only when SATROVE_SCREENSHOT_DIR names the
+// the bundled example lists; also under a dark desktop palette and a large
+// desktop font. Runs only when SATROVE_SCREENSHOT_DIR names the
 // folder to write them to (tools/screenshot.sh runs it under a virtual X
 // server).
 
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QPalette>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +44,29 @@ bool SavePicture(QWidget& window, const std::string& path) {
     QApplication::processEvents();
     QTest::qWait(300);
     return window.grab().save(QString::fromStdString(path), "PNG");
+}
+
+// A dark desktop palette, as a dark desktop theme sets it.
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(232, 232, 232), disabled(128, 128, 128);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(56, 56, 60));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Link, QColor(110, 170, 255));
+    p.setColor(QPalette::BrightText, QColor(255, 90, 90));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
 }
 
 TEST(Screenshot, Viewer) {
@@ -106,6 +131,31 @@ TEST(Screenshot, Viewer) {
         EXPECT_TRUE(SavePicture(panel, std::string(folder) + "/viewer-tolerances-summary.png"));
         window.close();
     }
+
+    // The window under a dark desktop palette, and under a 14-point desktop
+    // font, each opened afresh as the desktop would start it.
+    auto picture = [&](const std::string& name) {
+        TViewerWindow window;
+        window.resize(1280, 800 - 40);
+        window.move(0, 0);
+        window.show();
+        QSignalSpy opened(&window, &TViewerWindow::BookOpened);
+        window.OpenFile(QString::fromStdString(o.RawFile));
+        ASSERT_TRUE(opened.wait(20000));
+        window.SelectOccupation(57);
+        EXPECT_TRUE(SavePicture(window, std::string(folder) + "/" + name));
+        window.close();
+    };
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    picture("viewer-dark.png");
+    QApplication::setPalette(palette);
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    picture("viewer-large-font.png");
+    QApplication::setFont(font);
     app->setStyleSheet(QString());
     SetProgramPath({});
 }
