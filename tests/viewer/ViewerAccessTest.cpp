@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -191,6 +192,33 @@ TEST_F(ViewerAccess, ArrowKeysPanTheMapAndItsZoomStandsInTheViewMenu) {
     view->findChild<QAction*>("ActionFitAll")->trigger();
     EXPECT_NEAR(map->Scale(), scale, scale * 1e-9);
     EXPECT_NEAR(map->CentreX(), x, 1e-6);
+}
+
+// Alt with a letter reaches one control or menu: no letter is claimed twice
+// by the labels, buttons and menus of the window (a clash would make the
+// key step between them).
+TEST_F(ViewerAccess, MnemonicsAreUniqueInTheWindow) {
+    TViewerWindow window;
+    Show(window);
+    QMap<QChar, QStringList> owners;
+    auto claim = [&](const QString& text) {
+        const int at = text.indexOf('&');
+        if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&')
+            owners[text[at + 1].toLower()] << text;
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->window() != &window)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            claim(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            claim(button->text());
+    }
+    for (QAction* menu : window.menuBar()->actions())
+        claim(menu->text());
+    EXPECT_GE(owners.size(), 12);
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(" | ").toStdString();
 }
 
 // --- A screen reader --------------------------------------------------------
