@@ -281,13 +281,16 @@ TEST_F(ViewerAccess, NothingIsCutUnderALargerFont) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width()) << Describe(w).toStdString();
             }
             // A list of days is as wide as its longest day ("Wszystk" was cut).
-            if (auto* box = qobject_cast<QComboBox*>(w))
-                for (int i = 0; i < box->count(); ++i)
+            if (auto* box = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < box->count(); ++i) {
                     EXPECT_GE(box->width() - 24, box->fontMetrics().horizontalAdvance(box->itemText(i)))
                         << Describe(w).toStdString() << " " << box->itemText(i).toStdString();
+                }
+            }
             // The wrapped note of the suffixes has room for all its lines.
-            if (label && label->wordWrap() && !label->text().isEmpty())
+            if (label && label->wordWrap() && !label->text().isEmpty()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << Describe(w).toStdString();
+            }
         }
         window.close();
     }
