@@ -58,7 +58,6 @@ constexpr int kPreferredWidth = 1280;
 constexpr int kPreferredHeight = 860;
 
 std::string S(const QString& text) { return text.toStdString(); }
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
