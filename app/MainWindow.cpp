@@ -5,6 +5,7 @@
 #include "app/Manual.h"
 #include "app/PointListPreview.h"
 #include "app/RunPanel.h"
+#include "app/TDateEdit.h"
 #include "app/TFilenameEdit.h"
 #include "app/TUpdatesChecker.h"
 #include "app/TValEdit.h"
@@ -28,12 +29,17 @@
 #include "points/UserMessages.h"
 #include "shell/AppStyle.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,11 +48,16 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -60,7 +71,14 @@ namespace {
 const char* const kSetup = "setup";
 // The maker's RAW viewer, looked for among the maker's programs.
 const char* const kViewerProgram = "Epokar";
-const char* const kPointListTitle = "Przeglądaj...";
+// The browse dialogs say which list they choose.
+const char* const kDetailListTitle = "Wybierz plik z pikietami";
+const char* const kControlListTitle = "Wybierz plik z punktami osnowy";
+const char* const kBenchmarkListTitle = "Wybierz plik z reperami";
+const char* const kRawFileTitle = "Wybierz plik RAW do zapisania";
+const char* const kViewerTitle = "Wybierz program do otwierania plików RAW";
+// The chapter of the manual that describes this window.
+const char* const kManualMainWindow = "okno-programu";
 const char* const kPointListFilter = "TXT|*.txt|All files (*.*)|*.*";
 // The first item of the coordinate-system list: the zone file decides.
 const char* const kAutomaticSystem = "automatycznie";
@@ -70,11 +88,41 @@ std::string S(const QString& text) { return text.toStdString(); }
 
 const QDate kDayZero(1899, 12, 30);
 
+// A caption without its mnemonic mark and closing colon or question mark,
+// as a screen reader names the control: "Pi&kiety:" is "Pikiety".
+QString SpokenName(const QString& caption) {
+    QString name = caption;
+    name.replace("&&", QString(QChar(0x1)));
+    name.remove('&');
+    name.replace(QChar(0x1), "&");
+    name = name.trimmed();
+    while (name.endsWith(':') || name.endsWith('?'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+// Names `control` after `caption`; a file-name field names its line edit
+// and its browse button, which a screen reader meets on their own.
+void NameControl(QWidget* control, const QString& caption) {
+    const QString name = SpokenName(caption);
+    control->setAccessibleName(name);
+    if (auto* file = qobject_cast<TFilenameEdit*>(control)) {
+        file->Edit()->setAccessibleName(name);
+        file->BrowseButton()->setAccessibleName("Przeglądaj: " + name);
+    }
+    // A list's popup is met on its own when it opens.
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        list->view()->setAccessibleName(name);
+}
+
 QLabel* MakeLabel(const QString& text, QWidget* buddy, const char* name = nullptr) {
     auto* label = new QLabel(text);
     if (name)
         label->setObjectName(name);
-    label->setBuddy(buddy);
+    // A file-name field's mnemonic goes to its line edit.
+    auto* file = qobject_cast<TFilenameEdit*>(buddy);
+    label->setBuddy(file ? file->Edit() : buddy);
+    NameControl(buddy, text);
     return label;
 }
 
@@ -84,7 +132,6 @@ QSpinBox* MakeSpin(const char* name, OptionRange range, int value) {
     spin->setRange(range.Min, range.Max);
     spin->setValue(value);
     spin->setAlignment(Qt::AlignRight);
-    spin->setFixedWidth(52);
     return spin;
 }
 
@@ -102,7 +149,6 @@ TValEdit* MakeValEdit(const char* name, MetreRange range, double value) {
     edit->SetPrecision(3);
     edit->SetValue(value);
     edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(72);
     return edit;
 }
 
@@ -115,12 +161,11 @@ TFilenameEdit* MakeFilenameEdit(const char* name) {
 QLineEdit* MakeTextEdit(const char* name, const QString& text) {
     auto* edit = new QLineEdit(text);
     edit->setObjectName(name);
-    edit->setFixedWidth(44);
     return edit;
 }
 
-void SetPointListDialog(TFilenameEdit* edit) {
-    edit->SetDialogTitle(kPointListTitle);
+void SetPointListDialog(TFilenameEdit* edit, const char* title) {
+    edit->SetDialogTitle(title);
     edit->SetFilter(kPointListFilter);
     edit->SetDialogKind(TFilenameEdit::dkOpen);
     edit->SetAddQuotes(false);
@@ -169,22 +214,119 @@ TPomirakmainFrm::TPomirakmainFrm(QWidget* parent, MainWindowSetup setup)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(AppFont());
+    // A point list dropped anywhere on the window is the detail list.
+    setAcceptDrops(true);
 
     CreateControls();
     CreateMenu();
     ConnectHandlers();
+    SizeFieldsToFont();
 
-    centralWidget()->setFixedSize(ClientWidth, ClientHeight);
-    setFixedSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // Laid out by its content: the designed size at the program's font,
+    // larger when a larger font needs it; a screen too small for it gets
+    // a window that fits and scrolls.
+    const QScreen* desktop = screen();
+    FitInto(desktop ? desktop->availableGeometry() : QRect(0, 0, 1024, 768));
+}
+
+void TPomirakmainFrm::SizeFieldsToFont() {
+    // The narrow fields hold their longest values at any font; at the
+    // program's own font they keep the widths of the design.
+    const QFontMetrics metrics(font());
+    const int spin = std::max(52, metrics.horizontalAdvance("0000") + 30);
+    for (QSpinBox* field : {EditEpochCount, EditEpochCountOsn, EditStartHour, EditEndHour})
+        field->setFixedWidth(spin);
+    const int number = std::max(72, metrics.horizontalAdvance("00000,000") + 14);
+    for (TValEdit* field : {ValEditHAnt, ValEditHAnt2, ValEditOAnt})
+        field->setFixedWidth(number);
+    const int suffix = std::max(44, metrics.horizontalAdvance("00000") + 12);
+    for (QLineEdit* field : {EditOsnSuffix, EditdoubleMeasurmentSuffix})
+        field->setFixedWidth(suffix);
+    // A path shows at least its first thirty characters.
+    const int path = metrics.averageCharWidth() * 30;
+    for (TFilenameEdit* field :
+         {FilenameEditPik, FilenameEditOsn, FilenameEditRep, FilenameEditRaw, EditRawSoftwarePath})
+        field->Edit()->setMinimumWidth(path);
+}
+
+void TPomirakmainFrm::FitInto(const QRect& available) {
+    FContent->adjustSize();
+    const QSize content = FContent->minimumSizeHint().expandedTo(QSize(ClientWidth, ClientHeight));
+    const int menu = menuBar()->sizeHint().height();
+    // The frame the desktop adds, once the window has been shown.
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const QSize room = available.size() - frame;
+    QSize client = content;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (client.height() + menu > room.height())
+        client.rwidth() += scrollBar;
+    if (client.width() > room.width())
+        client.rheight() += scrollBar;
+    client = client.boundedTo(QSize(room.width(), room.height() - menu));
+    resize(client.width(), client.height() + menu);
+    // Wholly on the screen, the title bar first.
+    QRect placed(frameGeometry().topLeft(), size() + frame);
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    move(placed.topLeft());
+    // The control that has the focus stays in sight.
+    auto* scroller = static_cast<QScrollArea*>(centralWidget());
+    if (QWidget* focus = focusWidget(); focus && FContent->isAncestorOf(focus))
+        scroller->ensureWidgetVisible(focus);
+}
+
+void TPomirakmainFrm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && FContent) {
+        SizeFieldsToFont();
+        // A larger font makes a larger window, still within the screen.
+        if (isVisible() && screen())
+            FitInto(screen()->availableGeometry());
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TPomirakmainFrm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TFilenameEdit::DroppedFile(event->mimeData()).isEmpty() && FilenameEditPik->isEnabled())
+        event->acceptProposedAction();
+}
+
+void TPomirakmainFrm::dropEvent(QDropEvent* event) {
+    const QString file = TFilenameEdit::DroppedFile(event->mimeData());
+    if (file.isEmpty() || !FilenameEditPik->isEnabled())
+        return;
+    TFilenameEdit::SetLastFolder(QFileInfo(file).absolutePath());
+    FilenameEditPik->SetFileName(file);
+    FilenameEditPik->setFocus();
+    event->acceptProposedAction();
 }
 
 void TPomirakmainFrm::CreateControls() {
-    auto* central = new QWidget(this);
+    // The controls lie on a page that scrolls when the screen is too small
+    // for it; the page moves to show the control that takes the focus.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("ClientScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own in the tab order: the controls on it are.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    auto* central = new QWidget;
     central->setObjectName("ClientArea");
-    setCentralWidget(central);
+    scroller->setWidget(central);
+    setCentralWidget(scroller);
+    FContent = central;
+    connect(qApp, &QApplication::focusChanged, scroller, [scroller](QWidget*, QWidget* now) {
+        if (now && scroller->widget()->isAncestorOf(now))
+            scroller->ensureWidgetVisible(now);
+    });
     const GenerationOptions defaults;
 
-    BitBtn1 = new QPushButton("Generuj plik RAW");
+    BitBtn1 = new QPushButton("&Generuj plik RAW");
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     BitBtn1->setDefault(true);
@@ -219,17 +361,17 @@ void TPomirakmainFrm::CreateControls() {
 // The detail points: the list, the epochs and how they are measured.
 QGroupBox* TPomirakmainFrm::CreateDetailGroup(const GenerationOptions& defaults) {
     FilenameEditPik = MakeFilenameEdit("FilenameEditPik");
-    SetPointListDialog(FilenameEditPik);
+    SetPointListDialog(FilenameEditPik, kDetailListTitle);
     EditEpochCount = MakeSpin("EditEpochCount", EpochCountRange, defaults.EpochCount);
-    CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Podwójny pomiar", defaults.DoubleMeasurement);
+    CheckBoxDoubleMeasurment = MakeCheck("CheckBoxDoubleMeasurment", "Po&dwójny pomiar", defaults.DoubleMeasurement);
     CheckBoxDoubleMeasurmentPairs =
-        MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwójny pomiar parami", defaults.DoubleMeasurementPairs);
-    CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "Automatyczna kolejność pikiet", defaults.AutoOrder);
+        MakeCheck("CheckBoxDoubleMeasurmentPairs", "Podwó&jny pomiar parami", defaults.DoubleMeasurementPairs);
+    CheckBoxAutoOrder = MakeCheck("CheckBoxAutoOrder", "&Automatyczna kolejność pikiet", defaults.AutoOrder);
 
     auto* detailGrid = MakeGrid();
-    detailGrid->addWidget(MakeLabel("Pikiety:", FilenameEditPik), 0, 0);
+    detailGrid->addWidget(MakeLabel("Pi&kiety:", FilenameEditPik), 0, 0);
     detailGrid->addWidget(FilenameEditPik, 0, 1, 1, 6);
-    detailGrid->addWidget(MakeLabel("Liczba epok:", EditEpochCount), 1, 0);
+    detailGrid->addWidget(MakeLabel("&Liczba epok:", EditEpochCount), 1, 0);
     detailGrid->addWidget(EditEpochCount, 1, 1);
     detailGrid->addWidget(CheckBoxDoubleMeasurment, 1, 2);
     detailGrid->addWidget(CheckBoxDoubleMeasurmentPairs, 1, 3);
@@ -242,27 +384,27 @@ QGroupBox* TPomirakmainFrm::CreateDetailGroup(const GenerationOptions& defaults)
 // Control points and benchmarks, and the suffixes of the numbers.
 QGroupBox* TPomirakmainFrm::CreateControlGroup(const GenerationOptions& defaults) {
     FilenameEditOsn = MakeFilenameEdit("FilenameEditOsn");
-    SetPointListDialog(FilenameEditOsn);
+    SetPointListDialog(FilenameEditOsn, kControlListTitle);
     FilenameEditRep = MakeFilenameEdit("FilenameEditRep");
-    SetPointListDialog(FilenameEditRep);
+    SetPointListDialog(FilenameEditRep, kBenchmarkListTitle);
     EditEpochCountOsn = MakeSpin("EditEpochCountOsn", EpochCountRange, defaults.ControlEpochCount);
-    LabelEpochCountOsn = MakeLabel("Liczba epok:", EditEpochCountOsn, "LabelEpochCountOsn");
+    LabelEpochCountOsn = MakeLabel("Liczba &epok:", EditEpochCountOsn, "LabelEpochCountOsn");
     CheckBoxDoubleMeasurmentOsn =
-        MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podwójny pomiar", defaults.DoubleMeasurementControl);
+        MakeCheck("CheckBoxDoubleMeasurmentOsn", "Podw&ójny pomiar", defaults.DoubleMeasurementControl);
     EditOsnSuffix = MakeTextEdit("EditOsnSuffix", Q(defaults.ControlSuffix));
-    LabelOsnSuffix = MakeLabel("Przyrostek:", EditOsnSuffix, "LabelOsnSuffix");
+    LabelOsnSuffix = MakeLabel("P&rzyrostek:", EditOsnSuffix, "LabelOsnSuffix");
     EditdoubleMeasurmentSuffix = MakeTextEdit("EditdoubleMeasurmentSuffix", Q(defaults.SecondMeasurementSuffix));
-    LabelDoubleMeasurmentSuffix =
-        MakeLabel("Przyrostek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix, "LabelDoubleMeasurmentSuffix");
+    LabelDoubleMeasurmentSuffix = MakeLabel("Przyros&tek numeru dla drugiego pomiaru:", EditdoubleMeasurmentSuffix,
+                                            "LabelDoubleMeasurmentSuffix");
     EditEpochCountOsn->setEnabled(false);
     CheckBoxDoubleMeasurmentOsn->setEnabled(false);
     EditOsnSuffix->setEnabled(false);
     EditdoubleMeasurmentSuffix->setEnabled(false);
 
     auto* controlGrid = MakeGrid();
-    controlGrid->addWidget(MakeLabel("Osnowa:", FilenameEditOsn), 0, 0);
+    controlGrid->addWidget(MakeLabel("O&snowa:", FilenameEditOsn), 0, 0);
     controlGrid->addWidget(FilenameEditOsn, 0, 1, 1, 8);
-    controlGrid->addWidget(MakeLabel("Repery:", FilenameEditRep), 1, 0);
+    controlGrid->addWidget(MakeLabel("Reper&y:", FilenameEditRep), 1, 0);
     controlGrid->addWidget(FilenameEditRep, 1, 1, 1, 8);
     controlGrid->addWidget(LabelEpochCountOsn, 2, 0);
     controlGrid->addWidget(EditEpochCountOsn, 2, 1);
@@ -279,7 +421,7 @@ QGroupBox* TPomirakmainFrm::CreateControlGroup(const GenerationOptions& defaults
 
 // The simulated working days.
 QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
-    StartDatePicker = new QDateEdit;
+    StartDatePicker = new TDateEdit;
     StartDatePicker->setObjectName("StartDatePicker");
     StartDatePicker->setCalendarPopup(true);
     StartDatePicker->setDisplayFormat("dd.MM.yyyy");
@@ -287,14 +429,14 @@ QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
     // Only the dates a RAW file can hold (its years have two digits).
     StartDatePicker->setDateRange(QDate(FirstRawYear, 1, 1), QDate(LastRawYear, 12, 31));
     StartDatePicker->setDate(QDate::currentDate());
-    CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w sobotę?", defaults.WorkSaturdays);
-    CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedzielę?", defaults.WorkSundays);
-    CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa śniadaniowa?", defaults.BreakfastBreak);
+    CheckBoxSobota = MakeCheck("CheckBoxSobota", "Pomiary w so&botę?", defaults.WorkSaturdays);
+    CheckBoxNiedziela = MakeCheck("CheckBoxNiedziela", "Pomiary w niedziel&ę?", defaults.WorkSundays);
+    CheckBoxBreakfast = MakeCheck("CheckBoxBreakfast", "Przerwa &śniadaniowa?", defaults.BreakfastBreak);
     EditStartHour = MakeSpin("EditStartHour", StartHourRange, defaults.StartHour);
     EditEndHour = MakeSpin("EditEndHour", EndHourRange, defaults.EndHour);
 
     auto* dayGrid = MakeGrid();
-    dayGrid->addWidget(MakeLabel("Data rozpoczęcia pomiaru:", StartDatePicker), 0, 0);
+    dayGrid->addWidget(MakeLabel("Data rozpoczęcia pomiar&u:", StartDatePicker), 0, 0);
     dayGrid->addWidget(StartDatePicker, 0, 1, Qt::AlignLeft);
     auto* weekend = new QHBoxLayout;
     weekend->setSpacing(12);
@@ -303,9 +445,9 @@ QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
     weekend->addStretch(1);
     dayGrid->addLayout(weekend, 1, 0, 1, 2);
     dayGrid->addWidget(CheckBoxBreakfast, 2, 0, 1, 2);
-    dayGrid->addWidget(MakeLabel("Minimalna godzina rozpoczęcia pomiaru:", EditStartHour), 3, 0);
+    dayGrid->addWidget(MakeLabel("&Minimalna godzina rozpoczęcia pomiaru:", EditStartHour), 3, 0);
     dayGrid->addWidget(EditStartHour, 3, 1, Qt::AlignLeft);
-    dayGrid->addWidget(MakeLabel("Maksymalna godzina zakończenia pomiaru:", EditEndHour), 4, 0);
+    dayGrid->addWidget(MakeLabel("Maksymalna godzina &zakończenia pomiaru:", EditEndHour), 4, 0);
     dayGrid->addWidget(EditEndHour, 4, 1, Qt::AlignLeft);
     dayGrid->setColumnStretch(1, 1);
     dayGrid->setRowStretch(5, 1);
@@ -316,9 +458,11 @@ QGroupBox* TPomirakmainFrm::CreateDayGroup(const GenerationOptions& defaults) {
 // Antenna heights and the geoid grid.
 QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults) {
     ValEditHAnt = MakeValEdit("ValEditHAnt", AntennaHeightRange, defaults.AntennaHeight);
-    CheckBoxHAnt2 = MakeCheck("CheckBoxHAnt2", "Dodatkowa wysokość anteny:", false);
+    CheckBoxHAnt2 = MakeCheck("CheckBoxHAnt2", "Dodatkowa wysokoś&ć anteny:", false);
     ValEditHAnt2 = MakeValEdit("ValEditHAnt2", AntennaHeightRange, 2.2);
     ValEditHAnt2->setEnabled(false);
+    // The field is named by its check box, not by the group around it.
+    NameControl(ValEditHAnt2, CheckBoxHAnt2->text());
     ValEditOAnt = MakeValEdit("ValEditOAnt", AntennaOffsetRange, defaults.AntennaOffset);
     ComboBoxGrid = new QComboBox;
     ComboBoxGrid->setObjectName("ComboBoxGrid");
@@ -341,17 +485,17 @@ QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults
                                "Wybierz układ, gdy strefy kilku układów się pokrywają (np. 1942/21 i 2000/7).");
 
     auto* antennaGrid = MakeGrid();
-    antennaGrid->addWidget(MakeLabel("Wysokość anteny: ", ValEditHAnt), 0, 0);
+    antennaGrid->addWidget(MakeLabel("&Wysokość anteny: ", ValEditHAnt), 0, 0);
     antennaGrid->addWidget(ValEditHAnt, 0, 1, Qt::AlignLeft);
     antennaGrid->addWidget(CheckBoxHAnt2, 1, 0);
     antennaGrid->addWidget(ValEditHAnt2, 1, 1, Qt::AlignLeft);
-    antennaGrid->addWidget(MakeLabel("Ofset anteny:", ValEditOAnt), 2, 0);
+    antennaGrid->addWidget(MakeLabel("O&fset anteny:", ValEditOAnt), 2, 0);
     antennaGrid->addWidget(ValEditOAnt, 2, 1, Qt::AlignLeft);
     // The list gets a row of its own across the group: the models' names
     // are long, and the captions beside the numbers keep their room.
-    antennaGrid->addWidget(MakeLabel("Geoida: ", ComboBoxGrid), 3, 0);
+    antennaGrid->addWidget(MakeLabel("Geo&ida: ", ComboBoxGrid), 3, 0);
     antennaGrid->addWidget(ComboBoxGrid, 4, 0, 1, 2);
-    antennaGrid->addWidget(MakeLabel("Układ współrzędnych:", ComboBoxSystem), 5, 0);
+    antennaGrid->addWidget(MakeLabel("Układ współrzędnyc&h:", ComboBoxSystem), 5, 0);
     antennaGrid->addWidget(ComboBoxSystem, 5, 1);
     antennaGrid->setColumnStretch(1, 1);
     antennaGrid->setRowStretch(6, 1);
@@ -363,17 +507,21 @@ QGroupBox* TPomirakmainFrm::CreateAntennaGroup(const GenerationOptions& defaults
 QGroupBox* TPomirakmainFrm::CreateOutputGroup() {
     FilenameEditRaw = MakeFilenameEdit("FilenameEditRaw");
     FilenameEditRaw->SetFilter("RAW|*.raw");
+    FilenameEditRaw->SetDialogTitle(kRawFileTitle);
     FilenameEditRaw->SetDialogKind(TFilenameEdit::dkSave);
     FilenameEditRaw->SetAddQuotes(false);
     CheckBoxOpenRawAfterGenerate =
-        MakeCheck("CheckBoxOpenRawAfterGenerate", "Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
+        MakeCheck("CheckBoxOpenRawAfterGenerate", "&Otwórz plik RAW po wygenerowaniu za pomocą aplikacji:", false);
     EditRawSoftwarePath = MakeFilenameEdit("EditRawSoftwarePath");
+    EditRawSoftwarePath->SetDialogTitle(kViewerTitle);
+    // The field is the program the check box names.
+    NameControl(EditRawSoftwarePath, "Aplikacja do otwierania plików RAW");
 
     // One row each, so the long caption of the viewer box does not narrow
     // the output field.
     auto* outputRow = new QHBoxLayout;
     outputRow->setSpacing(8);
-    outputRow->addWidget(MakeLabel("Wynikowy plik RAW:", FilenameEditRaw));
+    outputRow->addWidget(MakeLabel("Wy&nikowy plik RAW:", FilenameEditRaw));
     outputRow->addWidget(FilenameEditRaw, 1);
     auto* viewerRow = new QHBoxLayout;
     viewerRow->setSpacing(8);
@@ -389,22 +537,27 @@ QGroupBox* TPomirakmainFrm::CreateOutputGroup() {
 }
 
 void TPomirakmainFrm::CreateMenu() {
-    QMenu* fileMenu = menuBar()->addMenu("Plik");
+    QMenu* fileMenu = menuBar()->addMenu("&Plik");
     fileMenu->setObjectName("Plik1");
-    PodgladListy1 = fileMenu->addAction("Podgląd listy punktów…");
+    PodgladListy1 = fileMenu->addAction("Po&dgląd listy punktów…");
     PodgladListy1->setObjectName("PodgladListy1");
     fileMenu->addSeparator();
-    Zakocz1 = fileMenu->addAction("Zamknij");
+    Zakocz1 = fileMenu->addAction("&Zamknij");
     Zakocz1->setObjectName("Zakocz1");
 
-    QMenu* helpMenu = menuBar()->addMenu("Pomoc");
+    QMenu* helpMenu = menuBar()->addMenu("Pomo&c");
     helpMenu->setObjectName("Pomoc1");
-    Pomoc2 = helpMenu->addAction("Pomoc");
+    Pomoc2 = helpMenu->addAction("&Pomoc");
     Pomoc2->setObjectName("Pomoc2");
+    // F1 opens the manual where it describes this window.
+    PomocOkna = helpMenu->addAction("Pomoc do &tego okna");
+    PomocOkna->setObjectName("PomocOkna");
+    PomocOkna->setShortcut(QKeySequence(Qt::Key_F1));
+    PomocOkna->setShortcutContext(Qt::WindowShortcut);
     helpMenu->addSeparator();
-    Sprawdaktualizacje1 = helpMenu->addAction("Sprawdź aktualizacje...");
+    Sprawdaktualizacje1 = helpMenu->addAction("&Sprawdź aktualizacje...");
     Sprawdaktualizacje1->setObjectName("Sprawdaktualizacje1");
-    Oprogramie1 = helpMenu->addAction("O programie...");
+    Oprogramie1 = helpMenu->addAction("&O programie...");
     Oprogramie1->setObjectName("Oprogramie1");
 }
 
@@ -427,6 +580,7 @@ void TPomirakmainFrm::ConnectHandlers() {
     connect(Zakocz1, &QAction::triggered, this, guard(&TPomirakmainFrm::Zakocz1Click));
     connect(PodgladListy1, &QAction::triggered, this, guard(&TPomirakmainFrm::PodgladListyClick));
     connect(Pomoc2, &QAction::triggered, this, guard(&TPomirakmainFrm::Pomoc2Click));
+    connect(PomocOkna, &QAction::triggered, this, guard(&TPomirakmainFrm::PomocOknaClick));
     connect(Sprawdaktualizacje1, &QAction::triggered, this, guard(&TPomirakmainFrm::Sprawdaktualizacje1Click));
     connect(Oprogramie1, &QAction::triggered, this, guard(&TPomirakmainFrm::Oprogramie1Click));
 }
@@ -641,6 +795,13 @@ void TPomirakmainFrm::BitBtn1Click() {
         FilenameEditPik->setFocus();
         return;
     }
+    // A typed text that is not a date is refused, never replaced by the
+    // date the field held before.
+    if (!StartDatePicker->TextIsDate()) {
+        Messages().Error(Fill(msg::DateNotADate, {S(StartDatePicker->Text())}));
+        StartDatePicker->setFocus();
+        return;
+    }
     // A number that no field may hold is refused by the field's name: "1e999"
     // would otherwise be read as 0.
     if (!CheckNumberFields())
@@ -699,12 +860,12 @@ bool TPomirakmainFrm::RunInProgress() const { return FRunPanel->Running(); }
 
 void TPomirakmainFrm::SetRunning(bool running) {
     FBottom->setCurrentWidget(running ? static_cast<QWidget*>(FRunPanel) : FBottom->widget(0));
-    for (QObject* child : centralWidget()->children())
+    for (QObject* child : FContent->children())
         if (auto* group = qobject_cast<QGroupBox*>(child); group && !FRunPanel->isAncestorOf(group))
             group->setEnabled(!running);
     BitBtn1->setEnabled(!running);
     // Only closing stays in the menus: it asks whether to stop the run.
-    for (QAction* action : {PodgladListy1, Pomoc2, Sprawdaktualizacje1, Oprogramie1})
+    for (QAction* action : {PodgladListy1, Pomoc2, PomocOkna, Sprawdaktualizacje1, Oprogramie1})
         action->setEnabled(!running);
     if (running)
         FRunPanel->setFocus();
@@ -734,6 +895,8 @@ void TPomirakmainFrm::PodgladListyClick() {
 }
 
 void TPomirakmainFrm::Pomoc2Click() { OpenManual({}, FSetup.Shell); }
+
+void TPomirakmainFrm::PomocOknaClick() { OpenManual(kManualMainWindow, FSetup.Shell); }
 
 void TPomirakmainFrm::Sprawdaktualizacje1Click() { RunUpdateCheck(this); }
 

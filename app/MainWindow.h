@@ -29,6 +29,7 @@ class QStackedWidget;
 
 namespace satrove {
 
+class TDateEdit;
 class TFilenameEdit;
 class TRunPanel;
 class TValEdit;
@@ -45,7 +46,8 @@ class TPomirakmainFrm : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Size of the working area below the menu.
+    // Size of the working area below the menu at the program's font; a
+    // larger font makes it as large as its content needs.
     static constexpr int ClientWidth = 719;
     static constexpr int ClientHeight = 468;
 
@@ -60,6 +62,11 @@ public:
     // The settings of a run, as the controls show them now.
     GenerationOptions CollectOptions() const;
 
+    // Sizes the window to its content, at least the designed working area,
+    // and places it wholly within `available` (a screen's free area); a
+    // smaller area gets a window that fits, its controls scrolling.
+    void FitInto(const QRect& available);
+
     // Whether a generation run is going on.
     bool RunInProgress() const;
     // The user's session is ending (a logout): the window closes as the user
@@ -71,6 +78,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The start date shown, as a day number (days since 30 December 1899).
@@ -98,6 +108,7 @@ private:
     void Zakocz1Click();
     void PodgladListyClick();
     void Pomoc2Click();
+    void PomocOknaClick();
     void Sprawdaktualizacje1Click();
     void Oprogramie1Click();
 
@@ -112,6 +123,8 @@ private:
     QGroupBox* CreateAntennaGroup(const GenerationOptions& defaults);
     QGroupBox* CreateOutputGroup();
     void CreateMenu();
+    // The widths of the number, suffix and path fields at the window's font.
+    void SizeFieldsToFont();
     void ConnectHandlers();
     void FillGridList();
     void SelectGrid(int index);
@@ -136,7 +149,7 @@ private:
     QLineEdit* EditOsnSuffix;
     QLabel* LabelDoubleMeasurmentSuffix;
     QLineEdit* EditdoubleMeasurmentSuffix;
-    QDateEdit* StartDatePicker;
+    TDateEdit* StartDatePicker;
     QCheckBox* CheckBoxSobota;
     QCheckBox* CheckBoxNiedziela;
     QCheckBox* CheckBoxBreakfast;
@@ -156,10 +169,12 @@ private:
     QPushButton* BitBtn1;
     QStackedWidget* FBottom;
     TRunPanel* FRunPanel;
+    QWidget* FContent = nullptr; // the page of the controls, in a scroll area
 
     QAction* PodgladListy1;
     QAction* Zakocz1;
     QAction* Pomoc2;
+    QAction* PomocOkna;
     QAction* Sprawdaktualizacje1;
     QAction* Oprogramie1;
 

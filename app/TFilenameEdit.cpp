@@ -1,8 +1,13 @@
 #include "app/TFilenameEdit.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QUrl>
 
 namespace satrove {
 
@@ -17,8 +22,13 @@ TFilenameEdit::TFilenameEdit(QWidget* parent)
     FEdit->setObjectName("Edit");
     FButton->setObjectName("BrowseButton");
     FButton->setText(QStringLiteral("…"));
-    FButton->setToolTip(QStringLiteral("Przeglądaj..."));
-    FButton->setFocusPolicy(Qt::NoFocus);
+    FButton->setToolTip(QStringLiteral("Przeglądaj... (Alt+Strzałka w dół lub F4 w polu)"));
+    FButton->setAccessibleName(QStringLiteral("Przeglądaj"));
+    // The button follows its field in the tab order; from the field,
+    // Alt+Down or F4 opens the dialog as well.
+    FButton->setFocusPolicy(Qt::TabFocus);
+    FEdit->setToolTip(QStringLiteral("Alt+Strzałka w dół lub F4: wybierz plik"));
+    FEdit->installEventFilter(this);
     setFocusProxy(FEdit);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(FEdit, &QLineEdit::textChanged, this, &TFilenameEdit::Change);
@@ -60,17 +70,97 @@ QString TFilenameEdit::FileName() const {
     return current;
 }
 
+namespace {
+QString& LastFolderStore() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+const QString& TFilenameEdit::LastFolder() { return LastFolderStore(); }
+void TFilenameEdit::SetLastFolder(const QString& folder) { LastFolderStore() = folder; }
+
+QString TFilenameEdit::StartFolder() const {
+    const QString current = FileName().trimmed();
+    if (!current.isEmpty()) {
+        const QFileInfo file(current);
+        if (file.absoluteDir().exists())
+            return file.absolutePath();
+    }
+    return LastFolder();
+}
+
+QString TFilenameEdit::DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    return QDir::toNativeSeparators(url.toLocalFile());
+}
+
 void TFilenameEdit::Browse() {
-    const QString current = FileName();
+    // The current name is proposed where its folder exists; otherwise the
+    // dialog opens in the folder last chosen from.
+    const QString current = FileName().trimmed();
+    const QString folder = StartFolder();
+    const QString start = !current.isEmpty() && folder == QFileInfo(current).absolutePath()
+                              ? QFileInfo(current).absoluteFilePath()
+                              : folder;
     QString chosen;
     if (FDialogKind == dkSave)
-        chosen = QFileDialog::getSaveFileName(this, FDialogTitle, current, DialogFilter(FFilter));
+        chosen = QFileDialog::getSaveFileName(this, FDialogTitle, start, DialogFilter(FFilter));
     else
-        chosen = QFileDialog::getOpenFileName(this, FDialogTitle, current, DialogFilter(FFilter));
+        chosen = QFileDialog::getOpenFileName(this, FDialogTitle, start, DialogFilter(FFilter));
     if (chosen.isEmpty())
         return;
+    SetLastFolder(QFileInfo(chosen).absolutePath());
     chosen = QDir::toNativeSeparators(chosen);
     SetFileName(FAddQuotes ? '"' + chosen + '"' : chosen);
+    FEdit->setFocus();
+}
+
+bool TFilenameEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FEdit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+            Browse();
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // A file from a file manager is taken as a name, never as the text
+        // of its address.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = DroppedFile(drop->mimeData());
+        if (!file.isEmpty()) {
+            SetLastFolder(QFileInfo(file).absolutePath());
+            SetFileName(FAddQuotes ? '"' + file + '"' : file);
+            drop->acceptProposedAction();
+            FEdit->setFocus();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace satrove

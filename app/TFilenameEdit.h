@@ -1,9 +1,11 @@
 #pragma once
 // A file-name edit: a line edit with a browse button that opens a file
 // dialog. The widget's object name is the control's name; its text is the
-// file name.
+// file name. Alt+Down or F4 in the line edit opens the dialog as the button
+// does, and a local file dropped on the field enters its path.
 
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolButton>
 #include <QWidget>
 
@@ -56,13 +58,27 @@ public:
     // The dialog filter of `filter` in the dialog's own form.
     static QString DialogFilter(const QString& filter);
 
-    // Opens the file dialog, starting at the current name; a chosen name
-    // replaces the text.
+    // Opens the file dialog in the folder of the current name (the name
+    // itself proposed), else in the folder last chosen from in any field; a
+    // chosen name replaces the text.
     void Browse();
+
+    // The folder the dialog starts in: the current file's folder when it
+    // exists, else the folder of the name last chosen or dropped.
+    QString StartFolder() const;
+    // The folder of the name last chosen or dropped in any file-name edit.
+    static const QString& LastFolder();
+    static void SetLastFolder(const QString& folder);
+
+    // The local file of a drag's data, as a path; empty when it carries none.
+    static QString DroppedFile(const QMimeData* data);
 
 signals:
     // The file name changed, by typing, by the dialog or by the program.
     void Change(const QString& fileName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* FEdit;

@@ -58,6 +58,44 @@ QFont AppFont() {
     return font;
 }
 
+QPalette AppPalette() {
+    // The style sheet's colours; every role a widget may paint text or a
+    // surface with is set, so none is left to the desktop.
+    const QColor text("#1b2a41");
+    const QColor disabledText("#7d889b");
+    QPalette palette;
+    const struct {
+        QPalette::ColorRole role;
+        QColor color;
+    } roles[] = {{QPalette::Window, QColor("#eaf0f8")},
+                 {QPalette::WindowText, text},
+                 {QPalette::Base, QColor("#ffffff")},
+                 {QPalette::AlternateBase, QColor("#f4f7fc")},
+                 {QPalette::Text, text},
+                 {QPalette::PlaceholderText, QColor("#5a6880")},
+                 {QPalette::Button, QColor("#e3ebf6")},
+                 {QPalette::ButtonText, text},
+                 {QPalette::BrightText, QColor("#ffffff")},
+                 {QPalette::ToolTipBase, QColor("#fbfcfe")},
+                 {QPalette::ToolTipText, text},
+                 {QPalette::Light, QColor("#ffffff")},
+                 {QPalette::Midlight, QColor("#dce6f3")},
+                 {QPalette::Mid, QColor("#a9bcd8")},
+                 {QPalette::Dark, QColor("#6f8bb8")},
+                 {QPalette::Shadow, QColor("#3a4a66")},
+                 {QPalette::Highlight, QColor("#2f5ea8")},
+                 {QPalette::HighlightedText, QColor("#ffffff")},
+                 {QPalette::Link, QColor("#1f4f9e")},
+                 {QPalette::LinkVisited, QColor("#5b3a99")}};
+    for (const auto& [role, color] : roles)
+        palette.setColor(role, color);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor("#eef1f6"));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor("#a9bad4"));
+    return palette;
+}
+
 QString AppStyleSheet() {
     InitSatroveResources();
     QFile file(kStyleSheetPath);
@@ -75,6 +113,9 @@ bool ApplyStyleSheet(QApplication& application, const QString& styleSheet) {
     if (QStyle* fusion = QStyleFactory::create("Fusion"))
         application.setStyle(fusion);
     QApplication::setFont(AppFont());
+    // The sheet sets the text colour; the palette sets the surfaces behind
+    // it everywhere the sheet does not, whatever the desktop's palette.
+    QApplication::setPalette(AppPalette());
     application.setStyleSheet(styleSheet);
     return true;
 }

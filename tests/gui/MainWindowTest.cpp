@@ -129,11 +129,14 @@ TEST_F(MainWindowTest, TheWindowHasItsNamesSizeAndTitle) {
     EXPECT_EQ(window.objectName(), "PomirakmainFrm");
     window.show();
     EXPECT_EQ(window.windowTitle(), "Satrove 2021");
-    EXPECT_EQ(window.centralWidget()->size(), QSize(719, 468));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    // The designed working area, or as much as the controls need: none is
+    // squeezed below its own size.
+    const QWidget* page = test::Control<QWidget>(window, "ClientArea");
+    EXPECT_EQ(window.centralWidget()->size(), page->minimumSizeHint().expandedTo(QSize(719, 468)));
+    EXPECT_EQ(page->size(), window.centralWidget()->size());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(ui.BitBtn1->isDefault());
-    EXPECT_EQ(ui.BitBtn1->text(), "Generuj plik RAW");
+    EXPECT_EQ(ui.BitBtn1->text(), "&Generuj plik RAW");
     for (const char* name : {"FilenameEditPik", "EditEpochCount", "CheckBoxDoubleMeasurment", "FilenameEditRaw",
                              "ComboBoxGrid", "StartDatePicker", "EditRawSoftwarePath", "Zakocz1", "Pomoc2",
                              "Sprawdaktualizacje1", "Oprogramie1", "LabelEpochCountOsn"})
