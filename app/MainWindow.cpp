@@ -232,7 +232,9 @@ TPomirakmainFrm::TPomirakmainFrm(QWidget* parent, MainWindowSetup setup)
 void TPomirakmainFrm::SizeFieldsToFont() {
     // The narrow fields hold their longest values at any font; at the
     // program's own font they keep the widths of the design.
-    const QFontMetrics metrics(font());
+    // The controls' own font: under the style sheet they take the
+    // application's rather than the window's.
+    const QFontMetrics metrics(EditEpochCount->font());
     const int spin = std::max(52, metrics.horizontalAdvance("0000") + 30);
     for (QSpinBox* field : {EditEpochCount, EditEpochCountOsn, EditStartHour, EditEndHour})
         field->setFixedWidth(spin);
@@ -282,7 +284,7 @@ void TPomirakmainFrm::FitInto(const QRect& available) {
 }
 
 void TPomirakmainFrm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange && FContent) {
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) && FContent) {
         SizeFieldsToFont();
         // A larger font makes a larger window, still within the screen.
         if (isVisible() && screen())

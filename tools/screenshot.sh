@@ -42,4 +42,4 @@ DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DI
   "$tests" --gtest_filter='Screenshot.*'
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb LC_ALL=pl_PL.UTF-8 SATROVE_SCREENSHOT_DIR="$out" \
   "$viewer_tests" --gtest_filter='Screenshot.*'
-echo "screenshots written to $out: main-window.png, about-box.png, run-progress.png, point-list-preview.png, viewer.png, viewer-plots.png, viewer-dark.png, viewer-large-font.png"
+echo "screenshots written to $out: main-window.png, main-window-dark.png, main-window-large-font.png, about-box.png, run-progress.png, point-list-preview.png, viewer.png, viewer-plots.png, viewer-dark.png, viewer-large-font.png"

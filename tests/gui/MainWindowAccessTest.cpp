@@ -522,9 +522,13 @@ void ExpectNothingCut(const TPomirakmainFrm& window) {
 TEST_F(MainWindowAccessTest, ALargerFontCutsNoCaptionAndTheWindowFitsTheScreen) {
     TPomirakmainFrm window(nullptr, {shell.Action(), env.Prefix()});
     const test::MainWindowControls ui(window);
+    // The desktop's font, as the window's and as the application's (which
+    // the controls take under the style sheet).
+    const QFont normal = QApplication::font();
     QFont large = window.font();
     large.setPointSize(14);
     window.setFont(large);
+    QApplication::setFont(large);
     ShowActive(window);
     window.FitInto(QRect(0, 0, 1920, 1080));
     QApplication::processEvents();
@@ -538,8 +542,9 @@ TEST_F(MainWindowAccessTest, ALargerFontCutsNoCaptionAndTheWindowFitsTheScreen) 
     // A screen of 1024x768 at scale 1.5 has 683x512 pixels for the
     // window, less a panel: the window keeps within it, and the controls
     // scroll to the one that has the focus.
-    for (const QFont& font : {QApplication::font(), large}) {
+    for (const QFont& font : {normal, large}) {
         window.setFont(font);
+        QApplication::setFont(font);
         const QRect available(0, 24, 683, 488);
         window.FitInto(available);
         QApplication::processEvents();
@@ -552,6 +557,7 @@ TEST_F(MainWindowAccessTest, ALargerFontCutsNoCaptionAndTheWindowFitsTheScreen) 
         const QRect button(ui.BitBtn1->mapTo(scroller->viewport(), QPoint(0, 0)), ui.BitBtn1->size());
         EXPECT_TRUE(scroller->viewport()->rect().contains(button)) << font.pointSize();
     }
+    QApplication::setFont(normal);
     window.close();
 }
 

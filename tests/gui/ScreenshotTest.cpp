@@ -1,5 +1,6 @@
-// Pictures of the main window, a run in progress, the point list preview and
-// the about window for the documentation.
+// Pictures of the main window (also under a dark desktop palette and a
+// 14-point font), a run in progress, the point list preview and the about
+// window for the documentation.
 // Runs only when SATROVE_SCREENSHOT_DIR names the folder to write them to
 // (tools/screenshot.sh runs it under a virtual X server).
 
@@ -23,6 +24,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,6 +84,43 @@ TEST(Screenshot, MainWindowAndAboutBox) {
         window.move(0, 0);
         EXPECT_TRUE(SaveWindowPicture(window, std::string(folder) + "/main-window.png"));
         window.close();
+    }
+    {
+        // Under a dark desktop palette and under a 14-point desktop font:
+        // the window keeps its own colours and grows to its content.
+        const QPalette desktop = QApplication::palette();
+        QPalette dark = desktop;
+        for (const auto& [role, color] : {std::pair{QPalette::Window, "#2d2d30"},
+                                          {QPalette::WindowText, "#f0f0f0"},
+                                          {QPalette::Base, "#1e1e1e"},
+                                          {QPalette::Text, "#f0f0f0"},
+                                          {QPalette::Button, "#3a3a3d"},
+                                          {QPalette::ButtonText, "#f0f0f0"}})
+            dark.setColor(role, QColor(color));
+        QApplication::setPalette(dark);
+        ASSERT_TRUE(ApplyAppStyle(*app));
+        for (const bool large : {false, true}) {
+            // The desktop's font reaches the controls as the application's.
+            QFont font = AppFont();
+            font.setPointSize(large ? 14 : font.pointSize());
+            QApplication::setFont(font);
+            TPomirakmainFrm window(nullptr, {{}, InstallPrefix()});
+            const test::MainWindowControls ui(window);
+            window.show();
+            window.FitInto(QRect(0, 0, 1600, 1200));
+            ui.StartDatePicker->setDate(QDate(2021, 7, 15));
+            ui.FilenameEditPik->setText("/home/geodeta/pomiary/Nowa Wieś/pikiety.txt");
+            ui.FilenameEditOsn->setText("/home/geodeta/pomiary/Nowa Wieś/osnowa.txt");
+            ui.FilenameEditRaw->setText("/home/geodeta/pomiary/Nowa Wieś/pomiar_pikiety.raw");
+            ui.EditRawSoftwarePath->setText("/usr/lib/satrove/programs/Halvane/Epokar/Epokar");
+            ui.CheckBoxDoubleMeasurment->setChecked(true);
+            window.move(0, 0);
+            EXPECT_TRUE(SaveWindowPicture(
+                window, std::string(folder) + (large ? "/main-window-large-font.png" : "/main-window-dark.png")));
+            window.close();
+        }
+        QApplication::setPalette(desktop);
+        ASSERT_TRUE(ApplyAppStyle(*app));
     }
     {
         // A run of 200 000 points caught on its way, then stopped.
