@@ -146,10 +146,14 @@ TEST(Screenshot, Viewer) {
         EXPECT_TRUE(SavePicture(window, std::string(folder) + "/" + name));
         window.close();
     };
+    // The desktop's palette is set before the program applies its look, as
+    // at a real start under a dark desktop.
     const QPalette palette = QApplication::palette();
     QApplication::setPalette(DarkPalette());
+    ASSERT_TRUE(ApplyAppStyle(*app));
     picture("viewer-dark.png");
     QApplication::setPalette(palette);
+    ASSERT_TRUE(ApplyAppStyle(*app));
     const QFont font = QApplication::font();
     QFont large = font;
     large.setPointSizeF(14);
