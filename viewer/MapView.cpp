@@ -51,6 +51,20 @@ const QImage& Sprite(RawPointKind kind, int look) {
     return image;
 }
 
+// A ring of the given radius and pen as an image, centred in it: a painter
+// on an image sets thousands of these far faster than it draws the circles.
+QImage RingSprite(double radius, const QPen& pen) {
+    const int side = static_cast<int>(std::ceil(2 * radius + pen.widthF() + 2));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    return image;
+}
+
 bool IsRaster(const QPainter& painter) {
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
 }
@@ -315,11 +329,19 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     // Rings: the occupations of a chosen base, and those over a limit.
+    QImage ringImage;
     auto ring = [&](int occupation, double radius) {
         const RawOccupation& o = book.Occupations[static_cast<std::size_t>(occupation)];
         const QPointF s = ScreenOf(o.X, o.Y, size);
-        if (inView(s))
+        if (!inView(s))
+            return;
+        if (!raster) {
             painter.drawEllipse(s, radius, radius);
+            return;
+        }
+        if (ringImage.isNull())
+            ringImage = RingSprite(radius, painter.pen());
+        painter.drawImage(s - QPointF(ringImage.width() / 2.0, ringImage.height() / 2.0), ringImage);
     };
     painter.setBrush(Qt::NoBrush);
     if (FSelectedBase >= 0) {
@@ -332,6 +354,7 @@ void TMapView::PaintPoints(QPainter& painter, const QSize& size) const {
             painter.drawPolygon(Triangle(ScreenOf(b.X, b.Y, size), 10));
     }
     painter.setPen(QPen(kFlagColour, 1.6));
+    ringImage = QImage();
     for (const int occupation : FFlagged)
         ring(occupation, 5);
 
