@@ -179,15 +179,17 @@ int RunViewerText(const std::vector<std::string>& args, std::ostream& out, std::
     std::string summaryText;
     try {
         ReadRawBook(file, book);
+        // One index of the point numbers serves the search for the suffixes and the summary.
+        const RawNumberIndex index = IndexRawNumbers(book);
         // Suffixes not given are those the file shows, else the generator's defaults.
         if (!second || !control) {
-            const RawSuffixGuess guess = GuessRawSuffixes(book);
+            const RawSuffixGuess guess = GuessRawSuffixes(book, &index);
             if (!second)
                 second = guess.SecondFound ? guess.Second : "p2";
             if (!control)
                 control = guess.ControlFound ? guess.Control : "k";
         }
-        summaryText = RawSummaryText(book, SummarizeRawBook(book, *second, *control, limits));
+        summaryText = RawSummaryText(book, SummarizeRawBook(book, *second, *control, limits, &index));
     } catch (const IoError& e) {
         err << kProgram << ": nie można odczytać pliku " << file << ": " << e.Reason() << '\n';
         return ViewerExitFailure;
