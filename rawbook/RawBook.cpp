@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/InputFile.h"
 #include "platform/IoError.h"
+#include "platform/Memory.h"
 #include "rawbook/BasePositions.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace satrove {
 namespace {
@@ -179,7 +182,7 @@ void TRawBookParser::StartOccupation() {
 void TRawBookParser::Line(std::string_view bytes) {
     ++FLine;
     FBook.LineCount = FLine;
-    if (FLine == 1 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    if (FLine == 1 && !FContinued && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         FUtf8 = true;
         bytes.remove_prefix(3);
     }
@@ -187,11 +190,16 @@ void TRawBookParser::Line(std::string_view bytes) {
         bytes.remove_suffix(1);
     if (bytes.empty())
         return;
+    const bool first = !FSawLine;
+    FSawLine = true;
     if (bytes.size() > TRawBook::MaxLineLength) {
+        FLongLine = true;
         Problem("wiersz dłuższy niż " + std::to_string(TRawBook::MaxLineLength) + " znaków; pominięty");
         return;
     }
     const std::string_view type = bytes.substr(0, std::min(bytes.find(','), bytes.size()));
+    if (first)
+        FFirstIsEpoch = type == "EP";
     if (!IsRecordType(type)) {
         Problem("wiersz nie jest rekordem (nie zaczyna się od typu rekordu z dwóch wielkich liter i przecinka)");
         return;
@@ -218,6 +226,8 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
         DropPendingEpoch("rekord EP bez swojego rekordu GS (niepełny pomiar); pominięty");
 
     std::vector<std::string> extra;
+    if ((type == "JB" && f.Has("NM")) || type == "CS" || type == "EQ" || type == "VA")
+        FHeaderSeen = true;
     if (type == "JB") {
         if (f.Has("NM")) {
             if (FJobSeen) {
@@ -270,6 +280,7 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
         double height = RawMissing;
         f.Number("MA", height, ParseRawFixed, kFixed);
         FAntennaHeight = height;
+        FAntennaSet = true;
     } else if (type == "EP") {
         StartOccupation();
         FHasEpoch = true;
@@ -306,7 +317,13 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
         std::string_view note;
         if (f.Find("--", note))
             o.Code = f.Text(note);
-        if (o.Day >= 0 && o.Seconds >= 0) {
+        // In a later part, day -1 is the day of the parts before.
+        if ((o.Day >= 0 || FContinued) && o.Seconds >= 0) {
+            if (!FHasTimed) {
+                FHasTimed = true;
+                FFirstTimedDay = o.Day;
+                FFirstTimedSeconds = o.Seconds;
+            }
             if (o.Day == FLastDay && o.Seconds < FLastSeconds)
                 extra.push_back("czas " + ClockText(o.Seconds) +
                                 " wcześniejszy niż czas poprzedniego pomiaru tego dnia (" + ClockText(FLastSeconds) +
@@ -314,9 +331,13 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
             FLastDay = o.Day;
             FLastSeconds = o.Seconds;
         }
-        if (o.Day < 0)
+        if (!FAntennaSet)
+            ++FInheritedAntenna;
+        FInheritsDay = FInheritsDay || o.Day < 0;
+        FInheritsBase = FInheritsBase || o.Base < 0;
+        if (o.Day < 0 && !FContinued)
             extra.push_back("pomiar przed pierwszym rekordem dnia (JB,DT)");
-        if (o.Base < 0)
+        if (o.Base < 0 && !FContinued)
             extra.push_back("pomiar bez rekordu bazy (BP) przed nim");
         FBook.Occupations.push_back(std::move(o));
         FPending = RawOccupation();
@@ -334,6 +355,17 @@ void TRawBookParser::Record(std::string_view type, std::string_view line) {
     }
 }
 
+void TRawBookParser::Continue() {
+    FContinued = true;
+    FLastDay = -2; // no occupation yet, not even of the day before
+}
+
+bool TRawBookParser::FinishPart() {
+    const bool pending = FHasEpoch;
+    DropPendingEpoch("rekord EP bez swojego rekordu GS (niepełny pomiar); pominięty");
+    return pending;
+}
+
 void TRawBookParser::LastLineUnterminated() {
     Problem("ostatni wiersz bez znaku końca wiersza: plik mógł zostać ucięty");
 }
@@ -348,17 +380,206 @@ void TRawBookParser::Finish() {
     EstimateBasePositions(FBook);
 }
 
-bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress& progress) {
-    // Only a regular file is read: a FIFO or a device is refused at once
-    // instead of keeping the reader waiting.
+// Reading a Windows-1250 or UTF-8 text in parts, several at once. Each
+// part is read by a parser of its own into a book of its own, and the parts'
+// books are joined in order: their lines, days, bases and occupations
+// numbered on, their occupations before their first day, base and antenna
+// records given the day, base and antenna height of the parts before.
+//
+// A part begins at a line, where one is near an "EP" record, so a part
+// rarely begins inside an occupation. What a part read alone cannot tell
+// the same as the whole file would (an occupation cut between two parts, a
+// header record or a book without a day or base before a part, a time going
+// backwards across parts, a line beyond the longest record) makes the join
+// refuse: the caller then reads the file in one part.
+class TPartedRawParse {
+public:
+    TPartedRawParse(TRawBook& book, bool utf8) : FBook(book), FMain(book, utf8), FUtf8(utf8) {}
+
+    // Reads `text` (whole lines; with `last`, up to the end of the file) in
+    // up to `parts` parts. False when the parts cannot be joined.
+    bool Feed(std::string_view text, bool last, unsigned parts) {
+        std::vector<std::string_view> pieces = Cut(text, parts);
+        std::vector<TRawBook> books(pieces.size());
+        std::vector<std::unique_ptr<TRawBookParser>> parsers(pieces.size());
+        std::vector<char> pending(pieces.size(), 0);
+        std::vector<std::exception_ptr> failures(pieces.size());
+        auto read = [&](std::size_t k) {
+            try {
+                const bool main = k == 0 && !FStarted;
+                if (!main) {
+                    parsers[k] = std::make_unique<TRawBookParser>(books[k], FUtf8);
+                    parsers[k]->Continue();
+                }
+                TRawBookParser& parser = main ? FMain : *parsers[k];
+                const bool end = last && k + 1 == pieces.size();
+                ReadLines(parser, pieces[k], end);
+                pending[k] = parser.FinishPart();
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < pieces.size(); ++k) {
+            try {
+                helpers.emplace_back(read, k);
+            } catch (const std::system_error&) {
+                read(k); // no thread to be had: read it here
+            }
+        }
+        if (!pieces.empty())
+            read(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (k == 0 && !FStarted) {
+                FStarted = true;
+                FRefused = FMain.FLongLine;
+                FAntenna = FMain.FAntennaHeight;
+                FLastDay = FMain.FLastDay;
+                FLastSeconds = FMain.FLastSeconds;
+                FPending = pending[0];
+            } else {
+                FRefused = FRefused || !Join(*parsers[k], std::move(books[k]), pending[k]);
+            }
+            if (FRefused)
+                return false;
+        }
+        return true;
+    }
+
+    void Finish() { FMain.Finish(); }
+
+private:
+    // Up to `parts` pieces of whole lines; a piece after the first begins
+    // at the first "EP" record from its share of the text on, else at the
+    // next line.
+    static std::vector<std::string_view> Cut(std::string_view text, unsigned parts) {
+        std::vector<std::string_view> pieces;
+        std::size_t start = 0;
+        for (unsigned k = 1; k <= parts && start < text.size(); ++k) {
+            std::size_t end = text.size();
+            if (k < parts) {
+                const std::size_t share = std::max<std::size_t>(start, text.size() / parts * k);
+                const std::size_t epoch = share == 0 ? std::string_view::npos : text.find("\nEP,", share - 1);
+                if (epoch != std::string_view::npos && epoch - share < (text.size() - share) / 2) {
+                    end = epoch + 1;
+                } else {
+                    const std::size_t line = share == 0 ? std::string_view::npos : text.find('\n', share - 1);
+                    end = line == std::string_view::npos ? text.size() : line + 1;
+                }
+            }
+            if (end > start)
+                pieces.push_back(text.substr(start, end - start));
+            start = end;
+        }
+        return pieces;
+    }
+
+    static void ReadLines(TRawBookParser& parser, std::string_view text, bool end) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t stop = text.find('\n', start);
+            const bool unterminated = stop == std::string_view::npos;
+            if (unterminated)
+                stop = text.size();
+            const std::string_view line = text.substr(start, stop - start);
+            parser.Line(line);
+            if (unterminated && end && !line.ends_with('\r'))
+                parser.LastLineUnterminated();
+            start = stop + 1;
+        }
+    }
+
+    // Appends a later part's book; false when it cannot be told apart from
+    // the parts before (see above).
+    bool Join(const TRawBookParser& p, TRawBook&& part, bool pendingAtEnd) {
+        TRawBook& book = FBook;
+        if (p.FHeaderSeen || p.FLongLine)
+            return false;
+        if (FPending && p.FSawLine && !p.FFirstIsEpoch)
+            return false;
+        if ((p.FInheritsDay && book.Days.empty()) || (p.FInheritsBase && book.Bases.empty()))
+            return false;
+        const int days = static_cast<int>(book.Days.size());
+        const int bases = static_cast<int>(book.Bases.size());
+        if (p.FHasTimed && p.FFirstTimedDay < 0 && FLastDay == days - 1 && p.FFirstTimedSeconds < FLastSeconds)
+            return false;
+        const std::int64_t lines = book.LineCount;
+        const int occupations = static_cast<int>(book.Occupations.size());
+        auto day = [days](int d) { return d >= 0 ? d + days : days - 1; };
+        auto base = [bases](int b) { return b >= 0 ? b + bases : bases - 1; };
+
+        for (RawStoredPoint& s : part.StoredPoints) {
+            s.Line += lines;
+            book.StoredPoints.push_back(std::move(s));
+        }
+        for (RawDay& d : part.Days) {
+            d.Line += lines;
+            d.FirstOccupation += occupations;
+            book.Days.push_back(std::move(d));
+        }
+        for (RawBase& b : part.Bases) {
+            b.Line += lines;
+            b.FirstOccupation += occupations;
+            b.Day = day(b.Day);
+            book.Bases.push_back(std::move(b));
+        }
+        for (std::size_t i = 0; i < part.Occupations.size(); ++i) {
+            RawOccupation& o = part.Occupations[i];
+            o.Line += lines;
+            o.Day = day(o.Day);
+            o.Base = base(o.Base);
+            if (i < static_cast<std::size_t>(p.FInheritedAntenna))
+                o.AntennaHeight = FAntenna;
+            book.Occupations.push_back(std::move(o));
+        }
+        for (RawOtherRecord& r : part.OtherRecords) {
+            r.Line += lines;
+            book.OtherRecords.push_back(std::move(r));
+        }
+        for (RawProblem& r : part.Problems) {
+            if (book.Problems.size() >= TRawBook::MaxListedProblems)
+                break;
+            r.Line += lines;
+            book.Problems.push_back(std::move(r));
+        }
+        book.ProblemCount += part.ProblemCount;
+        book.LineCount += part.LineCount;
+
+        if (p.FAntennaSet)
+            FAntenna = p.FAntennaHeight;
+        if (p.FHasTimed) {
+            FLastDay = day(p.FLastDay);
+            FLastSeconds = p.FLastSeconds;
+        }
+        if (p.FSawLine)
+            FPending = pendingAtEnd;
+        return true;
+    }
+
+    TRawBook& FBook;
+    TRawBookParser FMain; // reads the first part into the book itself
+    bool FUtf8;
+    bool FStarted = false;
+    bool FRefused = false;
+    // The state of the parts joined so far.
+    double FAntenna = RawMissing;
+    int FLastDay = -1;
+    int FLastSeconds = -1;
+    bool FPending = false; // the last part ended inside an occupation
+};
+
+namespace {
+
+// Reads the file in one part, line by line.
+bool ReadInOnePart(const std::string& path, const DetectedEncoding& encoding, TRawBook& book,
+                   const RawReadProgress& progress) {
     constexpr std::size_t kChunk = 1 << 20;
     const auto buffer = std::make_unique<char[]>(kChunk);
-    const DetectedEncoding encoding = [&] {
-        TInputFile probe(path);
-        return DetectRawEncoding([&]() -> std::string_view {
-            return {buffer.get(), probe.Read(buffer.get(), kChunk)};
-        });
-    }();
     TInputFile in(path);
     const std::uint64_t total = in.Size();
     const auto readChunk = [&]() -> std::string_view { return {buffer.get(), in.Read(buffer.get(), kChunk)}; };
@@ -372,9 +593,9 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
     if (IsUtf16(encoding.encoding))
         utf16.emplace(encoding.encoding == TextEncoding::Utf16BE);
     TRawBookParser parser(book, encoding.encoding != TextEncoding::Windows1250);
-    // An occupation takes about 190 bytes of the file: room for all of them
-    // at once instead of copying a growing list.
-    constexpr std::uint64_t kBytesPerOccupation = 190;
+    // An occupation takes at least 180 bytes of the file as the rover
+    // writes it: room for all of them at once instead of copying a growing list.
+    constexpr std::uint64_t kBytesPerOccupation = 180;
     book.Occupations.reserve(
         static_cast<std::size_t>(std::min<std::uint64_t>(total / kBytesPerOccupation, 50'000'000)));
     std::string carry; // the unfinished line of the previous chunk
@@ -425,6 +646,102 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
     return true;
 }
 
+// Reads the file in parts, several at once (TPartedRawParse), a block of
+// the file at a time; false when the parts cannot be joined (the book is
+// then to be read again in one part) or when `progress` stopped the read.
+bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRawBook& book,
+                 const RawReadProgress& progress, bool& stopped) {
+    constexpr std::size_t kBlock = 16 << 20;
+    TInputFile in(path);
+    const std::uint64_t total = in.Size();
+    std::string text; // the lines not yet read, then the next block
+    for (std::size_t skipped = 0; skipped < encoding.markLength;) {
+        char mark[4];
+        const std::size_t got = in.Read(mark, encoding.markLength - skipped);
+        if (got == 0)
+            break;
+        skipped += got;
+    }
+    const unsigned parts = std::max(1u, CoresForThreads());
+    TPartedRawParse parse(book, encoding.encoding != TextEncoding::Windows1250);
+    std::optional<TLargeBlock> occupationsBlock;
+    std::uint64_t done = encoding.markLength;
+    for (bool first = true;; first = false) {
+        const std::size_t kept = text.size();
+        text.resize(kept + kBlock);
+        std::size_t got = 0;
+        while (got < kBlock) {
+            const std::size_t read = in.Read(text.data() + kept + got, kBlock - got);
+            if (read == 0)
+                break;
+            got += read;
+        }
+        text.resize(kept + got);
+        done += got;
+        const bool last = got < kBlock;
+        // The block ends before the last "EP" record in it (else after its
+        // last line): the rest is read with the next.
+        std::size_t cut = text.size();
+        if (!last) {
+            const std::size_t epoch = text.rfind("\nEP,");
+            const std::size_t line = text.rfind('\n');
+            cut = epoch != std::string::npos ? epoch + 1 : line != std::string::npos ? line + 1 : 0;
+        }
+        if (!parse.Feed(std::string_view(text).substr(0, cut), last, parts))
+            return false;
+        if (last)
+            break;
+        text.erase(0, cut);
+        // No line is that long: leave it to the reading in one part.
+        if (text.size() > 2 * TRawBook::MaxLineLength + kBlock)
+            return false;
+        if (first && done > text.size()) {
+            // Room for all the occupations at once, by how many the first
+            // block held, supplied to the list ahead of its filling.
+            const double perByte =
+                static_cast<double>(book.Occupations.size()) / static_cast<double>(done - text.size());
+            const auto expected = static_cast<std::size_t>(
+                std::min(perByte * static_cast<double>(std::max(total, done)) * 1.02 + 1024, 50e6));
+            if (expected > book.Occupations.size()) {
+                book.Occupations.reserve(expected);
+                occupationsBlock.emplace(
+                    book.Occupations.data() + book.Occupations.size(),
+                    (book.Occupations.capacity() - book.Occupations.size()) * sizeof(RawOccupation), true);
+            }
+        }
+        if (progress && !progress(done, std::max(total, done))) {
+            stopped = true;
+            return false;
+        }
+    }
+    parse.Finish();
+    return true;
+}
+
+} // namespace
+
+bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress& progress) {
+    // Only a regular file is read: a FIFO or a device is refused at once
+    // instead of keeping the reader waiting.
+    const DetectedEncoding encoding = [&] {
+        constexpr std::size_t kChunk = 1 << 20;
+        const auto buffer = std::make_unique<char[]>(kChunk);
+        TInputFile probe(path);
+        return DetectRawEncoding([&]() -> std::string_view {
+            return {buffer.get(), probe.Read(buffer.get(), kChunk)};
+        });
+    }();
+    if (!IsUtf16(encoding.encoding)) {
+        bool stopped = false;
+        if (ReadInParts(path, encoding, book, progress, stopped))
+            return true;
+        if (stopped)
+            return false;
+        book = TRawBook();
+    }
+    return ReadInOnePart(path, encoding, book, progress);
+}
+
 void ParseRawBook(std::string_view bytes, TRawBook& book) {
     const DetectedEncoding encoding = DetectEncoding(bytes);
     std::string decoded;
@@ -447,6 +764,19 @@ void ParseRawBook(std::string_view bytes, TRawBook& book) {
         start = end + 1;
     }
     parser.Finish();
+}
+
+void ParseRawBookInParts(std::string_view bytes, TRawBook& book, unsigned parts) {
+    const DetectedEncoding encoding = DetectEncoding(bytes);
+    if (!IsUtf16(encoding.encoding)) {
+        TPartedRawParse parse(book, encoding.encoding != TextEncoding::Windows1250);
+        if (parse.Feed(bytes.substr(encoding.markLength), true, std::max(1u, parts))) {
+            parse.Finish();
+            return;
+        }
+        book = TRawBook();
+    }
+    ParseRawBook(bytes, book);
 }
 
 } // namespace satrove

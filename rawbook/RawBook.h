@@ -138,6 +138,14 @@ public:
     void Finish();
 
 private:
+    friend class TPartedRawParse;
+    // The parser reads a later part of a file, on its own: its first line
+    // is not the file's first, and its occupations before its first day and
+    // base records belong to the day and base of the parts before.
+    void Continue();
+    // Ends a part: drops its pending epoch; answers whether there was one.
+    bool FinishPart();
+
     void Problem(std::string reason);
     void Record(std::string_view type, std::string_view line);
     void StartOccupation();
@@ -157,6 +165,20 @@ private:
     // goes backwards within a working day.
     int FLastDay = -1;
     int FLastSeconds = -1;
+
+    // What a part read on its own tells about how it joins the parts before.
+    bool FContinued = false;
+    bool FSawLine = false;      // a line that is not empty
+    bool FFirstIsEpoch = false; // the first such line is an "EP" record
+    bool FHeaderSeen = false;   // a record of the file's header ("JB,NM", "CS", "EQ", "VA")
+    bool FLongLine = false;     // a line beyond MaxLineLength
+    bool FAntennaSet = false;   // an "AH" record
+    int FInheritedAntenna = 0;  // occupations before the first "AH" record
+    bool FInheritsDay = false;  // an occupation before the first day record
+    bool FInheritsBase = false; // an occupation before the first base record
+    bool FHasTimed = false;     // an occupation with day and time; the first's:
+    int FFirstTimedDay = -1;
+    int FFirstTimedSeconds = -1;
 };
 
 // Progress of a read: answer false to stop it.
@@ -169,5 +191,9 @@ bool ReadRawBook(const std::string& path, TRawBook& book, const RawReadProgress&
 
 // Reads a RAW file held in memory (no progress).
 void ParseRawBook(std::string_view bytes, TRawBook& book);
+// The same, the text cut into `parts` parts read at once (each beginning at
+// a line, an "EP" record where there is one near); the book is the one
+// ParseRawBook makes.
+void ParseRawBookInParts(std::string_view bytes, TRawBook& book, unsigned parts);
 
 } // namespace satrove

@@ -5,6 +5,10 @@
 // tenth a second measurement with the suffix "p2", every fiftieth a control
 // point "K<n>k" stored in an "SP" record), latitude and longitude from a
 // local linear mapping of the plane coordinates.
+//
+// NetworkRtkBook spells a book as network RTK writes one: every occupation
+// has a base of its own (a virtual station a few metres away), all on one
+// working day, half a second apart.
 
 #include "fieldbook/DateTime.h"
 #include "fieldbook/RawRecords.h"
@@ -13,7 +17,7 @@
 
 namespace satrove::test {
 
-inline std::string SyntheticBook(int occupations, int perDay = 250) {
+inline std::string SyntheticBook(int occupations, int perDay = 250, bool networkRtk = false) {
     auto latitude = [](double x) { return 52.0 + (x - 5790000.0) / 111267.353; };
     auto longitude = [](double y) { return 21.0 + (y - 7500000.0) / 68678.016; };
     auto pointX = [](int i) { return 5790000.0 + (i / 300) * 30.0 + (i % 7) * 0.011; };
@@ -35,10 +39,10 @@ inline std::string SyntheticBook(int occupations, int perDay = 250) {
         if (i % perDay == 0) {
             if (i > 0)
                 day += 1;
-            clock = day + 8.0 / 24;
+            clock = day + (networkRtk ? 0.0 : 8.0 / 24);
             line(DayRecord(day));
         }
-        if (i % 40 == 0 || i % perDay == 0) {
+        if (networkRtk || i % 40 == 0 || i % perDay == 0) {
             line(BaseRecord(900 + i % 500, latitude(pointX(i) + 20), longitude(pointY(i) - 15), 80.0));
             if (i == 0)
                 line(AntennaRecord(1.8));
@@ -52,9 +56,11 @@ inline std::string SyntheticBook(int occupations, int perDay = 250) {
         line(QualityRecord(8 + i % 5, 1.5 + (i % 9) * 0.1, 5));
         const std::string number = point % 50 == 0 ? "K" + std::to_string(point) + "k" : std::to_string(point + 1);
         line(StoredGnssPointRecord(second ? number + "p2" : number, x, y, h, i % 4 ? "pkt" : ""));
-        clock += (second ? 15 : 95 + i % 40) / 86400.0;
+        clock += (networkRtk ? 0.5 : second ? 15 : 95 + i % 40) / 86400.0;
     }
     return text;
 }
+
+inline std::string NetworkRtkBook(int occupations) { return SyntheticBook(occupations, occupations, true); }
 
 } // namespace satrove::test
