@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace satrove {
 namespace {
@@ -114,12 +114,46 @@ std::string RawMetresText(double metres) {
     return (metres > 0 && FormatFixed(3, metres) != "0.000" ? "+" : "") + FormatFixed(3, metres);
 }
 
-RawNumberIndex IndexRawNumbers(const TRawBook& book) {
-    RawNumberIndex index;
-    index.reserve(book.Occupations.size());
-    for (std::size_t i = 0; i < book.Occupations.size(); ++i)
-        index.emplace(book.Occupations[i].Number, static_cast<int>(i));
-    return index;
+RawNumberIndex::RawNumberIndex(const TRawBook& book) : FBook(book) {
+    const std::size_t count = book.Occupations.size();
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    FSlots.assign(slots, 0);
+    FMask = slots - 1;
+    FFirstOf.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view number = book.Occupations[i].Number;
+        const std::uint64_t hash = std::hash<std::string_view>()(number);
+        const std::uint64_t tag = hash >> 32 << 32;
+        for (std::uint64_t at = hash & FMask;; at = (at + 1) & FMask) {
+            const std::uint64_t slot = FSlots[at];
+            if (slot == 0) {
+                FSlots[at] = tag | (i + 1);
+                FFirsts.push_back(static_cast<int>(i));
+                FFirstOf[i] = static_cast<int>(i);
+                break;
+            }
+            const std::size_t other = static_cast<std::uint32_t>(slot) - 1;
+            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == tag && book.Occupations[other].Number == number) {
+                FFirstOf[i] = static_cast<int>(other);
+                break;
+            }
+        }
+    }
+}
+
+int RawNumberIndex::Find(std::string_view number) const {
+    const std::uint64_t hash = std::hash<std::string_view>()(number);
+    const std::uint64_t tag = hash >> 32 << 32;
+    for (std::uint64_t at = hash & FMask;; at = (at + 1) & FMask) {
+        const std::uint64_t slot = FSlots[at];
+        if (slot == 0)
+            return -1;
+        const std::size_t i = static_cast<std::uint32_t>(slot) - 1;
+        if ((slot & ~std::uint64_t{0xFFFFFFFF}) == tag && FBook.Occupations[i].Number == number)
+            return static_cast<int>(i);
+    }
 }
 
 TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std::string_view controlSuffix,
@@ -132,10 +166,13 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
     s.WorkingDays = static_cast<int>(book.Days.size());
     s.Bases = static_cast<int>(book.Bases.size());
 
-    RawNumberIndex ownIndex;
+    std::optional<RawNumberIndex> ownIndex;
     if (!index)
-        ownIndex = IndexRawNumbers(book);
-    const RawNumberIndex& firstByNumber = index ? *index : ownIndex;
+        ownIndex.emplace(book);
+    const RawNumberIndex& firstByNumber = index ? *index : *ownIndex;
+    // The first occupation of the point each occupation measures (that of
+    // the first measurement for a second one).
+    std::vector<int> pointOf(book.Occupations.size());
     std::unordered_map<std::string_view, int> storedByNumber;
     for (std::size_t i = 0; i < book.StoredPoints.size(); ++i)
         storedByNumber.emplace(book.StoredPoints[i].Number, static_cast<int>(i));
@@ -144,14 +181,16 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
         RawOccupation& o = book.Occupations[i];
         Widen(s.FirstTime, s.LastTime, book.TimeOf(o));
         std::string_view identity = o.Number;
+        pointOf[i] = firstByNumber.FirstOf(static_cast<int>(i));
         // A second measurement: the same point as the number without the suffix.
         if (EndsWith(o.Number, secondSuffix)) {
-            const auto first = firstByNumber.find(WithoutSuffix(o.Number, secondSuffix));
-            if (first != firstByNumber.end() && first->second != static_cast<int>(i)) {
-                identity = first->first;
-                const RawOccupation& r = book.Occupations[static_cast<std::size_t>(first->second)];
-                RawPairDifference pair{static_cast<int>(i),  first->second,        -1,
-                                       Difference(o.X, r.X), Difference(o.Y, r.Y), Difference(o.H, r.H)};
+            const int first = firstByNumber.Find(WithoutSuffix(o.Number, secondSuffix));
+            if (first >= 0 && first != static_cast<int>(i)) {
+                const RawOccupation& r = book.Occupations[static_cast<std::size_t>(first)];
+                identity = r.Number;
+                pointOf[i] = first;
+                RawPairDifference pair{static_cast<int>(i), first, -1, Difference(o.X, r.X), Difference(o.Y, r.Y),
+                                       Difference(o.H, r.H)};
                 pair.NoHeight = RawHasNoHeight(o) || RawHasNoHeight(r);
                 if (pair.NoHeight)
                     pair.DH = RawMissing;
@@ -192,10 +231,12 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
         }
     }
     // Every number once, less the second measurements of numbers that exist.
-    s.DistinctPoints = static_cast<int>(firstByNumber.size());
-    for (const auto& [number, first] : firstByNumber)
-        if (EndsWith(number, secondSuffix) && firstByNumber.count(WithoutSuffix(number, secondSuffix)))
+    s.DistinctPoints = static_cast<int>(firstByNumber.Firsts().size());
+    for (const int first : firstByNumber.Firsts()) {
+        const std::string_view number = book.Occupations[static_cast<std::size_t>(first)].Number;
+        if (EndsWith(number, secondSuffix) && firstByNumber.Contains(WithoutSuffix(number, secondSuffix)))
             --s.DistinctPoints;
+    }
     s.DoubleStats = StatsOf(s.DoubleMeasurements);
     s.ControlStats = StatsOf(s.ControlChecks);
     Tally(s.DoubleMeasurements, s.DoubleExceeding, s.DoubleWithoutHeight);
@@ -206,21 +247,22 @@ TRawSummary SummarizeRawBook(TRawBook& book, std::string_view secondSuffix, std:
         if (base.Day >= 0)
             ++basesPerDay[static_cast<std::size_t>(base.Day)];
     s.PerDay.reserve(book.Days.size());
+    std::vector<int> seenOnDay(book.Occupations.size(), -1); // the last day each point was counted on
     for (std::size_t d = 0; d < book.Days.size(); ++d) {
         const RawDay& day = book.Days[d];
         RawDaySummary ds;
         ds.Day = static_cast<int>(d);
         ds.Occupations = day.EndOccupation - day.FirstOccupation;
-        std::unordered_set<std::string_view> dayPoints;
         for (int i = day.FirstOccupation; i < day.EndOccupation; ++i) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(i)];
-            std::string_view identity = o.Number;
-            if (EndsWith(identity, secondSuffix) && firstByNumber.count(WithoutSuffix(identity, secondSuffix)))
-                identity = WithoutSuffix(identity, secondSuffix);
-            dayPoints.insert(identity);
+            // Each point counted at its first occupation of the day.
+            int& seen = seenOnDay[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(i)])];
+            if (seen != static_cast<int>(d)) {
+                seen = static_cast<int>(d);
+                ++ds.DistinctPoints;
+            }
             Widen(ds.FirstTime, ds.LastTime, book.TimeOf(o));
         }
-        ds.DistinctPoints = static_cast<int>(dayPoints.size());
         ds.Bases = basesPerDay[d];
         s.PerDay.push_back(ds);
     }
@@ -333,10 +375,10 @@ bool MostFrequent(const std::unordered_map<std::string, int>& counts, std::strin
 RawSuffixGuess GuessRawSuffixes(const TRawBook& book, const RawNumberIndex* index) {
     RawSuffixGuess guess;
     const std::vector<RawOccupation>& occupations = book.Occupations;
-    RawNumberIndex ownIndex;
+    std::optional<RawNumberIndex> ownIndex;
     if (!index)
-        ownIndex = IndexRawNumbers(book);
-    const RawNumberIndex& firstByNumber = index ? *index : ownIndex;
+        ownIndex.emplace(book);
+    const RawNumberIndex& firstByNumber = index ? *index : *ownIndex;
 
     // Second measurements: a number that is another one measured within a
     // metre, plus an ending (the longest such ending of each number).
@@ -354,10 +396,10 @@ RawSuffixGuess GuessRawSuffixes(const TRawBook& book, const RawNumberIndex* inde
                  ++k) {
                 if (!StartsCharacter(number[k]))
                     continue;
-                const auto first = firstByNumber.find(number.substr(0, k));
-                if (first == firstByNumber.end() || first->second == static_cast<int>(i))
+                const int first = firstByNumber.Find(number.substr(0, k));
+                if (first < 0 || first == static_cast<int>(i))
                     continue;
-                const RawOccupation& r = occupations[static_cast<std::size_t>(first->second)];
+                const RawOccupation& r = occupations[static_cast<std::size_t>(first)];
                 if (!Near(o.X, o.Y, r.X, r.Y))
                     continue;
                 ++endings[std::string(number.substr(k))];
@@ -390,7 +432,7 @@ RawSuffixGuess GuessRawSuffixes(const TRawBook& book, const RawNumberIndex* inde
             continue;
         std::string_view number = o.Number;
         if (guess.SecondFound && EndsWith(number, guess.Second) &&
-            firstByNumber.count(WithoutSuffix(number, guess.Second)))
+            firstByNumber.Contains(WithoutSuffix(number, guess.Second)))
             number = WithoutSuffix(number, guess.Second);
         for (const std::size_t length : lengths) {
             if (length > number.size() || (length < number.size() && !StartsCharacter(number[length])) ||

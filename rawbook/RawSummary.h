@@ -102,9 +102,29 @@ struct TRawSummary {
 };
 
 // Every point number of a book with its first occupation; built once, it
-// serves both the summary and the search for the suffixes.
-using RawNumberIndex = std::unordered_map<std::string_view, int>;
-RawNumberIndex IndexRawNumbers(const TRawBook& book);
+// serves both the summary and the search for the suffixes. One open table of
+// occupation numbers (no node of its own for each number), looked up by the
+// numbers' texts in the book; the book must outlive it and keep its
+// occupations as they are.
+class RawNumberIndex {
+public:
+    explicit RawNumberIndex(const TRawBook& book);
+    // The first occupation with this number, -1 when there is none.
+    int Find(std::string_view number) const;
+    bool Contains(std::string_view number) const { return Find(number) >= 0; }
+    // The first occupation of the number of occupation `i`.
+    int FirstOf(int i) const { return FFirstOf[static_cast<std::size_t>(i)]; }
+    // The first occupation of every number, in the book's order.
+    const std::vector<int>& Firsts() const { return FFirsts; }
+
+private:
+    const TRawBook& FBook;
+    std::vector<std::uint64_t> FSlots; // hash's upper half, occupation + 1; 0 for an empty slot
+    std::uint64_t FMask = 0;
+    std::vector<int> FFirsts;
+    std::vector<int> FFirstOf;
+};
+inline RawNumberIndex IndexRawNumbers(const TRawBook& book) { return RawNumberIndex(book); }
 
 // Sums up a book and marks the kind of every occupation (detail point,
 // control point, benchmark) by the stored points and the suffixes. `index`,
