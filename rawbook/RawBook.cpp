@@ -408,6 +408,9 @@ public:
             try {
                 const bool main = k == 0 && !FStarted;
                 if (!main) {
+                    // Room for the part's occupations at once (an occupation
+                    // takes well over a hundred bytes).
+                    books[k].Occupations.reserve(pieces[k].size() / 128 + 16);
                     parsers[k] = std::make_unique<TRawBookParser>(books[k], FUtf8);
                     parsers[k]->Continue();
                 }
