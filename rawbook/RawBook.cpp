@@ -654,7 +654,7 @@ bool ReadInOnePart(const std::string& path, const DetectedEncoding& encoding, TR
 // then to be read again in one part) or when `progress` stopped the read.
 bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRawBook& book,
                  const RawReadProgress& progress, bool& stopped) {
-    constexpr std::size_t kBlock = 16 << 20;
+    constexpr std::size_t kBlock = 8 << 20;
     TInputFile in(path);
     const std::uint64_t total = in.Size();
     std::string text; // the lines not yet read, then the next block
@@ -690,6 +690,7 @@ bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRaw
             const std::size_t line = text.rfind('\n');
             cut = epoch != std::string::npos ? epoch + 1 : line != std::string::npos ? line + 1 : 0;
         }
+        const std::size_t before = book.Occupations.size();
         if (!parse.Feed(std::string_view(text).substr(0, cut), last, parts))
             return false;
         if (last)
@@ -698,14 +699,19 @@ bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRaw
         // No line is that long: leave it to the reading in one part.
         if (text.size() > 2 * TRawBook::MaxLineLength + kBlock)
             return false;
-        if (first && done > text.size()) {
-            // Room for all the occupations at once, by how many the first
-            // block held, supplied to the list ahead of its filling.
-            const double perByte =
-                static_cast<double>(book.Occupations.size()) / static_cast<double>(done - text.size());
+        // Room for all the occupations at once, supplied to the list ahead
+        // of its filling: as many as the last block held per byte (the
+        // first may hold a long header) in the rest of the file. Made again
+        // should the rest hold more.
+        const std::size_t added = book.Occupations.size() - before;
+        if (!first && cut > 0 && added > 0) {
+            const double perByte = static_cast<double>(added) / static_cast<double>(cut);
+            const double rest = static_cast<double>(std::max(total, done) - (done - text.size()));
             const auto expected = static_cast<std::size_t>(
-                std::min(perByte * static_cast<double>(std::max(total, done)) * 1.02 + 1024, 50e6));
-            if (expected > book.Occupations.size()) {
+                std::min(static_cast<double>(book.Occupations.size()) + perByte * rest * 1.03 + 1024, 50e6));
+            if (expected > book.Occupations.capacity() && book.Occupations.capacity() - book.Occupations.size() <
+                                                              static_cast<std::size_t>(perByte * 2.0 * kBlock)) {
+                occupationsBlock.reset();
                 book.Occupations.reserve(expected);
                 occupationsBlock.emplace(
                     book.Occupations.data() + book.Occupations.size(),

@@ -81,22 +81,25 @@ int TViewerBook::ExceedingOccupations() const {
 void PrepareViewerBook(TViewerBook& v, const TViewerOpenOptions& options) {
     std::string second = options.SecondSuffix, control = options.ControlSuffix;
     v.SecondSource = v.ControlSource = SuffixSource::ssGiven;
-    // One index of the numbers serves the search for the suffixes and the summary.
-    const RawNumberIndex index = IndexRawNumbers(v.Book);
-    if (!options.SecondGiven || !options.ControlGiven) {
-        const RawSuffixGuess guess = GuessRawSuffixes(v.Book, &index);
-        if (!options.SecondGiven) {
-            v.SecondSource = guess.SecondFound ? SuffixSource::ssFound : SuffixSource::ssRemembered;
-            if (guess.SecondFound)
-                second = guess.Second;
+    {
+        // One index of the numbers serves the search for the suffixes and
+        // the summary (and is gone before the extent is found).
+        const RawNumberIndex index = IndexRawNumbers(v.Book);
+        if (!options.SecondGiven || !options.ControlGiven) {
+            const RawSuffixGuess guess = GuessRawSuffixes(v.Book, &index);
+            if (!options.SecondGiven) {
+                v.SecondSource = guess.SecondFound ? SuffixSource::ssFound : SuffixSource::ssRemembered;
+                if (guess.SecondFound)
+                    second = guess.Second;
+            }
+            if (!options.ControlGiven) {
+                v.ControlSource = guess.ControlFound ? SuffixSource::ssFound : SuffixSource::ssRemembered;
+                if (guess.ControlFound)
+                    control = guess.Control;
+            }
         }
-        if (!options.ControlGiven) {
-            v.ControlSource = guess.ControlFound ? SuffixSource::ssFound : SuffixSource::ssRemembered;
-            if (guess.ControlFound)
-                control = guess.Control;
-        }
+        v.Summarize(second, control, options.Tolerances, &index);
     }
-    v.Summarize(second, control, options.Tolerances, &index);
     FindExtent(v);
     for (const RawDay& day : v.Book.Days) {
         int last = -1;
