@@ -14,6 +14,8 @@
 // The file is Windows-1250 (a UTF-8 byte-order mark makes it UTF-8), with
 // CR LF or LF line ends. Texts in memory are UTF-8.
 
+#include "rawbook/CompactText.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -72,10 +74,10 @@ struct RawBase {
     double Y = RawMissing;
 };
 
-// One occupation: "EP" + "GQ" + "GS".
+// One occupation: "EP" + "GQ" + "GS". Kept compact (a book may hold
+// millions): the texts in 16 bytes each, the fields in an order that leaves
+// no gaps.
 struct RawOccupation {
-    std::string Number;
-    std::string Code;
     double X = RawMissing;                   // "N ": plane northing, metres
     double Y = RawMissing;                   // "E ": plane easting, metres
     double H = RawMissing;                   // "EL": height, metres
@@ -86,12 +88,14 @@ struct RawOccupation {
     double VerticalPrecision = RawMissing;   // "RV", metres
     double Pdop = RawMissing;                // "PD"
     double AntennaHeight = RawMissing;       // the last "AH" before it, metres
-    int Seconds = -1;                        // "TM": time of day in seconds, -1 when missing
-    int Satellites = -1;                     // "SV"
-    int Epochs = -1;                         // "NE"
-    int Day = -1;                            // index into Days, -1 before the first day record
-    int Base = -1;                           // index into Bases, -1 before the first base record
-    std::int64_t Line = 0;                   // line of its "GS" record
+    TCompactText Number;
+    TCompactText Code;
+    std::int64_t Line = 0; // line of its "GS" record
+    int Seconds = -1;      // "TM": time of day in seconds, -1 when missing
+    int Satellites = -1;   // "SV"
+    int Epochs = -1;       // "NE"
+    int Day = -1;          // index into Days, -1 before the first day record
+    int Base = -1;         // index into Bases, -1 before the first base record
     RawPointKind Kind = RawPointKind::rpkDetail;
 };
 

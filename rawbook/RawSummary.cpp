@@ -323,7 +323,7 @@ std::string RawSummaryText(const TRawBook& book, const TRawSummary& s) {
         for (const RawPairDifference& p : list) {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(p.Occupation)];
             const std::string reference = p.Reference >= 0
-                                              ? book.Occupations[static_cast<std::size_t>(p.Reference)].Number
+                                              ? book.Occupations[static_cast<std::size_t>(p.Reference)].Number.str()
                                               : book.StoredPoints[static_cast<std::size_t>(p.StoredPoint)].Number;
             text += "  " + o.Number + " − " + reference + ": dN " + RawMetresText(p.DX) + ", dE " +
                     RawMetresText(p.DY) + ", dH " + (p.NoHeight ? std::string("bez wysokości") : RawMetresText(p.DH)) +

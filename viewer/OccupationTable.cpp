@@ -312,14 +312,14 @@ void TOccupationModel::Rebuild() {
     // (The flags sort by kind, missing last.)
     const bool descending = FSortOrder == Qt::DescendingOrder;
     if (text) {
-        static const std::string kNone;
-        auto textKey = [&book, this](int i) -> const std::string& {
+        auto textKey = [&book, this](int i) -> std::string_view {
             const RawOccupation& o = book.Occupations[static_cast<std::size_t>(i)];
             if (FSortColumn == cPoint)
                 return o.Number;
             if (FSortColumn == cCode)
                 return o.Code;
-            return o.Base < 0 ? kNone : book.Bases[static_cast<std::size_t>(o.Base)].Name;
+            return o.Base < 0 ? std::string_view()
+                              : std::string_view(book.Bases[static_cast<std::size_t>(o.Base)].Name);
         };
         std::stable_sort(FRows.begin(), FRows.end(),
                          [&](int a, int b) { return descending ? textKey(b) < textKey(a) : textKey(a) < textKey(b); });

@@ -53,8 +53,9 @@ QString StatText(const RawComponentStats& c, double RawComponentStats::*member) 
 }
 
 QString ReferenceNumber(const TRawBook& book, const RawPairDifference& p) {
-    return QString::fromStdString(p.Reference >= 0 ? book.Occupations[static_cast<std::size_t>(p.Reference)].Number
-                                                   : book.StoredPoints[static_cast<std::size_t>(p.StoredPoint)].Number);
+    return QString::fromStdString(p.Reference >= 0
+                                      ? book.Occupations[static_cast<std::size_t>(p.Reference)].Number.str()
+                                      : book.StoredPoints[static_cast<std::size_t>(p.StoredPoint)].Number);
 }
 
 QString OccupationNumber(const TRawBook& book, const RawPairDifference& p) {
