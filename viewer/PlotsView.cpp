@@ -32,7 +32,7 @@ using Value = double (*)(const RawOccupation&);
 
 // Adds the occupations [first, end) to a series, thinned to the smallest
 // and largest value of each bucket, in time order.
-void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& indices, Value value, double firstDay) {
+QList<QPointF> Thinned(const TRawBook& book, const std::vector<int>& indices, Value value, double firstDay) {
     QList<QPointF> points;
     const std::size_t n = indices.size();
     const std::size_t buckets = std::min<std::size_t>(n, TPlotsView::MaxBuckets);
@@ -58,7 +58,7 @@ void Fill(QLineSeries* series, const TRawBook& book, const std::vector<int>& ind
             points.append(QPointF(AxisSeconds(book.TimeOf(o), firstDay), value(o)));
         }
     }
-    series->replace(points);
+    return points;
 }
 
 } // namespace
@@ -127,7 +127,7 @@ TPlotsView::TPlotsView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void TPlotsView::SetBook(std::shared_ptr<const TViewerBook> book) {
+void TPlotsView::SetBook(std::shared_ptr<const TViewerBook> book, std::shared_ptr<const TPlotsData> prepared) {
     FBook = std::move(book);
     {
         const QSignalBlocker block(FDayBox);
@@ -140,7 +140,10 @@ void TPlotsView::SetBook(std::shared_ptr<const TViewerBook> book) {
         FDayBox->setCurrentIndex(0);
     }
     FDay = -1;
-    Rebuild();
+    if (prepared && prepared->Day == -1 && FBook)
+        Apply(*prepared);
+    else
+        Rebuild();
 }
 
 void TPlotsView::ShowDay(int day) {
@@ -157,14 +160,16 @@ int TPlotsView::PointCount(int index) const {
     return series.isEmpty() ? 0 : static_cast<int>(static_cast<QLineSeries*>(series.front())->count());
 }
 
-void TPlotsView::Rebuild() {
+TPlotsData PreparePlots(const TViewerBook* viewerBook, int day) {
+    TPlotsData data;
+    data.Day = day;
     std::vector<int> indices;
-    if (FBook) {
-        const auto& book = FBook->Book;
+    if (viewerBook) {
+        const auto& book = viewerBook->Book;
         int first = 0, end = static_cast<int>(book.Occupations.size());
-        if (FDay >= 0 && FDay < static_cast<int>(book.Days.size())) {
-            first = book.Days[static_cast<std::size_t>(FDay)].FirstOccupation;
-            end = book.Days[static_cast<std::size_t>(FDay)].EndOccupation;
+        if (day >= 0 && day < static_cast<int>(book.Days.size())) {
+            first = book.Days[static_cast<std::size_t>(day)].FirstOccupation;
+            end = book.Days[static_cast<std::size_t>(day)].EndOccupation;
         }
         indices.reserve(static_cast<std::size_t>(end - first));
         for (int i = first; i < end; ++i)
@@ -184,11 +189,11 @@ void TPlotsView::Rebuild() {
                 indices[k] = keyed[k].second;
         }
     }
+    const TRawBook* book = viewerBook ? &viewerBook->Book : nullptr;
     // Times of day on the axis when the plot spans one day, else dates.
-    const bool oneDay =
-        !FBook || indices.empty() ||
-        std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())])) ==
-            std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.back())]));
+    data.OneDay = !book || indices.empty() ||
+                  std::floor(book->TimeOf(book->Occupations[static_cast<std::size_t>(indices.front())])) ==
+                      std::floor(book->TimeOf(book->Occupations[static_cast<std::size_t>(indices.back())]));
     const Value satellites = [](const RawOccupation& o) {
         return o.Satellites < 0 ? RawMissing : double(o.Satellites);
     };
@@ -196,12 +201,24 @@ void TPlotsView::Rebuild() {
     const Value rh = [](const RawOccupation& o) { return o.HorizontalPrecision; };
     const Value rv = [](const RawOccupation& o) { return o.VerticalPrecision; };
     const std::vector<std::vector<std::pair<QString, Value>>> plots = {
-        {{tr("satelity"), satellites}}, {{tr("PDOP"), pdop}}, {{tr("RH"), rh}, {tr("RV"), rv}}};
+        {{TPlotsView::tr("satelity"), satellites}},
+        {{TPlotsView::tr("PDOP"), pdop}},
+        {{TPlotsView::tr("RH"), rh}, {TPlotsView::tr("RV"), rv}}};
+    data.FirstDay = book && !indices.empty()
+                        ? std::floor(book->TimeOf(book->Occupations[static_cast<std::size_t>(indices.front())]))
+                        : 0.0;
+    data.Series.resize(plots.size());
+    for (std::size_t p = 0; p < plots.size(); ++p)
+        for (const auto& [name, value] : plots[p])
+            data.Series[p].emplace_back(name, book ? Thinned(*book, indices, value, data.FirstDay) : QList<QPointF>());
+    return data;
+}
 
-    const double firstDay =
-        FBook && !indices.empty()
-            ? std::floor(FBook->Book.TimeOf(FBook->Book.Occupations[static_cast<std::size_t>(indices.front())]))
-            : 0.0;
+void TPlotsView::Rebuild() { Apply(PreparePlots(FBook.get(), FDay)); }
+
+void TPlotsView::Apply(const TPlotsData& data) {
+    const bool oneDay = data.OneDay;
+    const double firstDay = data.FirstDay;
     for (int p = 0; p < PlotCount; ++p) {
         QChart* chart = Plot(p)->chart();
         chart->removeAllSeries();
@@ -219,11 +236,10 @@ void TPlotsView::Rebuild() {
         chart->addAxis(time, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
         double low = 1e300, high = -1e300, from = 1e300, to = -1e300;
-        for (const auto& [name, value] : plots[static_cast<std::size_t>(p)]) {
+        for (const auto& [name, points] : data.Series[static_cast<std::size_t>(p)]) {
             auto* series = new QLineSeries;
             series->setName(name);
-            if (FBook)
-                Fill(series, FBook->Book, indices, value, firstDay);
+            series->replace(points);
             for (const QPointF& point : series->points()) {
                 low = std::min(low, point.y());
                 high = std::max(high, point.y());

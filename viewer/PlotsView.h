@@ -6,9 +6,13 @@
 // times are the book's own (no time zone); the axes tick at round values
 // (whole numbers for the satellites) and say their units.
 
+#include <QList>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QChart;
@@ -19,12 +23,24 @@ namespace satrove {
 
 struct TViewerBook;
 
+// The points of the plots of one day or all of them, thinned: made from the
+// book alone, so off the window's thread.
+struct TPlotsData {
+    int Day = -1;
+    bool OneDay = true;    // the times span one day (times of day on the axis, else dates)
+    double FirstDay = 0.0; // the midnight the times count from
+    // For each plot, its series: name and points.
+    std::vector<std::vector<std::pair<QString, QList<QPointF>>>> Series;
+};
+TPlotsData PreparePlots(const TViewerBook* book, int day);
+
 class TPlotsView : public QWidget {
     Q_OBJECT
 public:
     explicit TPlotsView(QWidget* parent = nullptr);
 
-    void SetBook(std::shared_ptr<const TViewerBook> book);
+    // `prepared`: PreparePlots of the book for every day, made beforehand.
+    void SetBook(std::shared_ptr<const TViewerBook> book, std::shared_ptr<const TPlotsData> prepared = nullptr);
     // -1 for every day.
     void ShowDay(int day);
     int Day() const { return FDay; }
@@ -42,6 +58,7 @@ public:
 
 private:
     void Rebuild();
+    void Apply(const TPlotsData& data);
 
     std::shared_ptr<const TViewerBook> FBook;
     QComboBox* FDayBox = nullptr;

@@ -394,12 +394,12 @@ void TSummaryPanel::SetTolerances(const RawTolerances& t) {
     }
 }
 
-void TSummaryPanel::SetBook(std::shared_ptr<const TViewerBook> book) {
+void TSummaryPanel::SetBook(std::shared_ptr<const TViewerBook> book, const QString& html) {
     FBook = std::move(book);
-    Refresh();
+    Show(html);
 }
 
-void TSummaryPanel::Refresh() {
+void TSummaryPanel::Show(const QString& html) {
     if (!FBook) {
         FText->clear();
         FSource->clear();
@@ -414,7 +414,7 @@ void TSummaryPanel::Refresh() {
         FControl->setText(control);
     FSource->setText(SuffixSourceText(*FBook));
     FitSourceHeight();
-    FText->setHtml(SummaryHtml(*FBook, ListedRows));
+    FText->setHtml(html.isNull() ? SummaryHtml(*FBook, ListedRows) : html);
 }
 
 void TSummaryPanel::CopyText() {

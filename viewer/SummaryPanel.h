@@ -30,9 +30,11 @@ class TSummaryPanel : public QWidget {
 public:
     explicit TSummaryPanel(QWidget* parent = nullptr);
 
-    void SetBook(std::shared_ptr<const TViewerBook> book);
+    // `html`: SummaryHtml of the book with ListedRows, made beforehand (off
+    // the window's thread); made here when null.
+    void SetBook(std::shared_ptr<const TViewerBook> book, const QString& html = QString());
     // Shows the summary the book holds now (and its suffixes in the edits).
-    void Refresh();
+    void Refresh() { Show(QString()); }
 
     QLineEdit* SecondSuffixEdit() const { return FSecond; }
     QLineEdit* ControlSuffixEdit() const { return FControl; }
@@ -65,6 +67,7 @@ private:
     // lines at the panel's width (a dock does not ask, and cut it under a
     // larger font).
     void FitSourceHeight();
+    void Show(const QString& html);
 
     std::shared_ptr<const TViewerBook> FBook;
     QLineEdit* FSecond;

@@ -66,6 +66,9 @@ struct TViewerWindow::Opening {
     QString Path;
     TOpenProgress Progress;
     std::shared_ptr<TViewerBook> Result;
+    // What the plots and the summary show, made on the reading thread too.
+    std::shared_ptr<const TPlotsData> Plots;
+    QString Summary;
     QString Error;
     QThread* Thread = nullptr;
 };
@@ -331,6 +334,10 @@ void TViewerWindow::OpenFile(const QString& path) {
     op->Thread = QThread::create([raw, options, reader] {
         try {
             raw->Result = reader(S(raw->Path), options, &raw->Progress);
+            if (raw->Result && !raw->Progress.Cancel) {
+                raw->Plots = std::make_shared<TPlotsData>(PreparePlots(raw->Result.get(), -1));
+                raw->Summary = SummaryHtml(*raw->Result, TSummaryPanel::ListedRows);
+            }
         } catch (const IoError& e) {
             raw->Error = Q(e.Reason());
         } catch (const std::bad_alloc&) {
@@ -387,21 +394,22 @@ void TViewerWindow::OpenFile(const QString& path) {
             emit OpenFailed(message);
             return;
         }
-        ShowBook(op->Result);
+        ShowBook(op->Result, op->Plots, op->Summary);
         RememberFile(op->Path);
         emit BookOpened();
     });
     op->Thread->start();
 }
 
-void TViewerWindow::ShowBook(std::shared_ptr<TViewerBook> book) {
+void TViewerWindow::ShowBook(std::shared_ptr<TViewerBook> book, std::shared_ptr<const TPlotsData> plots,
+                             const QString& summary) {
     FBook = std::move(book);
     setWindowTitle(QString("Epokar — %1").arg(QFileInfo(Q(FBook->Path)).fileName()));
     FMap->SetBook(FBook);
     FTimeline->SetBook(FBook);
-    FPlots->SetBook(FBook);
+    FPlots->SetBook(FBook, std::move(plots));
     FTable->SetBook(FBook);
-    FSummary->SetBook(FBook);
+    FSummary->SetBook(FBook, summary);
     FBases->SetBook(FBook);
 
     const TRawBook& raw = FBook->Book;

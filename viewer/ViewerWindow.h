@@ -35,6 +35,7 @@ namespace satrove {
 
 struct TViewerBook;
 struct TOpenProgress;
+struct TPlotsData;
 class TMapView;
 class TTimelineView;
 class TPlotsView;
@@ -99,7 +100,10 @@ protected:
 
 private:
     void CreateMenus();
-    void ShowBook(std::shared_ptr<TViewerBook> book);
+    // `plots` and `summary`: what the plots and the summary show, made
+    // beforehand (null: made here).
+    void ShowBook(std::shared_ptr<TViewerBook> book, std::shared_ptr<const TPlotsData> plots = nullptr,
+                  const QString& summary = QString());
     void RememberFile(const QString& path);
     void FillRecentMenu();
     void ChangeSuffixes(const QString& secondSuffix, const QString& controlSuffix);
