@@ -496,6 +496,58 @@ TEST_F(ViewerWindowTest, NeitherCancelNorClosingWaitsForAReadThatNeverReturns) {
     QTest::qWait(200);
 }
 
+// A network RTK book (a base of its own for every occupation, all on one
+// day) opens in the window with every base placed as the book read in one
+// part places it. "Anuluj" at any moment of opening it (reading, joining
+// the parts, placing the bases, the summary, the plots) frees the window at
+// once, and the reading notices and ends soon after instead of running on.
+TEST_F(ViewerWindowTest, ANetworkRtkBookOpensAndCancelsAtAnyMoment) {
+    const std::string bytes = test::NetworkRtkBook(60000);
+    const std::string path = FDir.File("siec.raw");
+    test::WriteFile(path, bytes);
+    TViewerWindow window;
+    const test::ViewerWindowControls ui(window);
+    Show(window);
+    Open(window, path);
+    TRawBook whole;
+    ParseRawBook(bytes, whole);
+    const TRawBook& opened = window.Book()->Book;
+    ASSERT_EQ(opened.Bases.size(), 60000u);
+    ASSERT_EQ(opened.Bases.size(), whole.Bases.size());
+    for (std::size_t i = 0; i < whole.Bases.size(); ++i) {
+        ASSERT_EQ(opened.Bases[i].X, whole.Bases[i].X) << i;
+        ASSERT_EQ(opened.Bases[i].Y, whole.Bases[i].Y) << i;
+        ASSERT_EQ(opened.Bases[i].FirstOccupation, whole.Bases[i].FirstOccupation) << i;
+    }
+    EXPECT_EQ(ui.Table->Model()->rowCount(), 60000);
+    const auto before = window.Book();
+
+    auto running = std::make_shared<std::atomic<int>>(0);
+    window.SetBookReader(
+        [running](const std::string& file, const TViewerOpenOptions& options, TOpenProgress* progress) {
+            ++*running;
+            auto book = OpenViewerBook(file, options, progress);
+            --*running;
+            return book;
+        });
+    for (const int delay : {0, 20, 60, 150, 300, 600}) {
+        window.OpenFile(QString::fromStdString(path));
+        QTest::qWait(delay);
+        if (!window.IsOpening())
+            continue; // opened before the moment came
+        QProgressDialog* progress = test::OpenProgress(window);
+        ASSERT_NE(progress, nullptr);
+        emit progress->canceled(); // "Anuluj"
+        EXPECT_FALSE(window.IsOpening()) << delay;
+        EXPECT_EQ(window.Book(), before) << delay;
+        QTRY_VERIFY_WITH_TIMEOUT(running->load() == 0, 20000);
+    }
+    window.OpenFile(QString::fromStdString(path));
+    window.close(); // Ctrl+Q while opening
+    EXPECT_FALSE(window.IsOpening());
+    QTRY_VERIFY_WITH_TIMEOUT(running->load() == 0, 20000);
+}
+
 // A viewer settings file that is a FIFO is not read (nor waited on); the
 // window says why it starts from the defaults.
 TEST_F(ViewerWindowTest, ASettingsFileThatIsAFifoIsNotWaitedOn) {
