@@ -665,7 +665,9 @@ bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRaw
             break;
         skipped += got;
     }
-    const unsigned parts = std::max(1u, CoresForThreads());
+    // A file of one block is read in one part: a helper thread would cost
+    // more than it saves, the more so on a busy machine.
+    const unsigned parts = total < kBlock ? 1u : std::max(1u, CoresForThreads());
     TPartedRawParse parse(book, encoding.encoding != TextEncoding::Windows1250);
     std::optional<TLargeBlock> occupationsBlock;
     std::uint64_t done = encoding.markLength;
