@@ -672,18 +672,21 @@ bool ReadInParts(const std::string& path, const DetectedEncoding& encoding, TRaw
     std::optional<TLargeBlock> occupationsBlock;
     std::uint64_t done = encoding.markLength;
     for (bool first = true;; first = false) {
+        // A block, or the rest of the file and a byte to see that it ends.
         const std::size_t kept = text.size();
-        text.resize(kept + kBlock);
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBlock, (total > done ? total - done : 0) + std::uint64_t{1}));
+        text.resize(kept + want);
         std::size_t got = 0;
-        while (got < kBlock) {
-            const std::size_t read = in.Read(text.data() + kept + got, kBlock - got);
+        while (got < want) {
+            const std::size_t read = in.Read(text.data() + kept + got, want - got);
             if (read == 0)
                 break;
             got += read;
         }
         text.resize(kept + got);
         done += got;
-        const bool last = got < kBlock;
+        const bool last = got < want;
         // The block ends before the last "EP" record in it (else after its
         // last line): the rest is read with the next.
         std::size_t cut = text.size();
