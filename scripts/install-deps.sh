@@ -9,7 +9,7 @@ packages=(
   libproj-dev proj-data proj-bin
   libgdal-dev gdal-bin
   xvfb xauth x11-utils
-  locales python3
+  locales python3 python3-mpmath
   openssl
   fonts-dejavu-core poppler-utils
   desktop-file-utils appstream shared-mime-info man-db groff-base

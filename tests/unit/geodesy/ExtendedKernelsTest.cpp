@@ -1,0 +1,113 @@
+#include "geodesy/ExtendedKernels.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace satrove;
+
+namespace {
+
+std::string Hex(Extended v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%La", v);
+    return text;
+}
+
+struct KernelCase {
+    std::string Kernel;
+    Extended Input;
+    Extended Expected;
+};
+
+std::vector<KernelCase> ReferenceCases() {
+    std::ifstream in(std::string(SATROVE_TEST_DATA_DIR) + "/geodesy/kernel-reference.txt");
+    std::vector<KernelCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name, input, expected;
+        fields >> name >> input >> expected;
+        cases.push_back({name, std::strtold(input.c_str(), nullptr), std::strtold(expected.c_str(), nullptr)});
+    }
+    return cases;
+}
+
+const std::map<std::string, std::function<Extended(Extended)>>& Kernels() {
+    static const std::map<std::string, std::function<Extended(Extended)>> kernels = {
+        {"Sin", [](Extended x) { return kernels::Sin(x); }},
+        {"Cos", [](Extended x) { return kernels::Cos(x); }},
+        {"Tan", kernels::Tan},
+        {"Exp", kernels::Exp},
+        {"Sinh", kernels::Sinh},
+        {"Cosh", kernels::Cosh},
+        {"Atan", kernels::Atan},
+        {"Asin", kernels::Asin},
+        // The pairs, each half against the single function's reference.
+        {"SinCos.Sin",
+         [](Extended x) {
+             Extended s = 0, c = 0;
+             kernels::SinCos(x, s, c);
+             return s;
+         }},
+        {"SinCos.Cos",
+         [](Extended x) {
+             Extended s = 0, c = 0;
+             kernels::SinCos(x, s, c);
+             return c;
+         }},
+        {"SinhCosh.Sinh",
+         [](Extended x) {
+             Extended s = 0, c = 0;
+             kernels::SinhCosh(x, s, c);
+             return s;
+         }},
+        {"SinhCosh.Cosh",
+         [](Extended x) {
+             Extended s = 0, c = 0;
+             kernels::SinhCosh(x, s, c);
+             return c;
+         }},
+    };
+    return kernels;
+}
+
+} // namespace
+
+// Every entry of the reference table (random inputs across each kernel's
+// domain, the hardest of a larger pool, the quadrant and threshold cases and
+// a few arguments beyond the domain) bit for bit, for the single kernels and
+// for both halves of the pairs.
+TEST(ExtendedKernels, GiveTheCorrectlyRoundedResultOfEveryReferenceEntry) {
+    const std::vector<KernelCase> cases = ReferenceCases();
+    ASSERT_GT(cases.size(), 1000u);
+    std::map<std::string, int> checked;
+    for (const auto& [name, kernel] : Kernels()) {
+        const std::string base = name.substr(name.find('.') + 1);
+        int wrong = 0;
+        for (const KernelCase& c : cases) {
+            if (c.Kernel != base)
+                continue;
+            ++checked[name];
+            const Extended got = kernel(c.Input);
+            if (std::memcmp(&got, &c.Expected, 10) != 0 && ++wrong <= 10)
+                ADD_FAILURE() << name << "(" << Hex(c.Input) << ") = " << Hex(got) << ", expected " << Hex(c.Expected);
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+    for (const auto& [name, kernel] : Kernels())
+        EXPECT_GT(checked[name], 1000) << name;
+}
