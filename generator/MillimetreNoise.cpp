@@ -1,8 +1,8 @@
 #include "generator/MillimetreNoise.h"
 
-#include "geodesy/Extended.h"
 #include "geodesy/ExtendedTrig.h"
 #include "platform/Random.h"
+#include "points/Extended.h"
 #include "points/TGeoTable.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // The two ellipsoids of the national systems and the constants of the
 // inverse transverse Mercator series on each.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 #include <array>
 

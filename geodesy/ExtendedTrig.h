@@ -7,7 +7,7 @@
 // the arguments used, and the library evaluates only the reduced angle.
 // Arguments beyond 2^20 go to the library unchanged.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 #include <cmath>
 #include <cstdint>

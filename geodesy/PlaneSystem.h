@@ -4,7 +4,7 @@
 // plane coordinates to geodetic latitude and longitude on its ellipsoid, in
 // extended precision.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 #include <array>
 

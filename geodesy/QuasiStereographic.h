@@ -3,7 +3,7 @@
 // GUGiK-80: their plane is a fixed power series away from the Gauss-Krueger
 // plane of a sphere.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 namespace satrove {
 

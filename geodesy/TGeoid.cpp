@@ -1,7 +1,7 @@
 #include "geodesy/TGeoid.h"
 
-#include "geodesy/Extended.h"
 #include "geodesy/GsfFormat.h"
+#include "points/Extended.h"
 #include "points/MessageTexts.h"
 #include "points/TextFiles.h"
 #include "points/UserMessages.h"

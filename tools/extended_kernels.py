@@ -3,12 +3,12 @@
 
 Writes, from a 320-bit reference computed with mpmath (Debian's python3-mpmath):
 
-  geodesy/ExtendedKernelTables.h   the constants the kernels use: pieces of
+  points/ExtendedKernelTables.h   the constants the kernels use: pieces of
                                    pi/2 and ln 2 for the argument reduction,
                                    sin, cos, atan and 2^(j/64) at the table
                                    points, and the series coefficients, each
                                    as a pair of 64-bit-significand numbers;
-  tests/data/geodesy/kernel-reference.txt
+  tests/data/points/kernel-reference.txt
                                    inputs with the correctly rounded
                                    64-bit-significand result of each kernel.
 
@@ -153,7 +153,7 @@ def write_tables(path):
     L.append("// Each constant is a number with a 64-bit significand; a pair hi, lo holds")
     L.append("// the value to about 128 bits.")
     L.append("")
-    L.append('#include "geodesy/Extended.h"')
+    L.append('#include "points/Extended.h"')
     L.append("")
     L.append("// clang-format off")
     L.append("")
@@ -357,11 +357,11 @@ def main():
     tables_only = "--tables-only" in args
     args = [a for a in args if a != "--tables-only"]
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    os.makedirs(os.path.join(root, "geodesy"), exist_ok=True)
-    write_tables(os.path.join(root, "geodesy", "ExtendedKernelTables.h"))
+    os.makedirs(os.path.join(root, "points"), exist_ok=True)
+    write_tables(os.path.join(root, "points", "ExtendedKernelTables.h"))
     if not tables_only:
-        os.makedirs(os.path.join(root, "tests", "data", "geodesy"), exist_ok=True)
-        write_reference(os.path.join(root, "tests", "data", "geodesy", "kernel-reference.txt"))
+        os.makedirs(os.path.join(root, "tests", "data", "points"), exist_ok=True)
+        write_reference(os.path.join(root, "tests", "data", "points", "kernel-reference.txt"))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // fails on any difference, or on a slow path whose own test cannot decide.
 //   extended_kernels_sweep [calls per kernel]
 
-#include "geodesy/ExtendedKernels.h"
+#include "points/ExtendedKernels.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,9 +10,9 @@
 #include "SurveyRuns.h"
 #include "TestSupport.h"
 #include "geodesy/CoordinateSystems.h"
-#include "geodesy/Extended.h"
 #include "geodesy/TGeoid.h"
 #include "platform/Random.h"
+#include "points/Extended.h"
 #include "points/Numbers.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // it gives the same bits wherever the processor rounds 64-bit significands
 // to nearest; the precision check in ExtendedKernels.h makes sure it does.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 #include <cmath>
 #include <cstdint>

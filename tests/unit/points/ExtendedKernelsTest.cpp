@@ -1,4 +1,4 @@
-#include "geodesy/ExtendedKernels.h"
+#include "points/ExtendedKernels.h"
 
 #include "TestSupport.h"
 
@@ -32,7 +32,7 @@ struct KernelCase {
 };
 
 std::vector<KernelCase> ReferenceCases() {
-    std::ifstream in(std::string(SATROVE_TEST_DATA_DIR) + "/geodesy/kernel-reference.txt");
+    std::ifstream in(std::string(SATROVE_TEST_DATA_DIR) + "/points/kernel-reference.txt");
     std::vector<KernelCase> cases;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,7 +1,7 @@
-#include "geodesy/ExtendedKernels.h"
+#include "points/ExtendedKernels.h"
 
-#include "geodesy/DoubleExtended.h"
-#include "geodesy/ExtendedKernelTables.h"
+#include "points/DoubleExtended.h"
+#include "points/ExtendedKernelTables.h"
 
 #include <cmath>
 #include <cstdint>

@@ -20,7 +20,7 @@
 // circular functions answer NaN from 2^62 on, where no exact reduction is
 // made; Exp, Sinh and Cosh do not round subnormal results correctly.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 namespace satrove::kernels {
 

@@ -3,7 +3,7 @@
 // Each constant is a number with a 64-bit significand; a pair hi, lo holds
 // the value to about 128 bits.
 
-#include "geodesy/Extended.h"
+#include "points/Extended.h"
 
 // clang-format off
 
