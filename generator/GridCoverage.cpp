@@ -1,6 +1,7 @@
 #include "generator/GridCoverage.h"
 
 #include "generator/ObservationSimulator.h"
+#include "points/ExtendedKernels.h"
 #include "points/MessageTexts.h"
 #include "points/Numbers.h"
 
@@ -104,7 +105,7 @@ Refusal CheckGridCovers(const PlaneSystem& system, const std::vector<GridCheckLi
             const double reach = list.Displacement + DoubleMeasurementRadius + (point.h != NoValue ? BaseRadius : 0.0);
             // The plane's scale differs from the ground's by far less than the 2 % added.
             const double db = reach * 1.02 / kMetresPerDegreeLatitude;
-            const double cosB = std::cos(std::clamp(std::abs(b) + db, 0.0, 89.0) * std::numbers::pi / 180);
+            const double cosB = kernels::Cos(std::clamp(std::abs(b) + db, 0.0, 89.0) * std::numbers::pi / 180);
             const double dl = reach * 1.02 / (kMetresPerDegreeLongitude * cosB);
             const TGeoid::Coverage coverage = geoid.CoverageOf(b - db, l - dl, b + db, l + dl);
             if (coverage == TGeoid::Coverage::Covered)

@@ -1,6 +1,5 @@
 #include "generator/MillimetreNoise.h"
 
-#include "geodesy/ExtendedTrig.h"
 #include "platform/Random.h"
 #include "points/Extended.h"
 #include "points/TGeoTable.h"
@@ -16,18 +15,19 @@ namespace {
 // without the library's calls that save and restore the floating-point
 // environment (floor and nearbyint cost most of a million points' noise).
 constexpr Extended kShiftLimit = 0x1p62L;
+constexpr Extended kRoundingShift = 0x1.8p63L;
 
 Extended NearestInteger(Extended v) {
     if (!(std::fabs(v) < kShiftLimit))
         return std::nearbyint(v);
-    return (v + trig::kRoundingShift) - trig::kRoundingShift;
+    return (v + kRoundingShift) - kRoundingShift;
 }
 
 Extended Floor(Extended v) {
     if (!(std::fabs(v) < kShiftLimit))
         return std::floor(v);
     // The integer found is within one of v, whatever the rounding mode.
-    const Extended n = (v + trig::kRoundingShift) - trig::kRoundingShift;
+    const Extended n = (v + kRoundingShift) - kRoundingShift;
     return n > v ? n - 1 : n;
 }
 

@@ -2,6 +2,7 @@
 
 #include "fieldbook/RawRecords.h"
 #include "generator/RecordStream.h"
+#include "points/ExtendedKernels.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -46,8 +47,8 @@ PlaneOffset RandomOffset(TRandom& rng, double x, double y, double h, double radi
     const double r = radius * rng.Random();
     const double az = 2 * std::numbers::pi * rng.Random();
     PlaneOffset result;
-    result.x = x + r * std::cos(az);
-    result.y = y + r * std::sin(az);
+    result.x = x + r * kernels::Cos(az);
+    result.y = y + r * kernels::Sin(az);
     const double u = rng.Random();
     result.h = h + (u - 0.5) * (r / 100 + 0.1);
     return result;

@@ -1,9 +1,8 @@
 #include "geodesy/PlaneSystem.h"
 
-#include "geodesy/ExtendedTrig.h"
 #include "geodesy/QuasiStereographic.h"
+#include "points/ExtendedKernels.h"
 
-#include <cmath>
 #include <numbers>
 
 namespace satrove {
@@ -11,33 +10,6 @@ namespace {
 
 constexpr Extended kHalfPi = 1.5707963267948966192L;
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
-
-// Cosines and sines of 2a, 4a, 6a and 8a (circular or hyperbolic).
-struct Multiples {
-    Extended C2, S2, C4, S4, C6, S6, C8, S8;
-};
-
-Multiples CircularMultiples(Extended c2, Extended s2) {
-    Multiples m{c2, s2, 0, 0, 0, 0, 0, 0};
-    m.C4 = c2 * c2 - s2 * s2;
-    m.S4 = 2 * s2 * c2;
-    m.C6 = m.C4 * c2 - m.S4 * s2;
-    m.S6 = m.S4 * c2 + m.C4 * s2;
-    m.C8 = m.C4 * m.C4 - m.S4 * m.S4;
-    m.S8 = 2 * m.S4 * m.C4;
-    return m;
-}
-
-Multiples HyperbolicMultiples(Extended c2, Extended s2) {
-    Multiples m{c2, s2, 0, 0, 0, 0, 0, 0};
-    m.C4 = c2 * c2 + s2 * s2;
-    m.S4 = 2 * s2 * c2;
-    m.C6 = m.C4 * c2 + m.S4 * s2;
-    m.S6 = m.S4 * c2 + m.C4 * s2;
-    m.C8 = m.C4 * m.C4 + m.S4 * m.S4;
-    m.S8 = 2 * m.S4 * m.C4;
-    return m;
-}
 
 } // namespace
 
@@ -52,25 +24,32 @@ GeodeticPosition PlaneSystem::Reverse(Extended x, Extended y) const {
     const Extended eta = ys / p.RectifyingRadius;
 
     // Krueger's series from the normalised plane to the conformal sphere.
-    // The sines and cosines of 4, 6 and 8 xi (and the hyperbolic functions
-    // of 4, 6 and 8 eta) come from those of 2 xi by the multiple-angle
-    // formulas: their terms are a thousand times smaller than the first,
-    // so a rounding of the last bit there is lost long before the result's.
+    // Every sine, cosine, tangent, exponential, hyperbolic function and
+    // inverse comes from the correctly rounded kernels, called on the
+    // arguments the formulas name, so that the result's bits are those of
+    // the formulas alone.
     const auto& c = p.InverseCoefficients;
-    Extended ch2 = 0, sh2 = 0;
-    trig::CoshSinh(2 * eta, ch2, sh2);
-    const Multiples h = HyperbolicMultiples(ch2, sh2);
-    const Multiples t = CircularMultiples(trig::Cos(2 * xi), trig::Sin(2 * xi));
-    const Extended xi1 = (((c[0] * t.S2 * h.C2 + c[1] * t.S4 * h.C4) + c[2] * t.S6 * h.C6) + c[3] * t.S8 * h.C8) + xi;
-    const Extended eta1 = (((c[0] * t.C2 * h.S2 + c[1] * t.C4 * h.S4) + c[2] * t.C6 * h.S6) + c[3] * t.C8 * h.S8) + eta;
+    Extended s2 = 0, c2 = 0, s4 = 0, c4 = 0, s6 = 0, c6 = 0, s8 = 0, c8 = 0;
+    kernels::SinCos(2 * xi, s2, c2);
+    kernels::SinCos(4 * xi, s4, c4);
+    kernels::SinCos(6 * xi, s6, c6);
+    kernels::SinCos(8 * xi, s8, c8);
+    Extended sh2 = 0, ch2 = 0, sh4 = 0, ch4 = 0, sh6 = 0, ch6 = 0, sh8 = 0, ch8 = 0;
+    kernels::SinhCosh(2 * eta, sh2, ch2);
+    kernels::SinhCosh(4 * eta, sh4, ch4);
+    kernels::SinhCosh(6 * eta, sh6, ch6);
+    kernels::SinhCosh(8 * eta, sh8, ch8);
+    const Extended xi1 = (((c[0] * s2 * ch2 + c[1] * s4 * ch4) + c[2] * s6 * ch6) + c[3] * s8 * ch8) + xi;
+    const Extended eta1 = (((c[0] * c2 * sh2 + c[1] * c4 * sh4) + c[2] * c6 * sh6) + c[3] * c8 * sh8) + eta;
 
-    const Extended g = 2 * std::atan(std::exp(eta1)) - kHalfPi;
-    const Extended chi = std::asin(trig::Cos(g) * trig::Sin(xi1));
+    const Extended g = 2 * kernels::Atan(kernels::Exp(eta1)) - kHalfPi;
+    const Extended chi = kernels::Asin(kernels::Cos(g) * kernels::Sin(xi1));
 
     const auto& q = p.LatitudeCoefficients;
-    const Multiples u = CircularMultiples(trig::Cos(2 * chi), trig::Sin(2 * chi));
-    const Extended phi = (((chi + q[0] * u.S2) + q[1] * u.S4) + q[2] * u.S6) + q[3] * u.S8;
-    const Extended lambda = std::atan(trig::Tan(g) / trig::Cos(xi1));
+    const Extended phi =
+        (((chi + q[0] * kernels::Sin(2 * chi)) + q[1] * kernels::Sin(4 * chi)) + q[2] * kernels::Sin(6 * chi)) +
+        q[3] * kernels::Sin(8 * chi);
+    const Extended lambda = kernels::Atan(kernels::Tan(g) / kernels::Cos(xi1));
 
     GeodeticPosition position;
     position.Latitude = (phi * 180) / kPi;

@@ -1,5 +1,7 @@
 #include "points/Numbers.h"
 
+#include "points/ExtendedKernels.h"
+
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -162,7 +164,7 @@ double Distance2D(double x1, double y1, double x2, double y2) {
 }
 
 std::pair<double, double> PolarOffset(double distance, double angle) {
-    return {distance * std::cos(angle), distance * std::sin(angle)};
+    return {distance * kernels::Cos(angle), distance * kernels::Sin(angle)};
 }
 
 double DaysToSeconds(double days) { return days * 86400.0; }

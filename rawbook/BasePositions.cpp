@@ -1,5 +1,6 @@
 #include "rawbook/BasePositions.h"
 
+#include "points/ExtendedKernels.h"
 #include "rawbook/RawBook.h"
 
 #include <algorithm>
@@ -32,9 +33,9 @@ struct LocalFrame {
     double Lat0, Lon0, NorthPerDegree, EastPerDegree;
     LocalFrame(double lat0, double lon0) : Lat0(lat0), Lon0(lon0) {
         const double phi = lat0 * std::numbers::pi / 180.0;
-        const double w = std::sqrt(1.0 - kE2 * std::sin(phi) * std::sin(phi));
+        const double w = std::sqrt(1.0 - kE2 * kernels::Sin(phi) * kernels::Sin(phi));
         NorthPerDegree = kA * (1.0 - kE2) / (w * w * w) * std::numbers::pi / 180.0;
-        EastPerDegree = kA / w * std::cos(phi) * std::numbers::pi / 180.0;
+        EastPerDegree = kA / w * kernels::Cos(phi) * std::numbers::pi / 180.0;
     }
     double U(const RawOccupation& o) const { return (o.Latitude - Lat0) * NorthPerDegree; }
     double V(const RawOccupation& o) const { return (o.Longitude - Lon0) * EastPerDegree; }
