@@ -16,6 +16,7 @@
 #include "geodesy/TGeoid.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
+#include "points/ExtendedKernels.h"
 #include "points/MessageTexts.h"
 #include "points/TGeoTable.h"
 #include "points/TextFiles.h"
@@ -310,8 +311,10 @@ RunResult Write(const GenerationOptions& options, const GenerationContext& conte
 }
 
 // The run itself; a failure to read or write a file and a failure of the
-// system are thrown.
+// system (a processor not computing as the conversion assumes among them)
+// are thrown.
 RunResult Run(const GenerationOptions& options, const GenerationContext& context) {
+    kernels::RequireArithmeticAsAssumed();
     PreparedRun run;
     if (std::optional<RunResult> refused = Prepare(options, context, run))
         return std::move(*refused);

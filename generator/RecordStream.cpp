@@ -5,6 +5,7 @@
 #include "geodesy/PlaneSystem.h"
 #include "geodesy/TGeoid.h"
 #include "platform/Memory.h"
+#include "points/ExtendedKernels.h"
 #include "points/Numbers.h"
 
 #include <algorithm>
@@ -271,6 +272,16 @@ void TRecordStream::Finish() {
 
 void TRecordStream::WorkerLoop() {
     std::unique_lock lock(FMutex);
+    // A thread computing with another precision would write other digits:
+    // it fails the run instead, as a write failure does.
+    try {
+        kernels::RequireArithmeticAsAssumed();
+    } catch (...) {
+        if (!FFailure)
+            FFailure = std::current_exception();
+        FChanged.notify_all();
+        return;
+    }
     for (;;) {
         FChanged.wait(lock, [&] { return FStopping || FNextToClaim < FQueue.size(); });
         if (FStopping)

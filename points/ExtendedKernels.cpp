@@ -721,6 +721,15 @@ bool ArithmeticAsAssumed() {
     return up == 1 + 0x1p-63L && down == -(1 + 0x1p-63L);
 }
 
+ArithmeticError::ArithmeticError()
+    : std::runtime_error("Błąd programu: procesor nie liczy liczb rozszerzonej precyzji z 64-bitową mantysą "
+                         "zaokrąglaną do najbliższej, a bez tego wyniki zależałyby od komputera") {}
+
+void RequireArithmeticAsAssumed() {
+    if (!ArithmeticAsAssumed())
+        throw ArithmeticError();
+}
+
 CheckCounts CheckCountsSoFar() {
     CheckCounts c;
 #ifdef SATROVE_CHECK_KERNELS

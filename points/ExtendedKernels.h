@@ -22,6 +22,8 @@
 
 #include "points/Extended.h"
 
+#include <stdexcept>
+
 namespace satrove::kernels {
 
 Extended Sin(Extended x);
@@ -45,6 +47,20 @@ inline double Cos(double x) { return static_cast<double>(Cos(static_cast<Extende
 // arithmetic, not by reading the control word, so it holds whatever the
 // compiler or C library.
 bool ArithmeticAsAssumed();
+
+// Thrown by RequireArithmeticAsAssumed: a fault of the program's setting,
+// not of the data (a run ends with its program-error status).
+class ArithmeticError : public std::runtime_error {
+public:
+    ArithmeticError();
+};
+
+// Throws ArithmeticError unless ArithmeticAsAssumed(). Every run, and every
+// thread that converts coordinates for it, calls this first: a thread may
+// start with another precision (on some systems new threads compute with
+// 53-bit significands), and its results would differ from machine to
+// machine.
+void RequireArithmeticAsAssumed();
 
 // How the kernels went since the program started, counted only in a build
 // with SATROVE_CHECK_KERNELS defined, where every fast result is compared

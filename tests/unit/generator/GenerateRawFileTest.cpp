@@ -15,6 +15,7 @@
 #include "platform/IoError.h"
 #include "points/Numbers.h"
 
+#include <fpu_control.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -768,6 +769,31 @@ TEST(GenerateRawFile, UnreadableGridIsBadInputBeforeTheFileExists) {
     const RunResult noFolder = RunSeeded(o, 1);
     EXPECT_EQ(noFolder.Status, RunStatus::BadInput);
     EXPECT_EQ(noFolder.File, o.RawFile);
+}
+
+// A run on a thread whose processor computes extended values with 53-bit
+// significands (or any other setting than 64 bits rounded to nearest) would
+// write other digits: it ends as a program error and writes nothing, on one
+// thread or several.
+TEST(GenerateRawFile, RefusesToRunWithAnotherPrecision) {
+    SurveyEnvironment env;
+    GenerationOptions o = OptionsFor(env, env.WritePoints("punkty.txt", {"1 5790000.123 7500000.456 100.0"}));
+    o.GridName = "kwazigeoida";
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        o.Threads = threads;
+        o.RawFile = env.File("wynik-" + std::to_string(threads) + ".raw");
+        fpu_control_t saved = 0;
+        _FPU_GETCW(saved);
+        const fpu_control_t doublePrecision = (saved & ~static_cast<fpu_control_t>(_FPU_EXTENDED)) | _FPU_DOUBLE;
+        _FPU_SETCW(doublePrecision);
+        const RunResult result = RunSeeded(o, 1);
+        _FPU_SETCW(saved);
+        EXPECT_EQ(result.Status, RunStatus::ProgramError);
+        EXPECT_NE(result.Text.find("Błąd programu: procesor nie liczy"), std::string::npos) << result.Text;
+        EXPECT_FALSE(std::filesystem::exists(o.RawFile));
+        EXPECT_TRUE(RunSeeded(o, 1).Written());
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "TestSupport.h"
 
+#include <fpu_control.h>
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,4 +112,54 @@ TEST(ExtendedKernels, GiveTheCorrectlyRoundedResultOfEveryReferenceEntry) {
     }
     for (const auto& [name, kernel] : Kernels())
         EXPECT_GT(checked[name], 1000) << name;
+}
+
+namespace {
+
+// Sets this thread's x87 precision and rounding for the life of the object.
+class ControlWord {
+public:
+    explicit ControlWord(fpu_control_t precision, int rounding) {
+        _FPU_GETCW(FSaved);
+        FSavedRounding = std::fegetround();
+        fpu_control_t word =
+            (FSaved & ~static_cast<fpu_control_t>(_FPU_EXTENDED | _FPU_DOUBLE | _FPU_SINGLE)) | precision;
+        _FPU_SETCW(word);
+        std::fesetround(rounding);
+    }
+    ~ControlWord() {
+        _FPU_SETCW(FSaved);
+        std::fesetround(FSavedRounding);
+    }
+    ControlWord(const ControlWord&) = delete;
+    ControlWord& operator=(const ControlWord&) = delete;
+
+private:
+    fpu_control_t FSaved = 0;
+    int FSavedRounding = FE_TONEAREST;
+};
+
+} // namespace
+
+// The kernels' results hold only with 64-bit significands rounded to
+// nearest: every other precision and every other rounding is seen.
+TEST(ExtendedKernels, SeeWhetherTheProcessorComputesAsAssumed) {
+    EXPECT_TRUE(kernels::ArithmeticAsAssumed());
+    EXPECT_NO_THROW(kernels::RequireArithmeticAsAssumed());
+    const struct {
+        const char* name;
+        fpu_control_t precision;
+        int rounding;
+    } wrong[] = {
+        {"53-bit significands", _FPU_DOUBLE, FE_TONEAREST},     {"24-bit significands", _FPU_SINGLE, FE_TONEAREST},
+        {"rounding down", _FPU_EXTENDED, FE_DOWNWARD},          {"rounding up", _FPU_EXTENDED, FE_UPWARD},
+        {"rounding toward zero", _FPU_EXTENDED, FE_TOWARDZERO},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.name);
+        const ControlWord setting(w.precision, w.rounding);
+        EXPECT_FALSE(kernels::ArithmeticAsAssumed());
+        EXPECT_THROW(kernels::RequireArithmeticAsAssumed(), kernels::ArithmeticError);
+    }
+    EXPECT_TRUE(kernels::ArithmeticAsAssumed());
 }
