@@ -33,6 +33,15 @@ constexpr Extended kSlowBound = 0x1p-116L;
 constexpr Extended kRoundingShift = 0x1.8p63L;
 inline Extended Nearest(Extended v) { return (v + kRoundingShift) - kRoundingShift; }
 
+// The nearest integer to v (|v| < 2^31) from the low bits of the shifted
+// significand: converting an extended value to an integer directly makes
+// the compiler switch the processor's rounding mode twice, which costs more
+// than a kernel's arithmetic.
+inline int NearestInt(Extended v) {
+    const Extended shifted = v + kRoundingShift;
+    return static_cast<int>(static_cast<std::uint32_t>(dx::Significand(shifted)));
+}
+
 inline Dx FromPair(const t::Pair& p) { return {p.Hi, p.Lo}; }
 
 #ifdef SATROVE_CHECK_KERNELS
@@ -96,8 +105,9 @@ struct Reduced {
 // Fast reduction for |x| <= 16: k has at most 4 bits, k * piece is exact,
 // and x - k * first piece is exact.
 Reduced ReduceFast(Extended x) {
-    const Extended k = Nearest(x * t::kTwoOverPi);
-    const int q = static_cast<int>(k) & 3;
+    const int ki = NearestInt(x * t::kTwoOverPi);
+    const auto k = static_cast<Extended>(ki);
+    const int q = ki & 3;
     const Extended r1 = x - k * t::kHalfPiPieces[0];
     Dx r = TwoSum(r1, -(k * t::kHalfPiPieces[1]));
     r = dx::Add(r, -(k * t::kHalfPiPieces[2]));
@@ -117,7 +127,7 @@ Reduced ReduceSlow(Extended x) {
         r = dx::Add(r, -(kh * piece));
         r = dx::Add(r, -(kl * piece));
     }
-    const auto q = static_cast<int>(static_cast<std::int64_t>(k) & 3);
+    const auto q = static_cast<int>(dx::Significand(k + kRoundingShift) & 3);
     return {r, q};
 }
 
@@ -129,11 +139,13 @@ struct SinCosPair {
 // sin and cos of a reduced argument (|r| <= pi/4 + a little) from the table
 // at j/64 and short series for the remainder, in long double beyond the
 // leading terms; relative error below 2^-76.
-SinCosPair SinCosFast(Dx r) {
+enum class Part { Both, Sine, Cosine };
+
+template <Part Wanted = Part::Both> SinCosPair SinCosFast(Dx r) {
     const bool negative = r.Hi < 0;
     if (negative)
         r = dx::Neg(r);
-    const int j = static_cast<int>(r.Hi * 64 + 0.5L);
+    const int j = NearestInt(r.Hi * 64);
     const Extended th = r.Hi - static_cast<Extended>(j) * 0.015625L;
     const Extended tl = r.Lo;
     const Extended t2 = th * th;
@@ -147,14 +159,14 @@ SinCosPair SinCosFast(Dx r) {
     const Dx C = FromPair(t::kCosTable[j]);
 
     SinCosPair out;
-    {
+    if constexpr (Wanted != Part::Cosine) {
         const Dx p1 = TwoProd(C.Hi, th);
         const Dx s0 = TwoSum(S.Hi, p1.Hi);
         const Extended tail =
             s0.Lo + p1.Lo + S.Lo + S.Hi * cth + (S.Hi * ctl + S.Lo * cth) + C.Hi * sinTail + C.Lo * th;
         out.S = FastTwoSum(s0.Hi, tail);
     }
-    {
+    if constexpr (Wanted != Part::Sine) {
         const Dx p1 = TwoProd(S.Hi, th);
         const Dx c0 = TwoSum(C.Hi, -p1.Hi);
         const Extended tail =
@@ -171,7 +183,7 @@ SinCosPair SinCosSlow(Dx r) {
     const bool negative = r.Hi < 0;
     if (negative)
         r = dx::Neg(r);
-    int j = static_cast<int>(r.Hi * 64 + 0.5L);
+    int j = NearestInt(r.Hi * 64);
     if (j > 52)
         j = 52;
     const Dx tt = dx::Add(r, -static_cast<Extended>(j) * 0.015625L);
@@ -259,8 +271,8 @@ struct Scaled {
 };
 
 Scaled ExpFast(Extended x) {
-    const Extended k = Nearest(x * t::kSixtyFourOverLn2);
-    const auto ki = static_cast<int>(k);
+    const int ki = NearestInt(x * t::kSixtyFourOverLn2);
+    const auto k = static_cast<Extended>(ki);
     const int j = ki & 63;
     const int m = (ki - j) / 64;
     const Extended r1 = x - k * t::kLn2Over64Pieces[0];
@@ -284,8 +296,8 @@ Scaled ExpFast(Extended x) {
 }
 
 Scaled ExpSlow(Extended x) {
-    const Extended k = Nearest(x * t::kSixtyFourOverLn2);
-    const auto ki = static_cast<int>(k);
+    const int ki = NearestInt(x * t::kSixtyFourOverLn2);
+    const auto k = static_cast<Extended>(ki);
     const int j = ki & 63;
     const int m = (ki - j) / 64;
     Dx r{x, 0};
@@ -299,8 +311,14 @@ Scaled ExpSlow(Extended x) {
     return {dx::Add(T, dx::Mul(T, dx::Mul(r, q))), m};
 }
 
-// A rounded M scaled by 2^m (exact for a normal result).
-Extended ScaledValue(Extended rounded, int m) { return rounded * dx::PowerOfTwo(m); }
+// A rounded M scaled by 2^m (exact for a normal result); the exponents of
+// the fast domain from a table.
+constexpr Extended kSmallPowers[] = {0x1p-4L, 0x1p-3L, 0x1p-2L, 0x1p-1L, 1, 0x1p1L, 0x1p2L, 0x1p3L, 0x1p4L};
+Extended ScaledValue(Extended rounded, int m) {
+    if (m >= -4 && m <= 4)
+        return rounded * kSmallPowers[m + 4];
+    return rounded * dx::PowerOfTwo(m);
+}
 
 constexpr Extended kExpFastLimit = 2;
 constexpr Extended kExpOverflow = 11357;
@@ -318,7 +336,7 @@ Extended ExpSlowRounded(Extended x) {
 // --------------------------------------------------------- hyperbolic
 
 Dx ScaledPair(const Scaled& s) {
-    const Extended p = dx::PowerOfTwo(s.Exponent);
+    const Extended p = ScaledValue(1, s.Exponent);
     return {s.M.Hi * p, s.M.Lo * p};
 }
 
@@ -417,7 +435,7 @@ Extended CoshSlowRounded(Extended x) {
 // atan y for 0 <= y <= 1 (a pair), or pi/2 - atan y when inverted: the
 // table at j/32 and the series of atan((y - c) / (1 + y c)).
 Dx AtanFast(Dx y, bool inverted) {
-    const int j = static_cast<int>(y.Hi * 32 + 0.5L);
+    const int j = NearestInt(y.Hi * 32);
     const Extended c = static_cast<Extended>(j) * 0.03125L;
     const Extended numH = y.Hi - c;
     const Dx pc = TwoProd(y.Hi, c);
@@ -442,7 +460,7 @@ Dx AtanFast(Dx y, bool inverted) {
 }
 
 Dx AtanSlow(Dx y, bool inverted) {
-    const int j = static_cast<int>(y.Hi * 32 + 0.5L);
+    const int j = NearestInt(y.Hi * 32);
     const Extended c = static_cast<Extended>(j) * 0.03125L;
     const Dx num = dx::Add(y, -c);
     const Dx den = dx::Add(dx::Mul(y, c), 1.0L);
@@ -503,11 +521,14 @@ Extended Sin(Extended x) {
     if (std::fabs(x) < kTiny)
         return x;
     if (std::fabs(x) <= kSinCosFastLimit) {
+        // sin x is +-sin r in the even quadrants, +-cos r in the odd ones.
         const Reduced red = ReduceFast(x);
-        const SinCosPair p = ByQuadrant(SinCosFast(red.R), red.Quadrant);
-        if (Decided(p.S, kFastBound)) {
-            SATROVE_KERNEL_CHECK("Sin", x, p.S.Hi, SlowRounded(SinCosSlowOf(x).S));
-            return p.S.Hi;
+        Dx v = red.Quadrant & 1 ? SinCosFast<Part::Cosine>(red.R).C : SinCosFast<Part::Sine>(red.R).S;
+        if (red.Quadrant & 2)
+            v = dx::Neg(v);
+        if (Decided(v, kFastBound)) {
+            SATROVE_KERNEL_CHECK("Sin", x, v.Hi, SlowRounded(SinCosSlowOf(x).S));
+            return v.Hi;
         }
     }
     SATROVE_KERNEL_SLOW();
@@ -523,11 +544,14 @@ Extended Cos(Extended x) {
     if (a < 0x1p-30L)
         return OnePlusHalfSquare(x, -1);
     if (a <= kSinCosFastLimit) {
+        // cos x is cos r, -sin r, -cos r, sin r in the quadrants 0 to 3.
         const Reduced red = ReduceFast(x);
-        const SinCosPair p = ByQuadrant(SinCosFast(red.R), red.Quadrant);
-        if (Decided(p.C, kFastBound)) {
-            SATROVE_KERNEL_CHECK("Cos", x, p.C.Hi, SlowRounded(SinCosSlowOf(x).C));
-            return p.C.Hi;
+        Dx v = red.Quadrant & 1 ? SinCosFast<Part::Sine>(red.R).S : SinCosFast<Part::Cosine>(red.R).C;
+        if ((red.Quadrant + 1) & 2)
+            v = dx::Neg(v);
+        if (Decided(v, kFastBound)) {
+            SATROVE_KERNEL_CHECK("Cos", x, v.Hi, SlowRounded(SinCosSlowOf(x).C));
+            return v.Hi;
         }
     }
     SATROVE_KERNEL_SLOW();
