@@ -562,7 +562,7 @@ Extended Cos(Extended x) {
 
 void SinCos(Extended x, Extended& sine, Extended& cosine) {
     const Extended a = std::fabs(x);
-    if (a < 0x1p-30L || a > kSinCosFastLimit) {
+    if (a < 0x1p-30L || !(a <= kSinCosFastLimit)) {
         sine = Sin(x);
         cosine = Cos(x);
         return;

@@ -163,3 +163,43 @@ TEST(ExtendedKernels, SeeWhetherTheProcessorComputesAsAssumed) {
     }
     EXPECT_TRUE(kernels::ArithmeticAsAssumed());
 }
+
+// Zeros keep their sign, infinities and NaN give what the functions give
+// at them, and arguments outside a function's domain give NaN, for the
+// single functions and the pairs alike.
+TEST(ExtendedKernels, SpecialArguments) {
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended halfPi = 0xC90FDAA22168C235p-63L; // pi/2 rounded
+    const struct {
+        const char* name;
+        Extended x;
+        Extended expected; // NaN: a NaN is expected
+    } cases[] = {
+        {"Sin", 0.0L, 0.0L},       {"Sin", -0.0L, -0.0L}, {"Sin", inf, nan},      {"Sin", nan, nan},
+        {"Sin", 0x1p62L, nan},     {"Cos", 0.0L, 1.0L},   {"Cos", -inf, nan},     {"Cos", nan, nan},
+        {"Tan", -0.0L, -0.0L},     {"Tan", inf, nan},     {"Exp", 0.0L, 1.0L},    {"Exp", -0.0L, 1.0L},
+        {"Exp", inf, inf},         {"Exp", -inf, 0.0L},   {"Exp", 20000.0L, inf}, {"Exp", nan, nan},
+        {"Sinh", -0.0L, -0.0L},    {"Sinh", -inf, -inf},  {"Sinh", nan, nan},     {"Cosh", 0.0L, 1.0L},
+        {"Cosh", -inf, inf},       {"Cosh", nan, nan},    {"Atan", -0.0L, -0.0L}, {"Atan", inf, halfPi},
+        {"Atan", -inf, -halfPi},   {"Atan", nan, nan},    {"Asin", 1.0L, halfPi}, {"Asin", -1.0L, -halfPi},
+        {"Asin", 1.0000001L, nan}, {"Asin", -inf, nan},   {"Asin", -0.0L, -0.0L},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names = {c.name};
+        if (std::string(c.name) == "Sin" || std::string(c.name) == "Cos")
+            names.push_back(std::string("SinCos.") + c.name);
+        if (std::string(c.name) == "Sinh" || std::string(c.name) == "Cosh")
+            names.push_back(std::string("SinhCosh.") + c.name);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + "(" + Hex(c.x) + ")");
+            const Extended got = Kernels().at(name)(c.x);
+            if (std::isnan(c.expected)) {
+                EXPECT_TRUE(std::isnan(got)) << Hex(got);
+            } else {
+                EXPECT_EQ(got, c.expected) << Hex(got);
+                EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << Hex(got);
+            }
+        }
+    }
+}
