@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace satrove;
 using test::GeodesyReferencePoint;
@@ -81,4 +85,43 @@ TEST(PlaneSystem, SouthernUtmZoneMirrorsTheEquator) {
     const GeodeticPosition south = Reverse("WGS 84 / UTM zone 34S", 10000000 - 1000000, 600000);
     EXPECT_NEAR(static_cast<double>(south.Latitude), -static_cast<double>(north.Latitude), 1e-12);
     EXPECT_NEAR(static_cast<double>(south.Longitude), static_cast<double>(north.Longitude), 1e-12);
+}
+
+// With correctly rounded functions the conversion's bits are those of its
+// formulas alone: an implementation of the same formulas written apart from
+// the program (tools/conversion_reference.py, every operation rounded to 64
+// bits and every function correctly rounded) gives the same latitude and
+// longitude, bit for bit. A function of the main path called on another
+// argument or rewritten in terms of others (tan g as sin g / cos g, say)
+// shows here; in the series' small terms such a change seldom reaches the
+// result's last bit.
+TEST(PlaneSystem, GivesTheBitsOfTheFormulasWithCorrectlyRoundedFunctions) {
+    std::ifstream in(std::string(SATROVE_TEST_DATA_DIR) + "/geodesy/conversion-reference.txt");
+    std::string line;
+    int cases = 0;
+    int wrong = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::vector<Extended> v;
+        std::string text;
+        while (fields >> text)
+            v.push_back(std::strtold(text.c_str(), nullptr));
+        ASSERT_EQ(v.size(), 14u) << line;
+        ProjectionParameters p;
+        p.RectifyingRadius = v[0];
+        p.InverseCoefficients = {v[1], v[2], v[3], v[4]};
+        p.LatitudeCoefficients = {v[5], v[6], v[7], v[8]};
+        p.CentralMeridian = v[9];
+        p.ScaleFactor = 1;
+        const GeodeticPosition got = PlaneSystem(p).Reverse(v[10], v[11]);
+        ++cases;
+        if ((got.Latitude != v[12] || got.Longitude != v[13]) && ++wrong <= 10)
+            ADD_FAILURE() << "X " << static_cast<double>(v[10]) << ", Y " << static_cast<double>(v[11])
+                          << ": latitude off by " << static_cast<double>(got.Latitude - v[12]) << ", longitude off by "
+                          << static_cast<double>(got.Longitude - v[13]);
+    }
+    EXPECT_EQ(cases, 360);
+    EXPECT_EQ(wrong, 0);
 }
