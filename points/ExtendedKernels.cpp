@@ -152,25 +152,23 @@ template <Part Wanted = Part::Both> SinCosPair SinCosFast(Dx r) {
     const auto f = [](int n) { return t::kInverseFactorial[n].Hi; };
     const Extended ps = th * t2 * (-f(3) + t2 * (f(5) + t2 * (-f(7) + t2 * (f(9) - t2 * f(11)))));
     const Extended sinTail = tl + ps - tl * t2 * 0.5L; // sin t = th + sinTail
-    const Dx sq = TwoProd(th, th);
-    const Extended cth = -0.5L * sq.Hi; // cos t = 1 + cth + ctl
-    const Extended ctl = -0.5L * sq.Lo - th * tl + t2 * t2 * (f(4) + t2 * (-f(6) + t2 * (f(8) - t2 * f(10))));
+    // cos t = 1 + cm1: t^2/2 is below 2^-15, so cm1 in long double is within
+    // 2^-78 of the result without an exact square.
+    const Extended cm1 = t2 * (-0.5L + t2 * (f(4) + t2 * (-f(6) + t2 * (f(8) - t2 * f(10))))) - th * tl;
     const Dx S = FromPair(t::kSinTable[j]);
     const Dx C = FromPair(t::kCosTable[j]);
 
     SinCosPair out;
     if constexpr (Wanted != Part::Cosine) {
         const Dx p1 = TwoProd(C.Hi, th);
-        const Dx s0 = TwoSum(S.Hi, p1.Hi);
-        const Extended tail =
-            s0.Lo + p1.Lo + S.Lo + S.Hi * cth + (S.Hi * ctl + S.Lo * cth) + C.Hi * sinTail + C.Lo * th;
+        const Dx s0 = FastTwoSum(S.Hi, p1.Hi); // |C th| < 1/128 <= S unless S = 0
+        const Extended tail = s0.Lo + p1.Lo + S.Lo + S.Hi * cm1 + C.Hi * sinTail + C.Lo * th;
         out.S = FastTwoSum(s0.Hi, tail);
     }
     if constexpr (Wanted != Part::Sine) {
         const Dx p1 = TwoProd(S.Hi, th);
-        const Dx c0 = TwoSum(C.Hi, -p1.Hi);
-        const Extended tail =
-            c0.Lo - p1.Lo + C.Lo + C.Hi * cth + (C.Hi * ctl + C.Lo * cth) - S.Hi * sinTail - S.Lo * th;
+        const Dx c0 = FastTwoSum(C.Hi, -p1.Hi);
+        const Extended tail = c0.Lo - p1.Lo + C.Lo + C.Hi * cm1 - S.Hi * sinTail - S.Lo * th;
         out.C = FastTwoSum(c0.Hi, tail);
     }
     if (negative)
