@@ -281,15 +281,16 @@ Scaled ExpFast(Extended x) {
     const Extended rh = r.Hi;
     const Extended rl = r.Lo;
     const auto f = [](int n) { return t::kInverseFactorial[n].Hi; };
-    const Dx sq = TwoProd(rh, rh);
-    const Extended cubic =
-        rh * sq.Hi * (f(3) + rh * (f(4) + rh * (f(5) + rh * (f(6) + rh * (f(7) + rh * (f(8) + rh * f(9)))))));
-    // e^r - 1 = rh + sq.Hi / 2 + tailE
-    const Extended tailE = rl + 0.5L * sq.Lo + cubic + rl * rh;
+    // e^r - 1 = rh + tailE: |r| < 2^-7, so tailE (below 2^-15) in long
+    // double is within 2^-78 of the result without an exact square.
+    const Extended r2 = rh * rh;
+    const Extended tailE =
+        r2 * (0.5L + rh * (f(3) + rh * (f(4) + rh * (f(5) + rh * (f(6) + rh * (f(7) + rh * (f(8) + rh * f(9)))))))) +
+        (rl + rl * rh);
     const Dx T = FromPair(t::kExp2Table[j]);
     const Dx p1 = TwoProd(T.Hi, rh);
-    const Dx s0 = TwoSum(T.Hi, p1.Hi);
-    const Extended tail = s0.Lo + p1.Lo + T.Lo + T.Hi * (0.5L * sq.Hi) + T.Hi * tailE + T.Lo * rh;
+    const Dx s0 = FastTwoSum(T.Hi, p1.Hi); // T >= 1 > |T rh|
+    const Extended tail = s0.Lo + p1.Lo + T.Lo + T.Hi * tailE + T.Lo * rh;
     return {FastTwoSum(s0.Hi, tail), m};
 }
 
