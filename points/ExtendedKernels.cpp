@@ -3,7 +3,9 @@
 #include "points/DoubleExtended.h"
 #include "points/ExtendedKernelTables.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -43,6 +45,18 @@ inline int NearestInt(Extended v) {
 }
 
 inline Dx FromPair(const t::Pair& p) { return {p.Hi, p.Lo}; }
+
+// The series' higher coefficients rounded to double: their terms lie below
+// 2^-26 of a fast path's result, so the rounding stays below 2^-79 of it,
+// and a double loads and multiplies faster than an extended number.
+template <std::size_t N> constexpr std::array<double, N> Doubles(const t::Pair (&pairs)[N]) {
+    std::array<double, N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = static_cast<double>(pairs[i].Hi);
+    return out;
+}
+constexpr auto kInverseFactorialDouble = Doubles(t::kInverseFactorial);
+constexpr auto kInverseOddDouble = Doubles(t::kInverseOdd);
 
 #ifdef SATROVE_CHECK_KERNELS
 std::atomic<long long> gCalls{0}, gSlowCalls{0}, gMismatches{0}, gUndecided{0};
@@ -149,8 +163,8 @@ template <Part Wanted = Part::Both> SinCosPair SinCosFast(Dx r) {
     const Extended th = r.Hi - static_cast<Extended>(j) * 0.015625L;
     const Extended tl = r.Lo;
     const Extended t2 = th * th;
-    const auto f = [](int n) { return t::kInverseFactorial[n].Hi; };
-    const Extended ps = th * t2 * (-f(3) + t2 * (f(5) + t2 * (-f(7) + t2 * (f(9) - t2 * f(11)))));
+    const auto f = [](int n) { return static_cast<Extended>(kInverseFactorialDouble[n]); };
+    const Extended ps = th * t2 * (-t::kInverseFactorial[3].Hi + t2 * (f(5) + t2 * (-f(7) + t2 * (f(9) - t2 * f(11)))));
     const Extended sinTail = tl + ps - tl * t2 * 0.5L; // sin t = th + sinTail
     // cos t = 1 + cm1: t^2/2 is below 2^-15, so cm1 in long double is within
     // 2^-78 of the result without an exact square.
@@ -280,12 +294,13 @@ Scaled ExpFast(Extended x) {
     r = FastTwoSum(r.Hi, r.Lo);
     const Extended rh = r.Hi;
     const Extended rl = r.Lo;
-    const auto f = [](int n) { return t::kInverseFactorial[n].Hi; };
+    const auto f = [](int n) { return static_cast<Extended>(kInverseFactorialDouble[n]); };
     // e^r - 1 = rh + tailE: |r| < 2^-7, so tailE (below 2^-15) in long
     // double is within 2^-78 of the result without an exact square.
     const Extended r2 = rh * rh;
     const Extended tailE =
-        r2 * (0.5L + rh * (f(3) + rh * (f(4) + rh * (f(5) + rh * (f(6) + rh * (f(7) + rh * (f(8) + rh * f(9)))))))) +
+        r2 * (0.5L + rh * (t::kInverseFactorial[3].Hi +
+                           rh * (f(4) + rh * (f(5) + rh * (f(6) + rh * (f(7) + rh * (f(8) + rh * f(9)))))))) +
         (rl + rl * rh);
     const Dx T = FromPair(t::kExp2Table[j]);
     const Dx p1 = TwoProd(T.Hi, rh);
@@ -445,8 +460,9 @@ Dx AtanFast(Dx y, bool inverted) {
     const Dx p = TwoProd(th, d.Hi);
     const Extended tl = ((((numH - p.Hi) - p.Lo) + y.Lo) - th * d.Lo) / d.Hi;
     const Extended t2 = th * th;
-    const auto o = [](int n) { return t::kInverseOdd[n].Hi; };
-    const Extended poly = th * t2 * (-o(1) + t2 * (o(2) + t2 * (-o(3) + t2 * (o(4) + t2 * (-o(5) + t2 * o(6))))));
+    const auto o = [](int n) { return static_cast<Extended>(kInverseOddDouble[n]); };
+    const Extended poly =
+        th * t2 * (-t::kInverseOdd[1].Hi + t2 * (o(2) + t2 * (-o(3) + t2 * (o(4) + t2 * (-o(5) + t2 * o(6))))));
     const Dx A = FromPair(t::kAtanTable[j]);
     const Dx s0 = TwoSum(A.Hi, th);
     Dx v = FastTwoSum(s0.Hi, s0.Lo + A.Lo + tl + poly - tl * t2);
