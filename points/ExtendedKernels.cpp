@@ -355,10 +355,13 @@ Dx ScaledPair(const Scaled& s) {
 }
 
 Dx QuickDivide(Dx a, Dx b) {
-    const Extended qh = a.Hi / b.Hi;
+    // One division: qh within an ulp or so of the quotient is enough, as
+    // the remainder corrects it.
+    const Extended inv = 1 / b.Hi;
+    const Extended qh = a.Hi * inv;
     const Dx p = TwoProd(qh, b.Hi);
     const Extended rem = (((a.Hi - p.Hi) - p.Lo) + a.Lo) - qh * b.Lo;
-    return FastTwoSum(qh, rem / b.Hi);
+    return FastTwoSum(qh, rem * inv);
 }
 
 Dx QuickAdd(Dx a, Dx b) {
@@ -452,22 +455,25 @@ Dx AtanFast(Dx y, bool inverted) {
     const int j = NearestInt(y.Hi * 32);
     const Extended c = static_cast<Extended>(j) * 0.03125L;
     const Extended numH = y.Hi - c;
-    const Dx pc = TwoProd(y.Hi, c);
-    Dx d = TwoSum(1.0L, pc.Hi);
-    d.Lo += pc.Lo + y.Lo * c;
+    // 1 + y c: c has at most 6 bits, so the products with y's 32-bit halves
+    // are exact.
+    const Dx ys = dx::Split(y.Hi);
+    Dx d = FastTwoSum(1.0L, ys.Hi * c);
+    d.Lo += ys.Lo * c + y.Lo * c;
     d = FastTwoSum(d.Hi, d.Lo);
-    const Extended th = numH / d.Hi;
+    const Extended inv = 1 / d.Hi;
+    const Extended th = numH * inv;
     const Dx p = TwoProd(th, d.Hi);
-    const Extended tl = ((((numH - p.Hi) - p.Lo) + y.Lo) - th * d.Lo) / d.Hi;
+    const Extended tl = ((((numH - p.Hi) - p.Lo) + y.Lo) - th * d.Lo) * inv;
     const Extended t2 = th * th;
     const auto o = [](int n) { return static_cast<Extended>(kInverseOddDouble[n]); };
     const Extended poly =
         th * t2 * (-t::kInverseOdd[1].Hi + t2 * (o(2) + t2 * (-o(3) + t2 * (o(4) + t2 * (-o(5) + t2 * o(6))))));
     const Dx A = FromPair(t::kAtanTable[j]);
-    const Dx s0 = TwoSum(A.Hi, th);
+    const Dx s0 = FastTwoSum(A.Hi, th); // |th| <= 1/64 < A unless A = 0
     Dx v = FastTwoSum(s0.Hi, s0.Lo + A.Lo + tl + poly - tl * t2);
     if (inverted) {
-        Dx w = TwoSum(t::kHalfPi.Hi, -v.Hi);
+        Dx w = FastTwoSum(t::kHalfPi.Hi, -v.Hi);
         w.Lo += t::kHalfPi.Lo - v.Lo;
         v = FastTwoSum(w.Hi, w.Lo);
     }
