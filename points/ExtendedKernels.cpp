@@ -118,7 +118,7 @@ struct Reduced {
 
 // Fast reduction for |x| <= 16: k has at most 4 bits, k * piece is exact,
 // and x - k * first piece is exact.
-Reduced ReduceFast(Extended x) {
+[[gnu::always_inline]] inline Reduced ReduceFast(Extended x) {
     const int ki = NearestInt(x * t::kTwoOverPi);
     const auto k = static_cast<Extended>(ki);
     const int q = ki & 3;
@@ -155,7 +155,7 @@ struct SinCosPair {
 // leading terms; relative error below 2^-76.
 enum class Part { Both, Sine, Cosine };
 
-template <Part Wanted = Part::Both> SinCosPair SinCosFast(Dx r) {
+template <Part Wanted = Part::Both> [[gnu::always_inline]] inline SinCosPair SinCosFast(Dx r) {
     const bool negative = r.Hi < 0;
     if (negative)
         r = dx::Neg(r);
@@ -282,7 +282,7 @@ struct Scaled {
     int Exponent;
 };
 
-Scaled ExpFast(Extended x) {
+[[gnu::always_inline]] inline Scaled ExpFast(Extended x) {
     const int ki = NearestInt(x * t::kSixtyFourOverLn2);
     const auto k = static_cast<Extended>(ki);
     const int j = ki & 63;
@@ -354,7 +354,7 @@ Dx ScaledPair(const Scaled& s) {
     return {s.M.Hi * p, s.M.Lo * p};
 }
 
-Dx QuickDivide(Dx a, Dx b) {
+[[gnu::always_inline]] inline Dx QuickDivide(Dx a, Dx b) {
     // One division: qh within an ulp or so of the quotient is enough, as
     // the remainder corrects it.
     const Extended inv = 1 / b.Hi;
@@ -364,7 +364,7 @@ Dx QuickDivide(Dx a, Dx b) {
     return FastTwoSum(qh, rem * inv);
 }
 
-Dx QuickAdd(Dx a, Dx b) {
+[[gnu::always_inline]] inline Dx QuickAdd(Dx a, Dx b) {
     Dx s = TwoSum(a.Hi, b.Hi);
     s.Lo += a.Lo + b.Lo;
     return FastTwoSum(s.Hi, s.Lo);
@@ -373,7 +373,7 @@ Dx QuickAdd(Dx a, Dx b) {
 constexpr Extended kSeriesLimit = 0.25L;
 
 // sinh x for |x| < 1/4 by its series; relative error below 2^-76.
-Dx SinhSeriesFast(Extended x) {
+[[gnu::always_inline]] inline Dx SinhSeriesFast(Extended x) {
     const auto f = [](int n) { return t::kInverseFactorial[n].Hi; };
     const Dx sq = TwoProd(x, x);
     Dx x3 = TwoProd(x, sq.Hi);
@@ -402,7 +402,7 @@ struct HyperbolicPair {
 };
 
 // sinh and cosh of a = |x| from e^a and e^-a.
-HyperbolicPair FromExponential(const Scaled& e) {
+[[gnu::always_inline]] inline HyperbolicPair FromExponential(const Scaled& e) {
     const Dx E = ScaledPair(e);
     const Dx inv = QuickDivide({1, 0}, E);
     const Dx sum = QuickAdd(E, inv);
@@ -451,7 +451,7 @@ Extended CoshSlowRounded(Extended x) {
 
 // atan y for 0 <= y <= 1 (a pair), or pi/2 - atan y when inverted: the
 // table at j/32 and the series of atan((y - c) / (1 + y c)).
-Dx AtanFast(Dx y, bool inverted) {
+[[gnu::always_inline]] inline Dx AtanFast(Dx y, bool inverted) {
     const int j = NearestInt(y.Hi * 32);
     const Extended c = static_cast<Extended>(j) * 0.03125L;
     const Extended numH = y.Hi - c;
