@@ -172,17 +172,23 @@ template <Part Wanted = Part::Both> [[gnu::always_inline]] inline SinCosPair Sin
     const Dx S = FromPair(t::kSinTable[j]);
     const Dx C = FromPair(t::kCosTable[j]);
 
+    // The one exact product, C th or S th, from the factors' 32-bit halves:
+    // the product of the leading halves is exact, the rest lies below 2^-32
+    // of it.
+    const Dx ts = dx::Split(th);
     SinCosPair out;
     if constexpr (Wanted != Part::Cosine) {
-        const Dx p1 = TwoProd(C.Hi, th);
-        const Dx s0 = FastTwoSum(S.Hi, p1.Hi); // |C th| < 1/128 <= S unless S = 0
-        const Extended tail = s0.Lo + p1.Lo + S.Lo + S.Hi * cm1 + C.Hi * sinTail + C.Lo * th;
+        const Dx cs = dx::Split(C.Hi);
+        const Dx s0 = FastTwoSum(S.Hi, cs.Hi * ts.Hi); // |C th| < 1/128 <= S unless S = 0
+        const Extended rest = cs.Lo * ts.Hi + C.Hi * ts.Lo;
+        const Extended tail = s0.Lo + rest + S.Lo + S.Hi * cm1 + C.Hi * sinTail + C.Lo * th;
         out.S = FastTwoSum(s0.Hi, tail);
     }
     if constexpr (Wanted != Part::Sine) {
-        const Dx p1 = TwoProd(S.Hi, th);
-        const Dx c0 = FastTwoSum(C.Hi, -p1.Hi);
-        const Extended tail = c0.Lo - p1.Lo + C.Lo + C.Hi * cm1 - S.Hi * sinTail - S.Lo * th;
+        const Dx ss = dx::Split(S.Hi);
+        const Dx c0 = FastTwoSum(C.Hi, -(ss.Hi * ts.Hi));
+        const Extended rest = ss.Lo * ts.Hi + S.Hi * ts.Lo;
+        const Extended tail = c0.Lo - rest + C.Lo + C.Hi * cm1 - S.Hi * sinTail - S.Lo * th;
         out.C = FastTwoSum(c0.Hi, tail);
     }
     if (negative)
@@ -303,9 +309,12 @@ struct Scaled {
                            rh * (f(4) + rh * (f(5) + rh * (f(6) + rh * (f(7) + rh * (f(8) + rh * f(9)))))))) +
         (rl + rl * rh);
     const Dx T = FromPair(t::kExp2Table[j]);
-    const Dx p1 = TwoProd(T.Hi, rh);
-    const Dx s0 = FastTwoSum(T.Hi, p1.Hi); // T >= 1 > |T rh|
-    const Extended tail = s0.Lo + p1.Lo + T.Lo + T.Hi * tailE + T.Lo * rh;
+    // T rh exactly from the factors' 32-bit halves, as for the sine.
+    const Dx Ts = dx::Split(T.Hi);
+    const Dx rs = dx::Split(rh);
+    const Dx s0 = FastTwoSum(T.Hi, Ts.Hi * rs.Hi); // T >= 1 > |T rh|
+    const Extended rest = Ts.Lo * rs.Hi + T.Hi * rs.Lo;
+    const Extended tail = s0.Lo + rest + T.Lo + T.Hi * tailE + T.Lo * rh;
     return {FastTwoSum(s0.Hi, tail), m};
 }
 
