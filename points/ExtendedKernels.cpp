@@ -393,8 +393,22 @@ constexpr Extended kSeriesLimit = 0.25L;
     const Extended x2 = sq.Hi;
     const Extended higher =
         x3.Hi * x2 * (f(5) + x2 * (f(7) + x2 * (f(9) + x2 * (f(11) + x2 * (f(13) + x2 * (f(15) + x2 * f(17)))))));
-    const Dx s0 = TwoSum(x, t6.Hi);
+    const Dx s0 = FastTwoSum(x, t6.Hi);
     return FastTwoSum(s0.Hi, s0.Lo + t6.Lo + higher);
+}
+
+constexpr Extended kCoshSeriesLimit = 0.125L;
+
+// cosh x for |x| < 1/8 by its series: 1 + x^2/2 exactly, the terms from
+// x^4/24 (below 2^-16) in long double; relative error below 2^-78.
+[[gnu::always_inline]] inline Dx CoshSeriesFast(Extended x) {
+    const auto f = [](int n) { return static_cast<Extended>(kInverseFactorialDouble[n]); };
+    const Dx sq = TwoProd(x, x);
+    const Extended x2 = sq.Hi;
+    const Extended higher =
+        x2 * x2 * (t::kInverseFactorial[4].Hi + x2 * (f(6) + x2 * (f(8) + x2 * (f(10) + x2 * (f(12) + x2 * f(14))))));
+    const Dx s0 = FastTwoSum(1.0L, 0.5L * sq.Hi);
+    return FastTwoSum(s0.Hi, s0.Lo + (0.5L * sq.Lo + higher));
 }
 
 Dx SinhSeriesSlow(Extended x) {
@@ -673,8 +687,15 @@ void SinhCosh(Extended x, Extended& sinh, Extended& cosh) {
         cosh = Cosh(x);
         return;
     }
-    const HyperbolicPair p = FromExponential(ExpFast(a));
-    const Dx s = a < kSeriesLimit ? SinhSeriesFast(a) : p.S;
+    HyperbolicPair p;
+    if (a < kCoshSeriesLimit) {
+        p = {SinhSeriesFast(a), CoshSeriesFast(a)};
+    } else {
+        p = FromExponential(ExpFast(a));
+        if (a < kSeriesLimit)
+            p.S = SinhSeriesFast(a);
+    }
+    const Dx s = p.S;
     const bool sinhDecided = Decided(s, kFastBound);
     const bool coshDecided = Decided(p.C, kFastBound);
     const Extended sign = x < 0 ? -1 : 1;
@@ -715,7 +736,7 @@ Extended Cosh(Extended x) {
     if (a < 0x1p-30L)
         return OnePlusHalfSquare(x, 1);
     if (a <= kExpFastLimit) {
-        const Dx c = FromExponential(ExpFast(a)).C;
+        const Dx c = a < kCoshSeriesLimit ? CoshSeriesFast(a) : FromExponential(ExpFast(a)).C;
         if (Decided(c, kFastBound)) {
             SATROVE_KERNEL_CHECK("Cosh", x, c.Hi, CoshSlowRounded(x));
             return c.Hi;
