@@ -263,6 +263,24 @@ void BM_PlaneToGeodetic(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaneToGeodetic)->Unit(benchmark::kNanosecond);
 
+// One coordinate written with three decimals and one height with four, as
+// every record writes its numbers.
+void BM_AppendFixed(benchmark::State& state) {
+    std::vector<double> values;
+    for (int i = 0; i < 1024; ++i)
+        values.push_back(SurveyPoint(i * 97, 1000).x + i * 0.0001234);
+    std::string text;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        text.clear();
+        AppendFixed(text, 3, values[k++ & 1023]);
+        AppendFixed(text, 4, values[k & 1023] * 1e-4);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_AppendFixed)->Unit(benchmark::kNanosecond);
+
 // The undulation of one position inside the grid.
 void BM_GetUndulation(benchmark::State& state) {
     const TGeoid geoid(TheWorkspace().Folder() + "polska.gsf");

@@ -33,7 +33,6 @@ void WriteFixed(std::string& out, int decimals, double value) {
         out += text;
 }
 
-constexpr double kTwoPow52 = 4503599627370496.0;
 constexpr double kTwoPow50 = 1125899906842624.0;
 
 // Appends the integer n / 10^decimals in fixed notation; never "-0.000".
@@ -132,17 +131,21 @@ void AppendFixed(std::string& text, int decimals, double value) {
         throw std::invalid_argument("Invalid argument");
     double s = value * kPow10[decimals];
     const double magnitude = std::fabs(s);
-    if (magnitude < kTwoPow50 && std::fegetround() == FE_TONEAREST) {
-        // Adding and removing 2^52 rounds to the nearest integer, halves to
-        // even, in the processor's rounding mode (already to-nearest).
-        const double shift = std::copysign(kTwoPow52, s);
-        s = (s + shift) - shift;
+    if (magnitude < kTwoPow50) {
+        // Round to the nearest integer, halves to even, with exact steps
+        // only, so that no rounding mode enters: the conversion truncates,
+        // and s minus its integer part is its fraction, exactly.
+        std::int64_t n = static_cast<std::int64_t>(s);
+        const double fraction = s - static_cast<double>(n);
+        const double rest = std::fabs(fraction);
+        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0))
+            n += fraction < 0 ? -1 : 1;
         // Below 2^50 the decimal digits of s * 10^-decimals, written with
         // `decimals` digits, are exactly the digits of the integer s: the
-        // scaled-back double lies within a relative 2^-52 of s / 10^decimals
-        // (one rounding of the product, one of the constant 10^-decimals),
-        // less than a quarter of a unit of the last written digit.
-        WriteScaledInteger(text, decimals, static_cast<std::int64_t>(s));
+        // scaled-back double lies within a relative 1.5 * 2^-52 of
+        // s / 10^decimals (one rounding of the product in any mode, one of the
+        // constant 10^-decimals), under 0.4 of a unit of the last digit.
+        WriteScaledInteger(text, decimals, n);
         return;
     }
     if (magnitude < 18446744073709551616.0) {
