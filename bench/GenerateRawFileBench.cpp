@@ -209,6 +209,32 @@ void BM_NearestWalk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The same walk over points scattered at random over 20 x 20 km and listed
+// in a random order: the walk leaves stray points behind everywhere and
+// crosses emptied ground to reach them.
+void BM_NearestWalkScattered(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    TRandom rng(1965);
+    std::vector<TGeoPointGNSS> points(static_cast<std::size_t>(count));
+    for (TGeoPointGNSS& p : points) {
+        p.x = 5770000 + rng.Random() * 20000;
+        p.y = 7500000 + rng.Random() * 20000;
+    }
+    for (auto _ : state) {
+        TNearestPointIndex index(points);
+        int current = 0;
+        double distance = 0;
+        for (int left = count; left > 1; --left) {
+            index.Remove(current);
+            current = index.Nearest(points[static_cast<std::size_t>(current)].x,
+                                    points[static_cast<std::size_t>(current)].y, distance);
+        }
+        benchmark::DoNotOptimize(current);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_NearestWalkScattered)->ArgName("points")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_NearestWalkLinear(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -4,264 +4,249 @@
 #include "points/Numbers.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace satrove {
 namespace {
 
-// Points per leaf: a leaf is scanned whole, so a few points per leaf are
-// cheaper than deeper trees.
-constexpr std::int32_t kLeafSize = 8;
+// Cells along a block's side.
+constexpr std::int32_t kBlock = 8;
+constexpr std::int32_t kBlockCells = kBlock * kBlock;
 
-// From this many points on, when more than one thread may be used, the two
-// halves of the tree are built at once.
-constexpr std::size_t kParallelBuild = 65536;
+// Rings of cells searched around the asking position before whole blocks.
+constexpr std::int32_t kNearRings = 2;
 
-// Nodes of the tree Build makes over `count` points (halved until a leaf).
-std::size_t NodeCount(std::size_t count) {
-    return count <= static_cast<std::size_t>(kLeafSize) ? 1 : 1 + NodeCount(count / 2) + NodeCount(count - count / 2);
+// A bound this much above the best distance belongs only to points whose
+// Distance2D comes out above the best, however each was rounded.
+constexpr double kClearlyFarther = 1 + 1e-9;
+
+// No cell is smaller than this.
+constexpr double kLeastSide = 1e-6;
+
+// Bounds are compared with no less than this, where a product of tiny
+// differences could lose its relative precision.
+constexpr double kLeastReach = 1e-100;
+
+// The value of rank k among `values` (which it reorders).
+double Ranked(std::vector<double>& values, std::size_t k) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
 }
 
 } // namespace
 
-TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads) {
-    const bool helpers = threads > 1 && CoresForThreads() > 1;
+TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int /*threads*/) {
     FSlotOf.reserve(points.size());
     PrepareForWriting(FSlotOf.data(), FSlotOf.capacity() * sizeof(std::int32_t));
     FSlotOf.assign(points.size(), -1);
-    FEntries.reserve(points.size());
-    FNodes.reserve(NodeCount(points.size()));
-    const TLargeBlock entries(FEntries.data(), FEntries.capacity() * sizeof(Entry), helpers);
-    const TLargeBlock nodes(FNodes.data(), FNodes.capacity() * sizeof(Node), helpers);
-    for (std::size_t p = 0; p < points.size(); ++p)
-        if (std::isfinite(points[p].x) && std::isfinite(points[p].y))
-            FEntries.push_back({points[p].x, points[p].y, static_cast<std::int32_t>(p), true});
-    const std::size_t n = FEntries.size();
-    FLeafOf.reserve(n);
-    PrepareForWriting(FLeafOf.data(), FLeafOf.capacity() * sizeof(std::int32_t));
-    FLeafOf.assign(n, -1);
+
+    // The span without the thousandth of the points at either end, from one
+    // list of coordinates used for both axes in turn.
+    std::vector<double> values;
+    values.reserve(points.size());
+    for (const TGeoPointGNSS& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            values.push_back(p.x);
+    const std::size_t n = values.size();
     FRemaining = static_cast<std::int32_t>(n);
-    FNodes.resize(NodeCount(n));
-    if (n > 0)
-        Build(0, static_cast<std::int32_t>(n), -1, 0, n >= kParallelBuild && helpers ? 1 : 0);
-    for (std::size_t s = 0; s < n; ++s)
-        FSlotOf[static_cast<std::size_t>(FEntries[s].Position)] = static_cast<std::int32_t>(s);
+    if (n == 0)
+        return;
+    const std::size_t low = n / 1000, high = n - 1 - n / 1000;
+    FX0 = Ranked(values, low);
+    const double x1 = Ranked(values, high);
+    values.clear();
+    for (const TGeoPointGNSS& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            values.push_back(p.y);
+    FY0 = Ranked(values, low);
+    const double y1 = Ranked(values, high);
+    values = {};
+    const double width = x1 - FX0, height = y1 - FY0;
+    // About two points to a cell.
+    const double cells = std::max(1.0, static_cast<double>(n) / 2);
+    double side = std::sqrt(width * height / cells);
+    if (!(side > 0) || !std::isfinite(side))
+        side = std::max(width, height) / cells;
+    if (!(side > 0) || !std::isfinite(side))
+        side = 1;
+    side = std::max(side, kLeastSide);
+    // No more than about four times the cells of the points, whatever the shape.
+    const double mostBlocks = 4 * cells / kBlockCells + 4;
+    for (;;) {
+        const double blocksX = std::floor(width / side / kBlock) + 1;
+        const double blocksY = std::floor(height / side / kBlock) + 1;
+        if (blocksX * blocksY <= mostBlocks) {
+            FBlocksX = static_cast<std::int32_t>(blocksX);
+            FBlocksY = static_cast<std::int32_t>(blocksY);
+            break;
+        }
+        side *= 1.5;
+    }
+    FSide = side;
+    // A column computed for a coordinate is the exact one or next to it,
+    // off its edge by at most 2^-52 of the cells between it and the corner
+    // (a five-millionth of a cell for a billion cells); a cell's edge
+    // computed from the corner is within a few units of the last place of
+    // the coordinates. The slack covers both with room to spare.
+    FSlack = 1e-6 * side + 1e-12 * (std::fabs(FX0) + std::fabs(FY0) + (FBlocksX + FBlocksY) * kBlock * side);
+
+    const std::size_t cellCount = static_cast<std::size_t>(FBlocksX) * static_cast<std::size_t>(FBlocksY) * kBlockCells;
+    FCellStart.assign(cellCount + 1, 0);
+    FCellAlive.assign(cellCount, 0);
+    FBlockAlive.assign(static_cast<std::size_t>(FBlocksX) * static_cast<std::size_t>(FBlocksY), 0);
+    for (const TGeoPointGNSS& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            const std::int32_t cell = CellId(ColumnOf(p.x), RowOf(p.y));
+            ++FCellAlive[static_cast<std::size_t>(cell)];
+            ++FBlockAlive[static_cast<std::size_t>(cell / kBlockCells)];
+        }
+    for (std::size_t c = 0; c < cellCount; ++c)
+        FCellStart[c + 1] = FCellStart[c] + static_cast<std::uint32_t>(FCellAlive[c]);
+
+    FEntries.reserve(n);
+    const TLargeBlock entries(FEntries.data(), FEntries.capacity() * sizeof(Entry), false);
+    FEntries.resize(n);
+    std::vector<std::uint32_t> next(FCellStart.begin(), FCellStart.end() - 1);
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        if (!std::isfinite(points[p].x) || !std::isfinite(points[p].y))
+            continue;
+        const std::int32_t cell = CellId(ColumnOf(points[p].x), RowOf(points[p].y));
+        const std::uint32_t slot = next[static_cast<std::size_t>(cell)]++;
+        FEntries[slot] = {points[p].x, points[p].y, static_cast<std::int32_t>(p), cell};
+        FSlotOf[p] = static_cast<std::int32_t>(slot);
+    }
 }
 
-// Node `id` over the entries [begin, end) and, below it, its subtrees: the
-// left one numbered from id + 1, the right one after it, as a depth-first
-// build adds them. Answers the number after the last node of the subtree.
-// With `threadsLeft` above zero the left subtree is built in a thread of
-// its own meanwhile; the subtrees touch disjoint entries and nodes, so the
-// tree is the same either way.
-std::int32_t TNearestPointIndex::Build(std::int32_t begin, std::int32_t end, std::int32_t parent, std::int32_t id,
-                                       int threadsLeft) {
-    const auto first = FEntries.begin() + begin;
-    const auto last = FEntries.begin() + end;
-    Node node{};
-    node.Begin = begin;
-    node.End = end;
-    node.Left = node.Right = -1;
-    node.Parent = parent;
-    node.Alive = end - begin;
-    node.X0 = node.X1 = first->X;
-    node.Y0 = node.Y1 = first->Y;
-    node.FirstPosition = first->Position;
-    for (auto e = first; e != last; ++e) {
-        node.X0 = std::min(node.X0, e->X);
-        node.X1 = std::max(node.X1, e->X);
-        node.Y0 = std::min(node.Y0, e->Y);
-        node.Y1 = std::max(node.Y1, e->Y);
-        node.FirstPosition = std::min(node.FirstPosition, e->Position);
-    }
+std::int32_t TNearestPointIndex::ColumnOf(double x) const {
+    const double column = std::floor((x - FX0) / FSide);
+    return static_cast<std::int32_t>(std::clamp(column, 0.0, static_cast<double>(FBlocksX * kBlock - 1)));
+}
 
-    if (end - begin <= kLeafSize) {
-        std::fill(FLeafOf.begin() + begin, FLeafOf.begin() + end, id);
-        FNodes[static_cast<std::size_t>(id)] = node;
-        return id + 1;
-    }
+std::int32_t TNearestPointIndex::RowOf(double y) const {
+    const double row = std::floor((y - FY0) / FSide);
+    return static_cast<std::int32_t>(std::clamp(row, 0.0, static_cast<double>(FBlocksY * kBlock - 1)));
+}
 
-    // Split the wider side at the median. Equal coordinates are ordered by
-    // position, which keeps the lower positions of a cluster of duplicates
-    // together on one side.
-    const std::int32_t mid = begin + (end - begin) / 2;
-    if ((node.X1 - node.X0) >= (node.Y1 - node.Y0))
-        std::nth_element(first, FEntries.begin() + mid, last, [](const Entry& a, const Entry& b) {
-            return a.X != b.X ? a.X < b.X : a.Position < b.Position;
-        });
-    else
-        std::nth_element(first, FEntries.begin() + mid, last, [](const Entry& a, const Entry& b) {
-            return a.Y != b.Y ? a.Y < b.Y : a.Position < b.Position;
-        });
-
-    node.Left = id + 1;
-    std::thread left;
-    if (threadsLeft > 0) {
-        node.Right = node.Left + static_cast<std::int32_t>(NodeCount(static_cast<std::size_t>(mid - begin)));
-        try {
-            left = std::thread(
-                [this, begin, mid, id, &node, threadsLeft] { Build(begin, mid, id, node.Left, threadsLeft - 1); });
-        } catch (const std::system_error&) {
-        }
-    }
-    if (!left.joinable())
-        node.Right = Build(begin, mid, id, node.Left, threadsLeft - 1);
-    const std::int32_t next = Build(mid, end, id, node.Right, threadsLeft - 1);
-    if (left.joinable())
-        left.join();
-    FNodes[static_cast<std::size_t>(id)] = node;
-    return next;
+// Cells are numbered block after block, each block's cells row after row.
+std::int32_t TNearestPointIndex::CellId(std::int32_t column, std::int32_t row) const {
+    const std::int32_t block = (row / kBlock) * FBlocksX + column / kBlock;
+    return block * kBlockCells + (row % kBlock) * kBlock + column % kBlock;
 }
 
 void TNearestPointIndex::Remove(int position) {
     if (position < 0 || position >= Size())
         return;
     const std::int32_t slot = FSlotOf[static_cast<std::size_t>(position)];
-    if (slot < 0 || !FEntries[static_cast<std::size_t>(slot)].Alive)
+    if (slot < 0)
         return;
-    FEntries[static_cast<std::size_t>(slot)].Alive = false;
-    FLastRemoved = slot;
+    Entry& entry = FEntries[static_cast<std::size_t>(slot)];
+    if (entry.Cell < 0)
+        return;
+    --FCellAlive[static_cast<std::size_t>(entry.Cell)];
+    --FBlockAlive[static_cast<std::size_t>(entry.Cell / kBlockCells)];
+    entry.Cell = ~entry.Cell;
     --FRemaining;
-    for (std::int32_t id = FLeafOf[static_cast<std::size_t>(slot)]; id >= 0;
-         id = FNodes[static_cast<std::size_t>(id)].Parent)
-        --FNodes[static_cast<std::size_t>(id)].Alive;
 }
-
-// The least Distance2D any point of the box can have from (xp, yp): the
-// distance to the box's point nearest to it. Each step of Distance2D rounds
-// monotonically, so a point farther out along either axis never comes out
-// nearer.
-double TNearestPointIndex::Bound(const Node& node, double xp, double yp) const {
-    const double cx = std::clamp(xp, node.X0, node.X1);
-    const double cy = std::clamp(yp, node.Y0, node.Y1);
-    return Distance2D(xp, yp, cx, cy);
-}
-
-namespace {
-
-// The square of the plane distance, as Distance2D squares it but without
-// the root, to pass over what is clearly farther than the best so far.
-inline double SquaredDistance(double xp, double yp, double x, double y) {
-    const double dx = x - xp;
-    const double dy = y - yp;
-    return dx * dx + dy * dy;
-}
-
-// A square this much larger than the best distance squared belongs to a
-// distance that Distance2D rounds above the best, however each of them was
-// rounded. Below kTinySquare the squares lose relative precision, and every
-// decision is left to Distance2D itself.
-constexpr double kClearlyFarther = 1 + 1e-9;
-constexpr double kTinySquare = 1e-200;
-
-} // namespace
 
 int TNearestPointIndex::Nearest(double xp, double yp, double& distance) const {
     distance = NoValue;
-    if (FRemaining == 0 || std::isnan(xp) || std::isnan(yp))
+    // From a position not finite every Distance2D is infinite or undefined.
+    if (FRemaining == 0 || !std::isfinite(xp) || !std::isfinite(yp))
         return -1;
 
+    const std::int32_t columns = FBlocksX * kBlock, rows = FBlocksY * kBlock;
+    const std::int32_t column = ColumnOf(xp), row = RowOf(yp);
     double best = NoValue;
     std::int32_t bestPosition = -1;
-    // Squares above this are clearly farther than the best; nothing at
-    // NoValue or farther is ever found.
-    const double noValueSquare = NoValue * NoValue * kClearlyFarther;
-    double farSquare = noValueSquare;
-    // Squares below this are clearly nearer than the best.
-    double nearSquare = 0;
-    auto squaredBound = [&](const Node& node) {
-        return SquaredDistance(xp, yp, std::clamp(xp, node.X0, node.X1), std::clamp(yp, node.Y0, node.Y1));
+    // Bounds above this cannot hold a point as near as the best.
+    double reach = NoValue * kClearlyFarther;
+
+    // The least distance any point of the cells [c0, c1] x [r0, r1] can
+    // have: to their span widened by the slack; the edge cells reach out
+    // without end, as they hold the points beyond.
+    constexpr double kEndless = std::numeric_limits<double>::infinity();
+    auto bound = [&](std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1) {
+        const double left = c0 == 0 ? -kEndless : FX0 + c0 * FSide - FSlack;
+        const double right = c1 == columns - 1 ? kEndless : FX0 + (c1 + 1) * FSide + FSlack;
+        const double bottom = r0 == 0 ? -kEndless : FY0 + r0 * FSide - FSlack;
+        const double top = r1 == rows - 1 ? kEndless : FY0 + (r1 + 1) * FSide + FSlack;
+        const double dx = std::max({0.0, left - xp, xp - right});
+        const double dy = std::max({0.0, bottom - yp, yp - top});
+        return std::sqrt(dx * dx + dy * dy);
     };
-    auto consider = [&](const Entry& e) {
-        if (!e.Alive || SquaredDistance(xp, yp, e.X, e.Y) > farSquare)
+    auto searchCell = [&](std::int32_t c, std::int32_t r) {
+        const std::int32_t cell = CellId(c, r);
+        if (FCellAlive[static_cast<std::size_t>(cell)] == 0 || bound(c, c, r, r) > reach)
             return;
-        const double d = Distance2D(xp, yp, e.X, e.Y);
-        if (d < best || (bestPosition >= 0 && d == best && e.Position < bestPosition)) {
-            best = d;
-            bestPosition = e.Position;
-            const double square = best * best;
-            const bool reliable = square > kTinySquare;
-            farSquare = reliable ? square * kClearlyFarther : noValueSquare;
-            nearSquare = reliable ? square / kClearlyFarther : 0;
-        }
-    };
-
-    struct Pending {
-        std::int32_t Node;
-        double SquaredBound;
-    };
-    // Depth-first through the subtree of `root` with the nearer child first;
-    // the tree is balanced, so the stack never holds more than one entry per
-    // level plus one.
-    auto search = [&](std::int32_t root) {
-        std::array<Pending, 80> stack;
-        std::size_t top = 0;
-        stack[top++] = {root, squaredBound(FNodes[static_cast<std::size_t>(root)])};
-        while (top > 0) {
-            const Pending pending = stack[--top];
-            const Node& node = FNodes[static_cast<std::size_t>(pending.Node)];
-            if (node.Alive == 0 || pending.SquaredBound > farSquare)
+        const auto end = FEntries.begin() + FCellStart[static_cast<std::size_t>(cell) + 1];
+        for (auto e = FEntries.begin() + FCellStart[static_cast<std::size_t>(cell)]; e != end; ++e) {
+            if (e->Cell < 0)
                 continue;
-            // A box that could only tie with the best and holds no earlier
-            // position cannot win; its exact bound decides, and is needed only
-            // when the squares cannot tell.
-            if (node.FirstPosition > bestPosition && pending.SquaredBound >= nearSquare && Bound(node, xp, yp) >= best)
-                continue;
-            if (node.Left < 0) {
-                const auto end = FEntries.begin() + node.End;
-                for (auto e = FEntries.begin() + node.Begin; e != end; ++e)
-                    consider(*e);
-                continue;
+            const double d = Distance2D(xp, yp, e->X, e->Y);
+            if (d < best || (bestPosition >= 0 && d == best && e->Position < bestPosition)) {
+                best = d;
+                bestPosition = e->Position;
+                reach = std::max(best * kClearlyFarther, kLeastReach);
             }
-            const Node& left = FNodes[static_cast<std::size_t>(node.Left)];
-            const Node& right = FNodes[static_cast<std::size_t>(node.Right)];
-            const double leftBound = left.Alive ? squaredBound(left) : 0;
-            const double rightBound = right.Alive ? squaredBound(right) : 0;
-            // The nearer child goes on top so that it is searched first.
-            const bool leftFirst = leftBound <= rightBound;
-            const Pending later = leftFirst ? Pending{node.Right, rightBound} : Pending{node.Left, leftBound};
-            const Pending sooner = leftFirst ? Pending{node.Left, leftBound} : Pending{node.Right, rightBound};
-            if (FNodes[static_cast<std::size_t>(later.Node)].Alive && later.SquaredBound <= farSquare)
-                stack[top++] = later;
-            if (FNodes[static_cast<std::size_t>(sooner.Node)].Alive && sooner.SquaredBound <= farSquare)
-                stack[top++] = sooner;
         }
     };
-    // Whether every point at a distance not clearly farther than the best
-    // lies inside the node's box, away from its edges. Every point outside
-    // the node's subtree lies beyond an edge of that box (or on it), on the
-    // far side of a split above it, and so is then clearly farther.
-    auto nearOnlyInside = [&](const Node& node) {
-        if (!(farSquare < noValueSquare))
-            return false;
-        const double r = std::sqrt(farSquare) * (1 + 1e-12);
-        return xp - r > node.X0 && xp + r < node.X1 && yp - r > node.Y0 && yp + r < node.Y1;
-    };
+    // A cell `ring` cells away along either axis lies at least this far.
+    auto ringBound = [&](std::int32_t ring) { return (ring - 1) * FSide - 2 * FSlack; };
 
-    // A walk asks from the point it has just removed. Its leaf is then
-    // searched first and the tree upwards from there, each sibling subtree in
-    // turn, until only the subtree searched so far can hold a point not
-    // clearly farther than the best: a few levels instead of the whole depth.
-    std::int32_t leaf = -1;
-    if (FLastRemoved >= 0) {
-        const Entry& removed = FEntries[static_cast<std::size_t>(FLastRemoved)];
-        if (removed.X == xp && removed.Y == yp)
-            leaf = FLeafOf[static_cast<std::size_t>(FLastRemoved)];
+    // The cells around the position, ring after ring.
+    std::int32_t ring = 0;
+    for (; ring <= kNearRings; ++ring) {
+        if (ring > 1 && ringBound(ring) > reach)
+            break;
+        for (std::int32_t r = std::max(0, row - ring); r <= std::min(rows - 1, row + ring); ++r) {
+            if (std::abs(r - row) == ring) {
+                for (std::int32_t c = std::max(0, column - ring); c <= std::min(columns - 1, column + ring); ++c)
+                    searchCell(c, r);
+            } else {
+                if (column - ring >= 0)
+                    searchCell(column - ring, r);
+                if (column + ring < columns)
+                    searchCell(column + ring, r);
+            }
+        }
     }
-    if (leaf < 0) {
-        search(0);
-    } else {
-        search(leaf);
-        for (std::int32_t child = leaf, id = FNodes[static_cast<std::size_t>(leaf)].Parent; id >= 0;
-             child = id, id = FNodes[static_cast<std::size_t>(id)].Parent) {
-            if (nearOnlyInside(FNodes[static_cast<std::size_t>(child)]))
+    if (ring > kNearRings && ringBound(ring) <= reach) {
+        // Farther out, block ring after block ring, passing over the cells
+        // already searched.
+        auto searchBlock = [&](std::int32_t bx, std::int32_t by) {
+            const std::int32_t block = by * FBlocksX + bx;
+            const std::int32_t c0 = bx * kBlock, r0 = by * kBlock;
+            if (FBlockAlive[static_cast<std::size_t>(block)] == 0 ||
+                bound(c0, c0 + kBlock - 1, r0, r0 + kBlock - 1) > reach)
+                return;
+            for (std::int32_t r = r0; r < r0 + kBlock; ++r)
+                for (std::int32_t c = c0; c < c0 + kBlock; ++c)
+                    if (std::max(std::abs(c - column), std::abs(r - row)) > kNearRings)
+                        searchCell(c, r);
+        };
+        const std::int32_t blockColumn = column / kBlock, blockRow = row / kBlock;
+        const std::int32_t widest =
+            std::max({blockColumn, FBlocksX - 1 - blockColumn, blockRow, FBlocksY - 1 - blockRow});
+        for (std::int32_t blockRing = 0; blockRing <= widest; ++blockRing) {
+            // The nearest cell of a block this many blocks away is this many
+            // cells away.
+            if (blockRing > 1 && ringBound((blockRing - 1) * kBlock + 1) > reach)
                 break;
-            const Node& node = FNodes[static_cast<std::size_t>(id)];
-            search(node.Left == child ? node.Right : node.Left);
+            for (std::int32_t by = std::max(0, blockRow - blockRing);
+                 by <= std::min(FBlocksY - 1, blockRow + blockRing); ++by) {
+                if (std::abs(by - blockRow) == blockRing) {
+                    for (std::int32_t bx = std::max(0, blockColumn - blockRing);
+                         bx <= std::min(FBlocksX - 1, blockColumn + blockRing); ++bx)
+                        searchBlock(bx, by);
+                } else {
+                    if (blockColumn - blockRing >= 0)
+                        searchBlock(blockColumn - blockRing, by);
+                    if (blockColumn + blockRing < FBlocksX)
+                        searchBlock(blockColumn + blockRing, by);
+                }
+            }
         }
     }
     if (bestPosition >= 0)

@@ -1,6 +1,6 @@
 #pragma once
-// The nearest remaining point of a list, found in logarithmic time instead
-// of a scan of the whole list.
+// The nearest remaining point of a list, found among the points around the
+// asking position instead of in a scan of the whole list.
 //
 // The answer is exactly the one of TGeoTable::GetPointGNSSnearestToXY over
 // the remaining points with any source: the same Distance2D values compared
@@ -9,11 +9,17 @@
 // list as it was indexed; removing a point keeps the others' positions, as
 // deleting it from the table keeps their order.
 //
-// A 2-d tree over the indexed coordinates, each node holding the box of its
-// points and the number still present. A box is passed over only when the
-// Distance2D to its nearest corner or edge, computed from the box's own
-// coordinates, already exceeds the best distance found: rounding is
-// monotonic, so no point inside can come out closer than that bound.
+// A grid of square cells over the points, about two points to a cell, the
+// points stored cell after cell (so in an order that follows space), and
+// the cells gathered in blocks of 8 x 8. Each cell and block counts the
+// points still present. A search goes out from the asking position through
+// the cells around it ring after ring, then block ring after block ring,
+// and passes over a cell or block when its span, widened by more than
+// rounding can put a point outside it, lies clearly farther than the best
+// distance found: no point passed over can come out as near as the best.
+// The grid spans the points' coordinates without their thousandth at either
+// end; points beyond lie in the edge cells, so that a few stray points far
+// away do not stretch the cells.
 
 #include "points/GeoPointGNSS.h"
 
@@ -27,9 +33,8 @@ public:
     // Indexes the x and y of every point; later changes to the points are
     // not seen. Points with a coordinate that is not finite are left out:
     // their distance is never below NoValue, so the table's search never
-    // finds them either.
-    // With `threads` above 1 the index may be built by two threads at once;
-    // it is the same either way.
+    // finds them either. `threads` is accepted for the callers' sake; the
+    // index is built in the calling thread.
     explicit TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads = 1);
 
     int Size() const { return static_cast<int>(FSlotOf.size()); }
@@ -44,31 +49,29 @@ public:
     int Nearest(double xp, double yp, double& distance) const;
 
 private:
-    struct Node {
-        double X0, X1, Y0, Y1;    // box of the node's points
-        std::int32_t Begin, End;  // slots of the node's points
-        std::int32_t Left, Right; // children, -1 for a leaf
-        std::int32_t Parent;
-        std::int32_t Alive;         // points of the node not yet removed
-        std::int32_t FirstPosition; // lowest position among the node's points
-    };
-
-    std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent, std::int32_t id, int threadsLeft);
-    double Bound(const Node& node, double xp, double yp) const;
-
     struct Entry {
         double X, Y;
         std::int32_t Position;
-        bool Alive;
+        std::int32_t Cell; // its complement once the point is removed
     };
 
-    // Points in tree order: a node's points are the slots Begin..End-1.
+    // Column or row of a coordinate, clamped to the grid.
+    std::int32_t ColumnOf(double x) const;
+    std::int32_t RowOf(double y) const;
+    std::int32_t CellId(std::int32_t column, std::int32_t row) const;
+
+    // Points cell after cell: the points of cell c are the slots
+    // FCellStart[c]..FCellStart[c + 1]-1.
     std::vector<Entry> FEntries;
-    std::vector<std::int32_t> FLeafOf; // by slot
     std::vector<std::int32_t> FSlotOf; // by position; -1 when not indexed
-    std::vector<Node> FNodes;
+    std::vector<std::uint32_t> FCellStart;
+    std::vector<std::int32_t> FCellAlive;
+    std::vector<std::int32_t> FBlockAlive;
+    double FX0 = 0, FY0 = 0; // corner of the grid
+    double FSide = 1;        // side of a cell
+    double FSlack = 0;       // how far a point may lie outside its cell by rounding
+    std::int32_t FBlocksX = 0, FBlocksY = 0;
     std::int32_t FRemaining = 0;
-    std::int32_t FLastRemoved = -1; // slot of the point removed last
 };
 
 } // namespace satrove

@@ -139,6 +139,41 @@ Points WithUnreachable(std::mt19937_64& rng) {
     return points;
 }
 
+// Millimetre spacings beside kilometres and points a thousand kilometres and
+// far beyond away, in one list.
+Points HugeSpread(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> small(0, 0.05), large(0, 4000);
+    Points points;
+    for (int i = 0; i < 300; ++i)
+        points.push_back(At(5770000 + small(rng), 7500000 + small(rng)));
+    for (int i = 0; i < 200; ++i)
+        points.push_back(At(5770000 + large(rng), 7500000 - large(rng)));
+    points.push_back(At(6770000, 7500000));
+    points.push_back(At(5770000, -2.5e6));
+    points.push_back(At(1e15, -1e15));
+    points.push_back(At(5770000.0125, 7500000.0125));
+    std::shuffle(points.begin(), points.end(), rng);
+    return points;
+}
+
+// A list large enough for its outermost points to lie beyond the span the
+// cells cover: a dense patch, and on each side a line of strays across it,
+// each stray farther out than the one before, two on the same spot.
+Points StrayPoints(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> x(5770000, 5770300), y(7500000, 7500300);
+    Points points;
+    for (int i = 0; i < 4000; ++i)
+        points.push_back(At(x(rng), y(rng)));
+    for (int k = 0; k < 8; ++k) {
+        const double out = 5 + k * 0.5 + (k == 7 ? -0.5 : 0), along = k * 40.0;
+        const Points strays = {At(5770000 - out, 7500000 + along), At(5770300 + out, 7500000 + along),
+                               At(5770000 + along, 7500000 - out), At(5770000 + along, 7500300 + out)};
+        for (const TGeoPointGNSS& stray : strays)
+            points.insert(points.begin() + static_cast<std::ptrdiff_t>(rng() % points.size()), stray);
+    }
+    return points;
+}
+
 class NearestPointIndexProperty : public ::testing::TestWithParam<PointSet> {};
 
 // The walk of the survey loop: from each point taken to the nearest
@@ -203,13 +238,14 @@ INSTANTIATE_TEST_SUITE_P(PointSets, NearestPointIndexProperty,
                                            PointSet{"Lattice", Lattice},
                                            PointSet{"ShuffledDoubledLattice", ShuffledDoubledLattice},
                                            PointSet{"SinglePoint", SinglePoint},
-                                           PointSet{"WithUnreachable", WithUnreachable}),
+                                           PointSet{"WithUnreachable", WithUnreachable},
+                                           PointSet{"HugeSpread", HugeSpread}, PointSet{"StrayPoints", StrayPoints}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A list large enough for the two halves of the tree to be built at once:
-// a shuffled lattice with every point doubled (many exact ties) answers as
-// the linear search does, before and after removals.
-TEST(NearestPointIndex, LargeListBuiltInHalvesMatchesTheLinearSearch) {
+// A list of many blocks of cells, searched across block rings: a shuffled
+// lattice with every point doubled (many exact ties) answers as the linear
+// search does, before and after removals.
+TEST(NearestPointIndex, LargeListMatchesTheLinearSearch) {
     std::mt19937_64 rng(1965);
     Points points;
     for (int r = 0; r < 230; ++r)
@@ -217,7 +253,6 @@ TEST(NearestPointIndex, LargeListBuiltInHalvesMatchesTheLinearSearch) {
             for (int copy = 0; copy < 2; ++copy)
                 points.push_back(At(5770000.0 + r * 10.0, 7500000.0 + c * 10.0));
     std::shuffle(points.begin(), points.end(), rng);
-    ASSERT_GT(points.size(), 65536u);
     TNearestPointIndex index(points);
     Reference reference(points);
     std::uniform_real_distribution<double> along(-100, 2400);
