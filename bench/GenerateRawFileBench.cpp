@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -210,15 +211,27 @@ void BM_NearestWalk(benchmark::State& state) {
 }
 
 // The same walk over points scattered at random over 20 x 20 km and listed
-// in a random order: the walk leaves stray points behind everywhere and
-// crosses emptied ground to reach them.
+// in a random order, many of them on whole metres and one in fifty on the
+// spot of an earlier one: the walk leaves stray points behind everywhere,
+// crosses emptied ground to reach them, and meets many equal distances.
 void BM_NearestWalkScattered(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     TRandom rng(1965);
     std::vector<TGeoPointGNSS> points(static_cast<std::size_t>(count));
-    for (TGeoPointGNSS& p : points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        TGeoPointGNSS& p = points[i];
+        if (i > 0 && rng.Random() < 0.02) {
+            const TGeoPointGNSS& earlier = points[static_cast<std::size_t>(rng.Random() * static_cast<double>(i))];
+            p.x = earlier.x;
+            p.y = earlier.y;
+            continue;
+        }
         p.x = 5770000 + rng.Random() * 20000;
         p.y = 7500000 + rng.Random() * 20000;
+        if (rng.Random() < 0.5) {
+            p.x = std::round(p.x);
+            p.y = std::round(p.y);
+        }
     }
     for (auto _ : state) {
         TNearestPointIndex index(points);
