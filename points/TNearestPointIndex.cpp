@@ -63,7 +63,9 @@ TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points,
     FY0 = Ranked(values, low);
     const double y1 = Ranked(values, high);
     values = {};
-    const double width = x1 - FX0, height = y1 - FY0;
+    // A span beyond the largest double is taken as the largest double.
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const double width = std::min(x1 - FX0, kLargest), height = std::min(y1 - FY0, kLargest);
     // About two points to a cell.
     const double cells = std::max(1.0, static_cast<double>(n) / 2);
     double side = std::sqrt(width * height / cells);

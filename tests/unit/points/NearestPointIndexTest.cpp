@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -156,6 +157,19 @@ Points HugeSpread(std::mt19937_64& rng) {
     return points;
 }
 
+// Coordinates at the ends of the doubles, where spans and distances
+// overflow, beside ordinary ones.
+Points ExtremeCoordinates(std::mt19937_64& rng) {
+    Points points = Uniform(rng);
+    points.resize(40);
+    const double largest = std::numeric_limits<double>::max();
+    const Points extremes = {At(largest, 0),        At(-largest, 0),       At(largest, 1e292),   At(0, -largest),
+                             At(-largest, largest), At(-largest, largest), At(largest, -largest)};
+    for (const TGeoPointGNSS& p : extremes)
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(rng() % points.size()), p);
+    return points;
+}
+
 // A list large enough for its outermost points to lie beyond the span the
 // cells cover: a dense patch, and on each side a line of strays across it,
 // each stray farther out than the one before, two on the same spot.
@@ -239,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(PointSets, NearestPointIndexProperty,
                                            PointSet{"ShuffledDoubledLattice", ShuffledDoubledLattice},
                                            PointSet{"SinglePoint", SinglePoint},
                                            PointSet{"WithUnreachable", WithUnreachable},
-                                           PointSet{"HugeSpread", HugeSpread}, PointSet{"StrayPoints", StrayPoints}),
+                                           PointSet{"HugeSpread", HugeSpread}, PointSet{"StrayPoints", StrayPoints},
+                                           PointSet{"ExtremeCoordinates", ExtremeCoordinates}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A list of many blocks of cells, searched across block rings: a shuffled
