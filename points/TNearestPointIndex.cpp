@@ -15,6 +15,9 @@ namespace {
 constexpr std::int32_t kBlock = 8;
 constexpr std::int32_t kBlockCells = kBlock * kBlock;
 
+// Points in one cell from which a tree answers instead of the grid.
+constexpr std::int32_t kCrowdedCell = 48;
+
 // Rings of cells searched around the asking position before whole blocks.
 constexpr std::int32_t kNearRings = 2;
 
@@ -37,7 +40,7 @@ double Ranked(std::vector<double>& values, std::size_t k) {
 
 } // namespace
 
-TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int /*threads*/) {
+TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads) {
     FSlotOf.reserve(points.size());
     PrepareForWriting(FSlotOf.data(), FSlotOf.capacity() * sizeof(std::int32_t));
     FSlotOf.assign(points.size(), -1);
@@ -104,6 +107,15 @@ TNearestPointIndex::TNearestPointIndex(const std::vector<TGeoPointGNSS>& points,
             ++FCellAlive[static_cast<std::size_t>(cell)];
             ++FBlockAlive[static_cast<std::size_t>(cell / kBlockCells)];
         }
+    // Points crowding into a few cells would be compared one by one: a tree
+    // answers for them instead.
+    if (*std::max_element(FCellAlive.begin(), FCellAlive.end()) > kCrowdedCell) {
+        FCellStart = {};
+        FCellAlive = {};
+        FBlockAlive = {};
+        FTree.emplace(points, threads);
+        return;
+    }
     for (std::size_t c = 0; c < cellCount; ++c)
         FCellStart[c + 1] = FCellStart[c] + static_cast<std::uint32_t>(FCellAlive[c]);
 
@@ -138,6 +150,10 @@ std::int32_t TNearestPointIndex::CellId(std::int32_t column, std::int32_t row) c
 }
 
 void TNearestPointIndex::Remove(int position) {
+    if (FTree) {
+        FTree->Remove(position);
+        return;
+    }
     if (position < 0 || position >= Size())
         return;
     const std::int32_t slot = FSlotOf[static_cast<std::size_t>(position)];
@@ -153,6 +169,8 @@ void TNearestPointIndex::Remove(int position) {
 }
 
 int TNearestPointIndex::Nearest(double xp, double yp, double& distance) const {
+    if (FTree)
+        return FTree->Nearest(xp, yp, distance);
     distance = NoValue;
     // From a position not finite every Distance2D is infinite or undefined.
     if (FRemaining == 0 || !std::isfinite(xp) || !std::isfinite(yp))

@@ -19,11 +19,14 @@
 // distance found: no point passed over can come out as near as the best.
 // The grid spans the points' coordinates without their thousandth at either
 // end; points beyond lie in the edge cells, so that a few stray points far
-// away do not stretch the cells.
+// away do not stretch the cells. Where the points still crowd into a few
+// cells (sites far apart from one another), a 2-d tree answers instead.
 
 #include "points/GeoPointGNSS.h"
+#include "points/TNearestPointTree.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace satrove {
@@ -33,12 +36,12 @@ public:
     // Indexes the x and y of every point; later changes to the points are
     // not seen. Points with a coordinate that is not finite are left out:
     // their distance is never below NoValue, so the table's search never
-    // finds them either. `threads` is accepted for the callers' sake; the
-    // index is built in the calling thread.
+    // finds them either. With `threads` above 1 a tree may be built by two
+    // threads at once; it is the same either way.
     explicit TNearestPointIndex(const std::vector<TGeoPointGNSS>& points, int threads = 1);
 
     int Size() const { return static_cast<int>(FSlotOf.size()); }
-    int Remaining() const { return FRemaining; }
+    int Remaining() const { return FTree ? FTree->Remaining() : FRemaining; }
     // Takes the point at `position` out of later answers; removing it again
     // or a position outside the list does nothing.
     void Remove(int position);
@@ -72,6 +75,7 @@ private:
     double FSlack = 0;       // how far a point may lie outside its cell by rounding
     std::int32_t FBlocksX = 0, FBlocksY = 0;
     std::int32_t FRemaining = 0;
+    std::optional<TNearestPointTree> FTree; // answers instead of the grid when set
 };
 
 } // namespace satrove

@@ -157,6 +157,18 @@ Points HugeSpread(std::mt19937_64& rng) {
     return points;
 }
 
+// Sites hundreds of kilometres apart, each dense: every site falls into a
+// few cells of an even grid over all of them.
+Points SitesFarApart(std::mt19937_64& rng) {
+    std::uniform_real_distribution<double> within(0, 50);
+    Points points;
+    for (int site = 0; site < 4; ++site)
+        for (int i = 0; i < 150; ++i)
+            points.push_back(At(5700000 + site * 100000.0 + within(rng), 7400000 + site * 70000.0 + within(rng)));
+    std::shuffle(points.begin(), points.end(), rng);
+    return points;
+}
+
 // Coordinates at the ends of the doubles, where spans and distances
 // overflow, beside ordinary ones.
 Points ExtremeCoordinates(std::mt19937_64& rng) {
@@ -246,16 +258,15 @@ TEST_P(NearestPointIndexProperty, RandomQueriesAndRemovalsMatchTheLinearSearch) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PointSets, NearestPointIndexProperty,
-                         ::testing::Values(PointSet{"Uniform", Uniform}, PointSet{"Clustered", Clustered},
-                                           PointSet{"Duplicates", Duplicates}, PointSet{"Collinear", Collinear},
-                                           PointSet{"Lattice", Lattice},
-                                           PointSet{"ShuffledDoubledLattice", ShuffledDoubledLattice},
-                                           PointSet{"SinglePoint", SinglePoint},
-                                           PointSet{"WithUnreachable", WithUnreachable},
-                                           PointSet{"HugeSpread", HugeSpread}, PointSet{"StrayPoints", StrayPoints},
-                                           PointSet{"ExtremeCoordinates", ExtremeCoordinates}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    PointSets, NearestPointIndexProperty,
+    ::testing::Values(PointSet{"Uniform", Uniform}, PointSet{"Clustered", Clustered},
+                      PointSet{"Duplicates", Duplicates}, PointSet{"Collinear", Collinear},
+                      PointSet{"Lattice", Lattice}, PointSet{"ShuffledDoubledLattice", ShuffledDoubledLattice},
+                      PointSet{"SinglePoint", SinglePoint}, PointSet{"WithUnreachable", WithUnreachable},
+                      PointSet{"HugeSpread", HugeSpread}, PointSet{"StrayPoints", StrayPoints},
+                      PointSet{"ExtremeCoordinates", ExtremeCoordinates}, PointSet{"SitesFarApart", SitesFarApart}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A list of many blocks of cells, searched across block rings: a shuffled
 // lattice with every point doubled (many exact ties) answers as the linear
