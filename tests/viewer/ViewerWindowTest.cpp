@@ -520,7 +520,7 @@ TEST_F(ViewerWindowTest, ANetworkRtkBookOpensAndCancelsAtAnyMoment) {
         ASSERT_EQ(opened.Bases[i].FirstOccupation, whole.Bases[i].FirstOccupation) << i;
     }
     EXPECT_EQ(ui.Table->Model()->rowCount(), 60000);
-    const auto before = window.Book();
+    auto before = window.Book();
 
     auto running = std::make_shared<std::atomic<int>>(0);
     window.SetBookReader(
@@ -533,8 +533,10 @@ TEST_F(ViewerWindowTest, ANetworkRtkBookOpensAndCancelsAtAnyMoment) {
     for (const int delay : {0, 20, 60, 150, 300, 600}) {
         window.OpenFile(QString::fromStdString(path));
         QTest::qWait(delay);
-        if (!window.IsOpening())
-            continue; // opened before the moment came
+        if (!window.IsOpening()) {
+            before = window.Book(); // opened before the moment came
+            continue;
+        }
         QProgressDialog* progress = test::OpenProgress(window);
         ASSERT_NE(progress, nullptr);
         emit progress->canceled(); // "Anuluj"
