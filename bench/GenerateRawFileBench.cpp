@@ -188,14 +188,10 @@ BENCHMARK(BM_EndToEnd)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// The nearest-point walk of a pass alone: from each point to the nearest
-// remaining one, through the index or through the table's linear search
-// and deletions.
-void BM_NearestWalk(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    std::vector<TGeoPointGNSS> points;
-    for (int i = 0; i < count; ++i)
-        points.push_back(SurveyPoint(i, LatticeSide(count)));
+// From the first point to the nearest remaining one, and so on, through
+// the index, once per iteration.
+void WalkNearest(benchmark::State& state, const std::vector<TGeoPointGNSS>& points) {
+    const int count = static_cast<int>(points.size());
     for (auto _ : state) {
         TNearestPointIndex index(points);
         int current = 0;
@@ -208,6 +204,17 @@ void BM_NearestWalk(benchmark::State& state) {
         benchmark::DoNotOptimize(current);
     }
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The nearest-point walk of a pass alone: from each point to the nearest
+// remaining one, through the index or through the table's linear search
+// and deletions.
+void BM_NearestWalk(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<TGeoPointGNSS> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(SurveyPoint(i, LatticeSide(count)));
+    WalkNearest(state, points);
 }
 
 // The same walk over points scattered at random over 20 x 20 km and listed
@@ -233,18 +240,7 @@ void BM_NearestWalkScattered(benchmark::State& state) {
             p.y = std::round(p.y);
         }
     }
-    for (auto _ : state) {
-        TNearestPointIndex index(points);
-        int current = 0;
-        double distance = 0;
-        for (int left = count; left > 1; --left) {
-            index.Remove(current);
-            current = index.Nearest(points[static_cast<std::size_t>(current)].x,
-                                    points[static_cast<std::size_t>(current)].y, distance);
-        }
-        benchmark::DoNotOptimize(current);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    WalkNearest(state, points);
 }
 BENCHMARK(BM_NearestWalkScattered)->ArgName("points")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

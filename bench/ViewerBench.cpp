@@ -94,6 +94,12 @@ struct Views {
     }
 };
 
+// Books of 10 000, 100 000 and a million occupations, three times each, in
+// wall-clock time (the reading runs on several threads).
+void BookSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
 // Opens a book as the window does: read and prepared, with the plots' points
 // and the summary, on the reading thread; then shown in the views on the
 // window's thread, whose time is added to `window` (milliseconds).
@@ -125,13 +131,7 @@ void BM_OpenBook(benchmark::State& state) {
     state.counters["window_ms"] = window / static_cast<double>(state.iterations());
     state.counters["peak_RSS_MB"] = PeakResidentMegabytes();
 }
-BENCHMARK(BM_OpenBook)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_OpenBook)->Apply(BookSizes);
 
 // `epokar --summary` of a book: reading it, finding its suffixes, the summary as text.
 void BM_Summary(benchmark::State& state) {
@@ -143,13 +143,7 @@ void BM_Summary(benchmark::State& state) {
     }
     state.counters["peak_RSS_MB"] = PeakResidentMegabytes();
 }
-BENCHMARK(BM_Summary)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+BENCHMARK(BM_Summary)->Apply(BookSizes);
 
 // Opening a network RTK book (every occupation with a base of its own, all
 // on one day): the time grows with the size, not with its square.

@@ -64,6 +64,25 @@ public:
         return path;
     }
 
+    // The texts of the messages shown so far, in order.
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& entry : Messages.entries)
+            texts.push_back(entry.text);
+        return texts;
+    }
+
+    // An executable stand-in for a program (a shell script doing nothing)
+    // at `relative` in the environment, its folders made.
+    std::string MakeProgram(const std::string& relative) const {
+        namespace fs = std::filesystem;
+        const std::string path = File(relative);
+        fs::create_directories(fs::path(path).parent_path());
+        WriteFile(path, "#!/bin/sh\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+
     RecordingMessages Messages;
 
 private:

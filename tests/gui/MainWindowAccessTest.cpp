@@ -151,19 +151,6 @@ protected:
             unsetenv("SATROVE_PROGRAMS_DIR");
     }
 
-    std::vector<std::string> Told() const {
-        std::vector<std::string> texts;
-        for (const auto& entry : env.Messages.entries)
-            texts.push_back(entry.text);
-        return texts;
-    }
-    std::string MakeProgram(const std::string& relative) {
-        const std::string path = env.File(relative);
-        fs::create_directories(fs::path(path).parent_path());
-        test::WriteFile(path, "#!/bin/sh\n");
-        fs::permissions(path, fs::perms::owner_all);
-        return path;
-    }
     // Shows the window as the active one, so its shortcuts work.
     static void ShowActive(TPomirakmainFrm& window) {
         window.show();
@@ -184,7 +171,7 @@ TEST_F(MainWindowAccessTest, TheWholeJobIsDoneFromTheKeyboard) {
     fs::create_directories(env.File("pomiar"));
     const std::string detail = env.WritePoints("pomiar/pikiety.txt", kDetailPoints);
     const std::string control = env.WritePoints("pomiar/osnowa.txt", kControlPoints);
-    const std::string viewer = MakeProgram("viewer/Epokar");
+    const std::string viewer = env.MakeProgram("viewer/Epokar");
     TPomirakmainFrm window(nullptr, {shell.Action(), env.Prefix()});
     const test::MainWindowControls ui(window);
     ShowActive(window);
@@ -230,7 +217,7 @@ TEST_F(MainWindowAccessTest, TheWholeJobIsDoneFromTheKeyboard) {
     // Enter generates; the viewer is started with the result.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     test::WaitForRun(window);
-    EXPECT_TRUE(Told().empty()) << Told()[0];
+    EXPECT_TRUE(env.MessageTexts().empty()) << env.MessageTexts()[0];
     ASSERT_TRUE(fs::exists(env.File("pomiar/pomiar_pikiety.raw")));
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, viewer);
@@ -492,7 +479,7 @@ TEST_F(MainWindowAccessTest, ADateTypedThePolishWayIsKept) {
     // Generate names the field; no file is made.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     test::WaitForRun(window);
-    EXPECT_EQ(Told(), std::vector<std::string>{Fill(msg::DateNotADate, {"jutro"})});
+    EXPECT_EQ(env.MessageTexts(), std::vector<std::string>{Fill(msg::DateNotADate, {"jutro"})});
     EXPECT_FALSE(fs::exists(env.File("pomiar_pikiety.raw")));
     EXPECT_EQ(QApplication::focusWidget(), ui.StartDatePicker);
 

@@ -97,19 +97,6 @@ protected:
         ScopedAppIni ini;
         ini->WriteString(section, key, value);
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& entry : env.Messages.entries)
-            texts.push_back(entry.text);
-        return texts;
-    }
-    std::string MakeProgram(const std::string& relative) {
-        const std::string path = env.File(relative);
-        fs::create_directories(fs::path(path).parent_path());
-        test::WriteFile(path, "#!/bin/sh\n");
-        fs::permissions(path, fs::perms::owner_all);
-        return path;
-    }
 
     // The window over the test installation, opening nothing but recording
     // what it would open.
@@ -340,8 +327,8 @@ TEST_F(MainWindowTest, GenerateWritesTheRawFileAndSaysSo) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "JB,NMpomiar_punkty,DT07-15-21");
     // What was made, and the seed that makes it again.
-    ASSERT_EQ(Messages().size(), 1u);
-    const std::string message = Messages()[0];
+    ASSERT_EQ(env.MessageTexts().size(), 1u);
+    const std::string message = env.MessageTexts()[0];
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Information);
     const std::string head = "Plik RAW wygenerowany.\n" + output + ": pomierzono 2 punkty, 1 dzień pomiarowy, ";
     EXPECT_EQ(message.substr(0, head.size()), head) << message;
@@ -405,8 +392,8 @@ TEST_F(MainWindowTest, TheFirstMessageNamesTheFirstMissingInput) {
             ui.FilenameEditRaw->setText("");
         ui.BitBtn1->click();
         test::WaitForRun(window);
-        ASSERT_FALSE(Messages().empty());
-        const std::string first = Messages()[0];
+        ASSERT_FALSE(env.MessageTexts().empty());
+        const std::string first = env.MessageTexts()[0];
         EXPECT_EQ(first.substr(0, c.expected.size()), c.expected) << first;
         EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Error);
         EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
@@ -425,12 +412,12 @@ TEST_F(MainWindowTest, WithoutGridsTheWindowSaysWhereItLookedAndHowToAddOne) {
     ui.BitBtn1->click();
     test::WaitForRun(window);
     const std::vector<std::string> folders = GeoidGridFolders(env.Prefix());
-    EXPECT_EQ(Messages(), std::vector<std::string>{NoGeoidGridsText(folders)});
+    EXPECT_EQ(env.MessageTexts(), std::vector<std::string>{NoGeoidGridsText(folders)});
     ASSERT_EQ(folders.size(), 2u);
     for (const std::string& folder : folders)
-        EXPECT_NE(Messages()[0].find(folder), std::string::npos) << folder;
-    EXPECT_NE(Messages()[0].find("satrove-grid"), std::string::npos);
-    EXPECT_EQ(Messages()[0].find("Nie ma takiego pliku"), std::string::npos);
+        EXPECT_NE(env.MessageTexts()[0].find(folder), std::string::npos) << folder;
+    EXPECT_NE(env.MessageTexts()[0].find("satrove-grid"), std::string::npos);
+    EXPECT_EQ(env.MessageTexts()[0].find("Nie ma takiego pliku"), std::string::npos);
     window.close();
 }
 
@@ -444,9 +431,9 @@ TEST_F(MainWindowTest, AMissingZoneFileIsNeverTakenForSwappedColumns) {
     ui.FilenameEditPik->setText(QString::fromStdString(env.WritePoints("punkty.txt", kDetailPoints)));
     ui.BitBtn1->click();
     test::WaitForRun(window);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ(Messages()[0], Fill(msg::NoZoneFile));
-    for (const std::string& text : Messages()) {
+    ASSERT_FALSE(env.MessageTexts().empty());
+    EXPECT_EQ(env.MessageTexts()[0], Fill(msg::NoZoneFile));
+    for (const std::string& text : env.MessageTexts()) {
         EXPECT_EQ(text.find("zamienione"), std::string::npos) << text;
         EXPECT_EQ(text.find("północna"), std::string::npos) << text;
     }
@@ -465,8 +452,8 @@ TEST_F(MainWindowTest, EnterInAFieldPressesTheGenerateButton) {
     test::WaitForRun(window);
     EXPECT_EQ(ui.ValEditHAnt->text(), "1,650");
     EXPECT_TRUE(fs::exists(env.File("pomiar_punkty.raw")));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(SaysWritten(Messages()[0])) << Messages()[0];
+    ASSERT_EQ(env.MessageTexts().size(), 1u);
+    EXPECT_TRUE(SaysWritten(env.MessageTexts()[0])) << env.MessageTexts()[0];
     window.close();
 }
 
@@ -481,7 +468,7 @@ TEST_F(MainWindowTest, ListsThatCannotBeReadAndNegativeHeightsAreReported) {
     ui.FilenameEditPik->setText("");
     ui.BitBtn1->click();
     test::WaitForRun(window);
-    ASSERT_EQ(Messages(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
+    ASSERT_EQ(env.MessageTexts(), std::vector<std::string>{"Nie wybrano pliku z pikietami."});
 
     const std::string detail = env.WritePoints("punkty.txt", kDetailPoints);
     for (const auto& [detailFile, controlFile] :
@@ -564,8 +551,8 @@ TEST_F(MainWindowTest, NumbersOutsideTheirFieldsAreRefusedByName) {
     env.Messages.entries.clear();
     ui.BitBtn1->click();
     test::WaitForRun(window);
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(SaysWritten(Messages()[0])) << Messages()[0];
+    ASSERT_EQ(env.MessageTexts().size(), 1u);
+    EXPECT_TRUE(SaysWritten(env.MessageTexts()[0])) << env.MessageTexts()[0];
     EXPECT_TRUE(fs::exists(output));
     window.close();
 }
@@ -583,7 +570,7 @@ TEST_F(MainWindowTest, WarningsComeBeforeTheFileAndAnEmptySuffixIsRefused) {
     ui.EditEndHour->setValue(14);
     ui.BitBtn1->click();
     test::WaitForRun(window);
-    ASSERT_EQ(env.Messages.entries.size(), 3u) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(env.Messages.entries.size(), 3u) << ::testing::PrintToString(env.MessageTexts());
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Warning);
     EXPECT_EQ(env.Messages.entries[0].text.rfind("Brak punktów w pliku z osnową", 0), 0u);
     EXPECT_EQ(env.Messages.entries[1].kind, MessageKind::Warning);
@@ -703,7 +690,7 @@ TEST_F(MainWindowTest, FilesInUseAndDevicesAreRefusedAndKept) {
     fs::create_directories(env.File("config/Terravik"));
     test::WriteFile(env.File("config/Terravik/keys.ini"), "[Software/Terravik/Punktor]\r\n");
     fs::create_hard_link(env.File("config/Terravik/keys.ini"), env.File("klucze.raw"));
-    const std::string viewer = MakeProgram("programs/Halvane/Epokar/Epokar");
+    const std::string viewer = env.MakeProgram("programs/Halvane/Epokar/Epokar");
     fs::create_symlink(viewer, env.File("przegladarka.raw"));
     struct Row {
         std::string output;
@@ -741,7 +728,7 @@ TEST_F(MainWindowTest, FilesInUseAndDevicesAreRefusedAndKept) {
 
 TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     WriteSetting("setup", "GeoidFileName", "polska");
-    const std::string viewer = MakeProgram("viewer/Epokar");
+    const std::string viewer = env.MakeProgram("viewer/Epokar");
     TPomirakmainFrm window(nullptr, WindowSetup());
     const test::MainWindowControls ui(window);
     window.show();
@@ -767,12 +754,12 @@ TEST_F(MainWindowTest, TheResultOpensInTheViewerAsOneArgumentOrWithTheDesktop) {
     ASSERT_EQ(shell.requests.size(), 2u);
     EXPECT_EQ(shell.requests[1].file, output);
     EXPECT_TRUE(shell.requests[1].arguments.empty());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(env.MessageTexts().empty());
     window.close();
 }
 
 TEST_F(MainWindowTest, SettingsSurviveACloseAndANewStart) {
-    const std::string viewer = MakeProgram("viewer/Epokar");
+    const std::string viewer = env.MakeProgram("viewer/Epokar");
     {
         TPomirakmainFrm window(nullptr, WindowSetup());
         const test::MainWindowControls ui(window);
@@ -876,10 +863,10 @@ TEST_F(MainWindowTest, TheCoordinateSystemIsAutomaticOrChosenAndKept) {
         EXPECT_EQ(window.CollectOptions().CoordinateSystem, "2000/6");
         ui.BitBtn1->click();
         test::WaitForRun(window);
-        ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_NE(Messages()[0].find("poza strefą wybranego układu współrzędnych „2000/6”"), std::string::npos)
-            << Messages()[0];
-        EXPECT_NE(Messages()[0].find("„101” z pliku"), std::string::npos) << Messages()[0];
+        ASSERT_EQ(env.MessageTexts().size(), 1u);
+        EXPECT_NE(env.MessageTexts()[0].find("poza strefą wybranego układu współrzędnych „2000/6”"), std::string::npos)
+            << env.MessageTexts()[0];
+        EXPECT_NE(env.MessageTexts()[0].find("„101” z pliku"), std::string::npos) << env.MessageTexts()[0];
         EXPECT_FALSE(fs::exists(env.File("pomiar_punkty.raw")));
 
         ui.ComboBoxSystem->setCurrentText("1942/21");
@@ -979,7 +966,7 @@ TEST_F(MainWindowTest, AStoredViewerThatIsGoneIsReplacedByTheSearch) {
         window.close();
     }
     // The maker's viewer installed among the maker's programs is found.
-    const std::string installed = MakeProgram("programs/Halvane/Epokar 3/Epokar");
+    const std::string installed = env.MakeProgram("programs/Halvane/Epokar 3/Epokar");
     TPomirakmainFrm window(nullptr, WindowSetup());
     const test::MainWindowControls ui(window);
     window.show();
@@ -999,7 +986,7 @@ TEST_F(MainWindowTest, HelpOpensTheManualBesideTheProgramOrSaysWhereItIs) {
     // No manual: the user learns where it should be.
     ui.Pomoc2->trigger();
     EXPECT_TRUE(shell.requests.empty());
-    EXPECT_EQ(Messages(), std::vector<std::string>{Fill(msg::HelpMissing, {installed})});
+    EXPECT_EQ(env.MessageTexts(), std::vector<std::string>{Fill(msg::HelpMissing, {installed})});
 
     // An installed manual is opened from its documentation folder.
     fs::create_directories(fs::path(installed).parent_path());
@@ -1008,7 +995,7 @@ TEST_F(MainWindowTest, HelpOpensTheManualBesideTheProgramOrSaysWhereItIs) {
     ui.Pomoc2->trigger();
     ASSERT_EQ(shell.requests.size(), 1u);
     EXPECT_EQ(shell.requests[0].file, installed);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(env.MessageTexts().empty());
 
     // One beside the program (the build tree, a copied folder) comes first.
     test::WriteFile(manual, "%PDF-1.4\n");
@@ -1018,13 +1005,13 @@ TEST_F(MainWindowTest, HelpOpensTheManualBesideTheProgramOrSaysWhereItIs) {
     EXPECT_EQ(shell.requests[0].file, manual);
     EXPECT_TRUE(shell.requests[0].arguments.empty());
     EXPECT_TRUE(shell.requests[0].fragment.empty()) << "the menu opens the manual at its start";
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(env.MessageTexts().empty());
 
     // No program opens PDF files: the user learns where the manual is.
     shell.opens = false;
     ui.Pomoc2->trigger();
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0],
+    ASSERT_EQ(env.MessageTexts().size(), 1u);
+    EXPECT_EQ(env.MessageTexts()[0],
               "Nie znaleziono programu do otwierania plików PDF. Instrukcja programu jest w pliku:\n" + manual);
     EXPECT_EQ(env.Messages.entries[0].kind, MessageKind::Information);
     window.close();
